@@ -1,0 +1,21 @@
+// The key and sound helpers of every screen: discarding typed-ahead keys,
+// waiting for one key, and the five tone sweeps.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace gz {
+
+// Mode 1: reads keys without waiting until none is left, discarding them.
+// Mode 2: reads without waiting until a key arrives and discards it (a key
+// already waiting ends it at once). Any other mode does nothing.
+void keyWait(Platform& platform, int mode);
+
+// One tone of `frequencyHz` for 0.1 clock tick, only when soundsOn is 1.
+void click(Platform& platform, double soundsOn, double frequencyHz);
+
+// Plays sound effect 1..5 when soundsOn equals exactly 1 and returns when
+// its last tone has played; anything else plays nothing.
+void playEffect(Platform& platform, double soundsOn, int effect);
+
+}  // namespace gz

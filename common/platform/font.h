@@ -1,0 +1,13 @@
+// The 8x14 glyphs of code page 437, taken at build time from Debian's VGA
+// console font. Row 0 is the top; bit 7 of a row byte is the leftmost pixel.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace gz {
+
+using Glyph = std::array<std::uint8_t, 14>;
+extern const std::array<Glyph, 256> kFont;
+
+}  // namespace gz

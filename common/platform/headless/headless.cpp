@@ -1,0 +1,258 @@
+#include "platform/headless/headless.h"
+
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/png.h"
+
+namespace gz {
+
+namespace {
+
+constexpr std::size_t kKeyBufferSize = 15;
+constexpr double kTypingIntervalSeconds = 0.05;
+
+std::string extended(char scanChar) { return std::string(1, '\0') + scanChar; }
+
+}  // namespace
+
+HeadlessPlatform::HeadlessPlatform() : HeadlessPlatform(Config{}) {}
+
+HeadlessPlatform::HeadlessPlatform(Config config)
+    : config_(std::move(config)), files_(config_.directory), rng_(config_.seed) {}
+
+void HeadlessPlatform::advance(double seconds) {
+    elapsedSeconds_ += seconds;
+    runScript();
+}
+
+void HeadlessPlatform::poll() {
+    advance(config_.pollCostSeconds);
+    if (pollHook_ && !inHook_) {
+        // The hook may itself read the platform; it must not recurse.
+        inHook_ = true;
+        pollHook_(*this);
+        inHook_ = false;
+    }
+}
+
+std::string HeadlessPlatform::inkey() {
+    poll();
+    if (quitRequested_) {
+        throw ProgramEnd();
+    }
+    if (buffer_.empty()) {
+        return "";
+    }
+    std::string key = buffer_.front();
+    buffer_.pop_front();
+    return key;
+}
+
+std::uint8_t HeadlessPlatform::keyboardPort() {
+    poll();
+    return port_;
+}
+
+bool HeadlessPlatform::takeQuitRequest() {
+    bool was = quitRequested_;
+    quitRequested_ = false;
+    return was;
+}
+
+void HeadlessPlatform::sound(double frequencyHz, double durationTicks) {
+    tones_.push_back({frequencyHz, durationTicks});
+    if (durationTicks > 0) {
+        advance(durationTicks * kTickSeconds);
+    }
+}
+
+double HeadlessPlatform::timer() {
+    poll();
+    const double now = config_.startSecondsSinceMidnight + elapsedSeconds_;
+    const auto ticks = static_cast<std::uint64_t>(std::floor(now / kTickSeconds)) % kTicksPerDay;
+    return static_cast<double>(ticks) * kTickSeconds;
+}
+
+void HeadlessPlatform::randomize(double seed) {
+    rng_.seed(static_cast<std::uint32_t>(static_cast<std::int64_t>(std::llround(seed * 1000.0))));
+}
+
+double HeadlessPlatform::rnd() { return std::generate_canonical<double, 53>(rng_); }
+
+bool HeadlessPlatform::pushKey(const std::string& keyText) {
+    if (buffer_.size() >= kKeyBufferSize) {
+        return false;
+    }
+    buffer_.push_back(keyText);
+    return true;
+}
+
+void HeadlessPlatform::typeText(const std::string& text) {
+    for (char c : text) {
+        pushKey(std::string(1, c));
+    }
+}
+
+void HeadlessPlatform::pressScan(std::uint8_t makeCode) { port_ = makeCode; }
+
+void HeadlessPlatform::releaseScan(std::uint8_t makeCode) {
+    port_ = static_cast<std::uint8_t>(makeCode | scan::ReleaseBit);
+}
+
+void HeadlessPlatform::requestQuit() { quitRequested_ = true; }
+
+void HeadlessPlatform::setScript(std::vector<ScriptStep> steps) {
+    script_ = std::move(steps);
+    nextStep_ = 0;
+    runScript();
+}
+
+void HeadlessPlatform::runScript() {
+    while (nextStep_ < script_.size() && script_[nextStep_].atSeconds <= elapsedSeconds_) {
+        const ScriptStep& step = script_[nextStep_++];
+        switch (step.kind) {
+            case ScriptStep::Kind::Key:
+                pushKey(step.key);
+                if (step.scanCode != 0) {
+                    // A tap: the port shows the release by the time anyone looks.
+                    releaseScan(step.scanCode);
+                }
+                break;
+            case ScriptStep::Kind::Press:
+                // The press itself enters the buffer once, as on the PC.
+                pushKey(step.key);
+                pressScan(step.scanCode);
+                break;
+            case ScriptStep::Kind::Release:
+                releaseScan(step.scanCode);
+                break;
+            case ScriptStep::Kind::Png:
+                writePagePng(step.path, screen_.page(screen_.visiblePage()));
+                break;
+            case ScriptStep::Kind::End:
+                requestQuit();
+                break;
+        }
+    }
+}
+
+bool keyByName(const std::string& name, std::string& keyText, std::uint8_t& makeCode) {
+    struct Named {
+        const char* name;
+        std::string text;
+        std::uint8_t make;
+    };
+    static const std::vector<Named> kNames = {
+        {"ENTER", "\r", 28},          {"ESC", "\x1b", 1},           {"SPACE", " ", 57},
+        {"BACKSPACE", "\b", 14},      {"TAB", "\t", 15},            {"UP", extended('H'), 72},
+        {"DOWN", extended('P'), 80},  {"LEFT", extended('K'), 75},  {"RIGHT", extended('M'), 77},
+        {"HOME", extended('G'), 71},  {"END", extended('O'), 79},   {"PGUP", extended('I'), 73},
+        {"PGDN", extended('Q'), 81},  {"INS", extended('R'), 82},   {"DEL", extended('S'), 83},
+        {"F1", extended(';'), 59},    {"F2", extended('<'), 60},    {"F3", extended('='), 61},
+        {"F4", extended('>'), 62},    {"F5", extended('?'), 63},    {"F6", extended('@'), 64},
+        {"F7", extended('A'), 65},    {"F8", extended('B'), 66},    {"F9", extended('C'), 67},
+        {"F10", extended('D'), 68},
+    };
+    for (const Named& n : kNames) {
+        if (name == n.name) {
+            keyText = n.text;
+            makeCode = n.make;
+            return true;
+        }
+    }
+    if (name.size() == 1) {
+        keyText = name;
+        makeCode = 0;
+        return true;
+    }
+    return false;
+}
+
+std::vector<ScriptStep> parseScript(const std::string& text) {
+    std::vector<ScriptStep> steps;
+    std::istringstream in(text);
+    std::string line;
+    double now = 0;
+    int lineNumber = 0;
+    auto fail = [&](const std::string& why) {
+        throw std::runtime_error("script line " + std::to_string(lineNumber) + ": " + why);
+    };
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos || line[start] == '#') {
+            continue;
+        }
+        std::size_t space = line.find(' ', start);
+        std::string word = line.substr(start, space == std::string::npos ? std::string::npos : space - start);
+        std::string arg = space == std::string::npos ? "" : line.substr(space + 1);
+        ScriptStep step;
+        step.atSeconds = now;
+        if (word == "wait") {
+            char* end = nullptr;
+            double seconds = std::strtod(arg.c_str(), &end);
+            if (arg.empty() || end == arg.c_str() || !(seconds >= 0)) {
+                fail("wait needs a number of seconds");
+            }
+            now += seconds;
+            continue;
+        }
+        if (word == "key" || word == "hold" || word == "release") {
+            std::string keyText;
+            std::uint8_t make = 0;
+            if (!keyByName(arg, keyText, make)) {
+                fail("unknown key '" + arg + "'");
+            }
+            if (word == "key") {
+                step.kind = ScriptStep::Kind::Key;
+                step.key = keyText;
+                step.scanCode = make;
+            } else {
+                if (make == 0) {
+                    fail("only named keys can be held");
+                }
+                step.kind = word == "hold" ? ScriptStep::Kind::Press : ScriptStep::Kind::Release;
+                step.key = keyText;
+                step.scanCode = make;
+            }
+            steps.push_back(step);
+        } else if (word == "type") {
+            // A typist's pace, so a long text never overflows the buffer.
+            for (char c : arg) {
+                step.kind = ScriptStep::Kind::Key;
+                step.key = std::string(1, c);
+                step.atSeconds = now;
+                steps.push_back(step);
+                now += kTypingIntervalSeconds;
+            }
+        } else if (word == "png") {
+            if (arg.empty()) {
+                fail("png needs a file name");
+            }
+            step.kind = ScriptStep::Kind::Png;
+            step.path = arg;
+            steps.push_back(step);
+        } else if (word == "end") {
+            step.kind = ScriptStep::Kind::End;
+            steps.push_back(step);
+        } else {
+            fail("unknown step '" + word + "'");
+        }
+    }
+    // A script always ends the run, so a program waiting for keys never
+    // waits forever.
+    if (steps.empty() || steps.back().kind != ScriptStep::Kind::End) {
+        ScriptStep end;
+        end.atSeconds = now + 1.0;
+        end.kind = ScriptStep::Kind::End;
+        steps.push_back(end);
+    }
+    return steps;
+}
+
+}  // namespace gz

@@ -1,0 +1,122 @@
+// The test backend: a complete platform with no host window or sound. Its
+// clock is virtual, so a run is deterministic and a minute of play takes
+// milliseconds:
+// - every keyboard read, port read and clock read advances it by pollCost;
+// - every tone advances it by the tone's exact duration;
+// - chance comes from a fixed seed unless randomize() is called.
+// Keys are fed by the test (or a script) and tones are logged.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace gz {
+
+struct Tone {
+    double frequencyHz;
+    double durationTicks;
+    bool operator==(const Tone&) const = default;
+};
+
+// One step of a headless script, taking effect at `atSeconds` of virtual time
+// since the run started.
+struct ScriptStep {
+    enum class Kind { Key, Press, Release, Png, End };
+    double atSeconds = 0;
+    Kind kind = Kind::Key;
+    std::string key;       // Key: key text for the buffer; Press/Release: unused
+    std::uint8_t scanCode = 0;  // Press/Release: the port byte's make code
+    std::string path;      // Png: file to write
+};
+
+class HeadlessPlatform : public Platform {
+public:
+    struct Config {
+        double startSecondsSinceMidnight = 12 * 3600;
+        double pollCostSeconds = 20e-6;
+        std::uint32_t seed = 1;
+        std::string directory = ".";
+    };
+    HeadlessPlatform();
+    explicit HeadlessPlatform(Config config);
+
+    Screen& screen() override { return screen_; }
+    std::string inkey() override;
+    std::uint8_t keyboardPort() override;
+    bool takeQuitRequest() override;
+    void sound(double frequencyHz, double durationTicks) override;
+    double timer() override;
+    void randomize(double seed) override;
+    double rnd() override;
+    Files& files() override { return files_; }
+
+    // ---- Test controls -------------------------------------------------
+    // Adds a key text to the buffer as a keypress would; dropped while the
+    // buffer holds 15 keys. Returns false when dropped.
+    bool pushKey(const std::string& keyText);
+    // Types each byte of `text` as one key.
+    void typeText(const std::string& text);
+    // Sets the port byte as a press (make code) or release (make + 128)
+    // would; holding is a press followed by nothing.
+    void pressScan(std::uint8_t makeCode);
+    void releaseScan(std::uint8_t makeCode);
+    // Makes inkey() throw ProgramEnd, as closing the window would.
+    void requestQuit();
+
+    // Virtual seconds since the backend started.
+    double elapsed() const { return elapsedSeconds_; }
+    void advance(double seconds);
+    const std::vector<Tone>& tones() const { return tones_; }
+    void clearTones() { tones_.clear(); }
+    std::size_t bufferedKeys() const { return buffer_.size(); }
+
+    // Steps are applied when virtual time reaches them.
+    void setScript(std::vector<ScriptStep> steps);
+    // Called at every poll; tests use it to act at a moment of virtual time
+    // (press a key after the screen drew, say).
+    void setPollHook(std::function<void(HeadlessPlatform&)> hook) { pollHook_ = std::move(hook); }
+
+private:
+    void poll();
+    void runScript();
+
+    Config config_;
+    Screen screen_;
+    Files files_;
+    std::deque<std::string> buffer_;
+    std::uint8_t port_ = 0;
+    bool quitRequested_ = false;
+    double elapsedSeconds_ = 0;
+    std::vector<Tone> tones_;
+    std::mt19937 rng_;
+    std::vector<ScriptStep> script_;
+    std::size_t nextStep_ = 0;
+    std::function<void(HeadlessPlatform&)> pollHook_;
+    bool inHook_ = false;
+};
+
+// Reads a script of timed steps. One step a line; blank lines and lines
+// starting with '#' are skipped. Times accumulate with `wait`:
+//   wait SECONDS          later steps happen SECONDS after the previous time
+//   key NAME              a keypress into the buffer (NAME: a single
+//                         character, or ENTER ESC SPACE BACKSPACE TAB UP DOWN
+//                         LEFT RIGHT HOME END PGUP PGDN INS DEL F1..F10)
+//   type TEXT             each character of the rest of the line as a key,
+//                         0.05 s apart (later steps come after the last)
+//   hold NAME / release NAME   a named key held on the port (its press
+//                         enters the buffer once; no typematic repeats)
+//   png FILE              writes the visible page as a PNG
+//   end                   asks the program to end, as closing the window does
+//                         (added one second after the last step when missing)
+// Throws std::runtime_error naming the line on a bad step.
+std::vector<ScriptStep> parseScript(const std::string& text);
+
+// The key text and make code for a script key name; false when unknown.
+bool keyByName(const std::string& name, std::string& keyText, std::uint8_t& makeCode);
+
+}  // namespace gz

@@ -1,0 +1,276 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/font.h"
+
+namespace gz {
+
+const std::array<std::uint32_t, 16> kPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+namespace {
+
+bool onPage(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+
+std::size_t at(int x, int y) { return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x); }
+
+}  // namespace
+
+Screen::Screen() { setMode(VideoMode::Graphics); }
+
+void Screen::setMode(VideoMode mode) {
+    mode_ = mode;
+    for (int p = 0; p < kPageCount; ++p) {
+        pages_[p].fill(0);
+        touch(p);
+    }
+    active_ = 0;
+    visible_ = 0;
+    ++visibleSwitches_;
+    textColour_ = 7;
+    row_ = 1;
+    column_ = 1;
+}
+
+void Screen::setActivePage(int page) {
+    if (page == 0 || (page == 1 && mode_ == VideoMode::Graphics)) {
+        active_ = page;
+    }
+}
+
+void Screen::setVisiblePage(int page) {
+    if ((page == 0 || (page == 1 && mode_ == VideoMode::Graphics)) && page != visible_) {
+        visible_ = page;
+        ++visibleSwitches_;
+    }
+}
+
+Page& Screen::pageForWriting(int index) {
+    touch(index & 1);
+    return pages_[index & 1];
+}
+
+std::uint64_t Screen::visibleVersion() const { return versions_[visible_] + visibleSwitches_ * 0x100000000ULL; }
+
+void Screen::clear() {
+    activeRef().fill(0);
+    touch(active_);
+    row_ = 1;
+    column_ = 1;
+}
+
+void Screen::copyPage(int from, int to) {
+    if ((from & 1) != (to & 1)) {
+        pages_[to & 1] = pages_[from & 1];
+        touch(to & 1);
+    }
+}
+
+void Screen::setPixel(int x, int y, int colour) {
+    if (onPage(x, y)) {
+        activeRef()[at(x, y)] = static_cast<std::uint8_t>(colour & 15);
+        touch(active_);
+    }
+}
+
+int Screen::pixel(int x, int y) const { return onPage(x, y) ? pages_[active_][at(x, y)] : 0; }
+
+void Screen::line(int x1, int y1, int x2, int y2, int colour) {
+    const int dx = std::abs(x2 - x1);
+    const int dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1;
+    const int sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        setPixel(x1, y1, colour);
+        if (x1 == x2 && y1 == y2) {
+            break;
+        }
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+void Screen::box(int x1, int y1, int x2, int y2, int colour) {
+    line(x1, y1, x2, y1, colour);
+    line(x1, y2, x2, y2, colour);
+    line(x1, y1, x1, y2, colour);
+    line(x2, y1, x2, y2, colour);
+}
+
+void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
+    const int left = std::max(std::min(x1, x2), 0);
+    const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
+    const int top = std::max(std::min(y1, y2), 0);
+    const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+    if (left > right || top > bottom) {
+        return;
+    }
+    Page& page = activeRef();
+    for (int y = top; y <= bottom; ++y) {
+        std::fill(page.begin() + static_cast<std::ptrdiff_t>(at(left, y)),
+                  page.begin() + static_cast<std::ptrdiff_t>(at(right, y)) + 1, static_cast<std::uint8_t>(colour & 15));
+    }
+    touch(active_);
+}
+
+void Screen::floodFill(int x, int y, int fillColour, int borderColour) {
+    if (!onPage(x, y)) {
+        return;
+    }
+    Page& page = activeRef();
+    const auto border = static_cast<std::uint8_t>(borderColour & 15);
+    const auto fill = static_cast<std::uint8_t>(fillColour & 15);
+    if (page[at(x, y)] == border) {
+        return;
+    }
+    // Scanline fill over a separate visited map, so a fill colour equal to
+    // the colour already there still terminates and reaches every pixel.
+    std::vector<std::uint8_t> seen(page.size(), 0);
+    std::vector<std::pair<int, int>> stack{{x, y}};
+    auto open = [&](int px, int py) { return page[at(px, py)] != border && !seen[at(px, py)]; };
+    while (!stack.empty()) {
+        auto [sx, sy] = stack.back();
+        stack.pop_back();
+        if (!open(sx, sy)) {
+            continue;
+        }
+        int left = sx;
+        while (left > 0 && open(left - 1, sy)) {
+            --left;
+        }
+        int right = sx;
+        while (right < kScreenWidth - 1 && open(right + 1, sy)) {
+            ++right;
+        }
+        for (int px = left; px <= right; ++px) {
+            seen[at(px, sy)] = 1;
+            page[at(px, sy)] = fill;
+        }
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= kScreenHeight) {
+                continue;
+            }
+            bool inRun = false;
+            for (int px = left; px <= right; ++px) {
+                if (open(px, ny)) {
+                    if (!inRun) {
+                        stack.emplace_back(px, ny);
+                        inRun = true;
+                    }
+                } else {
+                    inRun = false;
+                }
+            }
+        }
+    }
+    touch(active_);
+}
+
+Image Screen::capture(int x1, int y1, int x2, int y2) const {
+    const int left = std::max(std::min(x1, x2), 0);
+    const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
+    const int top = std::max(std::min(y1, y2), 0);
+    const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+    Image image;
+    if (left > right || top > bottom) {
+        return image;
+    }
+    image.width = right - left + 1;
+    image.height = bottom - top + 1;
+    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    const Page& page = pages_[active_];
+    for (int y = 0; y < image.height; ++y) {
+        std::copy_n(page.begin() + static_cast<std::ptrdiff_t>(at(left, top + y)), image.width,
+                    image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width);
+    }
+    return image;
+}
+
+void Screen::put(const Image& image, int x, int y, PutMode mode) {
+    Page& page = activeRef();
+    for (int iy = 0; iy < image.height; ++iy) {
+        const int py = y + iy;
+        if (py < 0 || py >= kScreenHeight) {
+            continue;
+        }
+        for (int ix = 0; ix < image.width; ++ix) {
+            const int px = x + ix;
+            if (px < 0 || px >= kScreenWidth) {
+                continue;
+            }
+            const std::uint8_t v = image.pixels[static_cast<std::size_t>(iy) * image.width + ix];
+            std::uint8_t& dst = page[at(px, py)];
+            dst = mode == PutMode::Xor ? static_cast<std::uint8_t>((dst ^ v) & 15) : v;
+        }
+    }
+    touch(active_);
+}
+
+void Screen::locate(int row, int column) {
+    row_ = std::clamp(row, 1, kTextRows);
+    column_ = std::clamp(column, 1, kTextColumns);
+}
+
+void Screen::paintCell(int row, int column, std::uint8_t code) {
+    const Glyph& glyph = kFont[code];
+    Page& page = activeRef();
+    const int x0 = (column - 1) * kCellWidth;
+    const int y0 = (row - 1) * kCellHeight;
+    const auto ink = static_cast<std::uint8_t>(textColour_);
+    for (int gy = 0; gy < kCellHeight; ++gy) {
+        const std::uint8_t bits = glyph[gy];
+        std::uint8_t* dst = &page[at(x0, y0 + gy)];
+        for (int gx = 0; gx < kCellWidth; ++gx) {
+            dst[gx] = (bits & (0x80 >> gx)) ? ink : 0;
+        }
+    }
+}
+
+void Screen::scrollUp() {
+    Page& page = activeRef();
+    const std::size_t rowBytes = static_cast<std::size_t>(kScreenWidth) * kCellHeight;
+    std::copy(page.begin() + static_cast<std::ptrdiff_t>(rowBytes), page.end(), page.begin());
+    std::fill(page.end() - static_cast<std::ptrdiff_t>(rowBytes), page.end(), 0);
+}
+
+void Screen::newLine() {
+    column_ = 1;
+    if (row_ == kTextRows) {
+        scrollUp();
+    } else {
+        ++row_;
+    }
+}
+
+void Screen::print(std::string_view text, bool endLine) {
+    for (char c : text) {
+        if (column_ > kTextColumns) {
+            newLine();
+        }
+        paintCell(row_, column_, static_cast<std::uint8_t>(c));
+        ++column_;
+    }
+    if (endLine) {
+        newLine();
+    }
+    touch(active_);
+}
+
+void Screen::printAt(int row, int column, std::string_view text) {
+    locate(row, column);
+    print(text);
+}
+
+}  // namespace gz
