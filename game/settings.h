@@ -1,0 +1,41 @@
+// The player's settings and the high-score table, in memory and in
+// GZORB.DAT (128-byte records: settings, then the five best entries).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+namespace gz {
+
+constexpr const char* kSettingsFileName = "GZORB.DAT";
+
+// The three 16-bit integers of record 1 as read and range-checked.
+struct SettingsRecord {
+    std::int16_t sounds = 1;
+    std::int16_t viewFlags = 0;
+    std::int16_t saveFlag = 1;
+};
+
+// Working values, each 0 or 1.
+struct Settings {
+    double soundsOn = 1;
+    double hideNext = 0;
+    double fast = 0;
+    double saveSettings = 1;
+};
+
+struct HighScoreRecord {
+    double score = 0;
+    std::string name;       // 20 characters as read, trailing spaces kept
+    double lines = 0;
+    std::string spriteSet;  // 8 characters as read
+};
+
+struct HighScoreTable {
+    std::array<HighScoreRecord, 5> entries;  // best first
+};
+
+}  // namespace gz

@@ -1,0 +1,22 @@
+// The ten 20x17 images every block, menu character and well background is
+// drawn from, and the result of loading a set.
+#pragma once
+
+#include <array>
+
+#include "platform/screen.h"
+
+namespace gz {
+
+constexpr int kSpriteWidth = 20;
+constexpr int kSpriteHeight = 17;
+
+// Slots 0..6 the piece kinds' characters, 7 the hidden-next cover, 8 the row
+// flash sparkle, 9 the background tile.
+struct SpriteImageTable {
+    std::array<Image, 10> slots;
+};
+
+enum class SpriteLoadStatus { NotASpriteFile = 0, UserFileLoaded = 1, StandardSetLoaded = 2 };
+
+}  // namespace gz
