@@ -24,7 +24,9 @@ struct Settings {
     double soundsOn = 1;
     double hideNext = 0;
     double fast = 0;
-    double saveSettings = 1;
+    // Off until GZORB.DAT says otherwise, so a run ended before the file
+    // was read never writes it.
+    double saveSettings = 0;
 };
 
 struct HighScoreRecord {

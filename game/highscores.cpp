@@ -1,0 +1,151 @@
+#include "highscores.h"
+
+#include <string>
+
+#include "effects.h"
+#include "path.h"
+#include "settings_file.h"
+#include "text.h"
+
+namespace gz {
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 20;
+constexpr double kClickTicks = 0.1;
+
+std::string boxLine(char left, char fill, char right) {
+    return std::string(1, left) + std::string(30, fill) + std::string(1, right);
+}
+
+void printEntry(Screen& screen, int row, int rank, const HighScoreRecord& entry) {
+    // Ranks 2..5 carry a leading space from column 10, so every digit stands
+    // in column 11.
+    if (rank == 1) {
+        screen.printAt(row, 11, "1");
+    } else {
+        screen.printAt(row, 10, " " + std::to_string(rank));
+    }
+    screen.printAt(row, 17, entry.name.substr(0, kMaxNameLength));
+    screen.printAt(row, 40, hashField(entry.lines, 5));
+    screen.printAt(row, 50, hashField(entry.score, 8));
+    screen.printAt(row, 64, entry.spriteSet);
+}
+
+void drawEntryLine(Screen& screen, const std::string& placeText, const std::string& name) {
+    screen.setTextColour(7);
+    centreText(screen, 13, placeText + "  " + name + std::string(kMaxNameLength - name.size(), '_'));
+}
+
+std::string typeName(Game& game, const std::string& placeText) {
+    Platform& platform = game.platform;
+    std::string name;
+    for (;;) {
+        const std::string key = platform.inkey();
+        if (key.size() != 1) {
+            // Nothing waiting, or an extended key: neither takes part.
+            continue;
+        }
+        const auto code = static_cast<unsigned char>(key[0]);
+        if (code == 13 || code == 27) {
+            return name;
+        }
+        if (code >= 32 && code <= 127) {
+            if (name.size() < kMaxNameLength) {
+                name += key;
+            }
+            // The click comes even when the name is full, as a sign the key
+            // was heard.
+            if (game.settings.soundsOn == 1) {
+                platform.sound(100, kClickTicks);
+            }
+            drawEntryLine(game.screen(), placeText, name);
+        } else if (code == 8) {
+            if (!name.empty()) {
+                name.pop_back();
+            }
+            drawEntryLine(game.screen(), placeText, name);
+        }
+    }
+}
+
+}  // namespace
+
+void showHighScores(Game& game) {
+    Platform& platform = game.platform;
+    Screen& screen = game.screen();
+    screen.setActivePage(1);
+    drawTitleScreen(screen);
+    screen.setTextColour(7);
+    screen.printAt(8, 9, "Rank    Name                   Lines      Score        Sprite Set");
+    for (int i = 1; i <= 5; ++i) {
+        screen.setTextColour(i == 1 ? 14 : 7);
+        printEntry(screen, i == 1 ? 10 : 2 * i + 9, i, game.highScores.entries[static_cast<std::size_t>(i - 1)]);
+    }
+    screen.setTextColour(15);
+    centreText(screen, 23, " PRESS ANY KEY TO EXIT HIGH SCORES ");
+    if (game.settings.soundsOn == 1) {
+        for (int f = 100; f <= 1000; f += 20) {
+            platform.sound(f, kClickTicks);
+        }
+    }
+    screen.setVisiblePage(1);
+    keyWait(platform, 1);
+    keyWait(platform, 2);
+    playEffect(platform, game.settings.soundsOn, 2);
+    screen.setActivePage(0);
+    screen.setVisiblePage(0);
+}
+
+int highScorePlace(const HighScoreTable& table, double score) {
+    int place = 0;
+    for (int i = 5; i >= 1; --i) {
+        if (table.entries[static_cast<std::size_t>(i - 1)].score <= score) {
+            place = i;
+        }
+    }
+    return place;
+}
+
+void enterHighScore(Game& game) {
+    const int place = highScorePlace(game.highScores, game.state.score);
+    if (place == 0) {
+        return;
+    }
+    Screen& screen = game.screen();
+    screen.copyPage(0, 1);
+    screen.setTextColour(12);
+    centreText(screen, 8, boxLine('\xda', '\xc4', '\xbf'));
+    for (int row = 9; row <= 15; ++row) {
+        centreText(screen, row, boxLine('\xb3', ' ', '\xb3'));
+    }
+    centreText(screen, 16, boxLine('\xc0', '\xc4', '\xd9'));
+    screen.setTextColour(15);
+    centreText(screen, 9, "YOU GOT A HIGH SCORE!");
+    centreText(screen, 11, "PLEASE ENTER YOUR NAME:");
+    centreText(screen, 15, "(PRESS ENTER WHEN DONE)");
+    const std::string placeText = std::to_string(place);
+    drawEntryLine(screen, placeText, "");
+
+    const std::string name = typeName(game, placeText);
+    screen.copyPage(1, 0);
+    if (name.empty()) {
+        showHighScores(game);
+        return;
+    }
+    auto& entries = game.highScores.entries;
+    for (int i = 5; i > place; --i) {
+        entries[static_cast<std::size_t>(i - 1)] = entries[static_cast<std::size_t>(i - 2)];
+    }
+    HighScoreRecord& entry = entries[static_cast<std::size_t>(place - 1)];
+    entry.score = game.state.score;
+    entry.name = name;
+    entry.lines = game.state.lines;
+    entry.spriteSet = game.spriteSetName;
+    // A file that cannot be written leaves the table in memory only; the
+    // game goes on, as it would after a full disk.
+    saveHighScores(game);
+    showHighScores(game);
+}
+
+}  // namespace gz

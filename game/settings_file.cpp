@@ -1,0 +1,208 @@
+#include "settings_file.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "text.h"
+
+namespace gz {
+
+namespace {
+
+constexpr std::size_t kScoreOffset = 0;
+constexpr std::size_t kNameOffset = 4;
+constexpr std::size_t kLinesOffset = 24;
+constexpr std::size_t kSetOffset = 26;
+
+// Reads as zeros past the end, so a short file decodes without special cases.
+std::uint8_t byteAt(const Bytes& bytes, std::size_t pos) { return pos < bytes.size() ? bytes[pos] : 0; }
+
+std::int16_t int16At(const Bytes& bytes, std::size_t pos) {
+    const auto value = static_cast<std::uint16_t>(byteAt(bytes, pos) | (byteAt(bytes, pos + 1) << 8));
+    return static_cast<std::int16_t>(value);
+}
+
+std::int32_t int32At(const Bytes& bytes, std::size_t pos) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value |= static_cast<std::uint32_t>(byteAt(bytes, pos + i)) << (8 * i);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::string textAt(const Bytes& bytes, std::size_t pos, std::size_t length) {
+    std::string text(length, '\0');
+    for (std::size_t i = 0; i < length; ++i) {
+        text[i] = static_cast<char>(byteAt(bytes, pos + i));
+    }
+    return text;
+}
+
+void putInt16(Bytes& bytes, std::size_t pos, std::int16_t value) {
+    const auto u = static_cast<std::uint16_t>(value);
+    bytes[pos] = static_cast<std::uint8_t>(u & 0xFF);
+    bytes[pos + 1] = static_cast<std::uint8_t>(u >> 8);
+}
+
+void putInt32(Bytes& bytes, std::size_t pos, std::int32_t value) {
+    const auto u = static_cast<std::uint32_t>(value);
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes[pos + i] = static_cast<std::uint8_t>((u >> (8 * i)) & 0xFF);
+    }
+}
+
+void putText(Bytes& bytes, std::size_t pos, const std::string& text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        bytes[pos + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : static_cast<std::uint8_t>(' ');
+    }
+}
+
+// Rounded and held inside the integer's range: a value beyond it (which a
+// real game cannot reach) is stored as the nearest one that fits.
+template <typename Int>
+Int clampedWhole(double value) {
+    constexpr double lo = std::numeric_limits<Int>::min();
+    constexpr double hi = std::numeric_limits<Int>::max();
+    if (!(value >= lo)) {
+        return value != value ? 0 : std::numeric_limits<Int>::min();
+    }
+    if (value > hi) {
+        return std::numeric_limits<Int>::max();
+    }
+    return static_cast<Int>(roundHalfEven(value));
+}
+
+// The bytes an existing file keeps past record 6, or nothing when the file
+// exists but cannot be read: rewriting it blindly would lose what it holds.
+std::optional<Bytes> carriedTail(Files& files) {
+    if (!files.resolve(kSettingsFileName)) {
+        return Bytes{};
+    }
+    std::optional<Bytes> old = files.read(kSettingsFileName);
+    if (!old) {
+        return std::nullopt;
+    }
+    if (old->size() <= kSettingsFileBytes) {
+        return Bytes{};
+    }
+    return Bytes(old->begin() + static_cast<std::ptrdiff_t>(kSettingsFileBytes), old->end());
+}
+
+bool writeSettingsFile(Game& game) {
+    Files& files = game.platform.files();
+    std::optional<Bytes> tail = carriedTail(files);
+    if (!tail) {
+        return false;
+    }
+    return files.writeAtomic(kSettingsFileName, encodeSettingsFile(game.settingsRecord, game.highScores, *tail));
+}
+
+}  // namespace
+
+HighScoreTable defaultHighScores() {
+    struct Entry {
+        const char* name;
+        double score;
+        double lines;
+    };
+    static constexpr Entry kDefaults[5] = {
+        {"Glomba The King!", 20000, 140},  {"Bimblet the groovy", 16000, 120}, {"Pottler the cool", 12000, 100},
+        {"Zintar the average", 8000, 70}, {"Mudger the NOT cool", 4000, 30},
+    };
+    HighScoreTable table;
+    for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        HighScoreRecord& e = table.entries[i];
+        e.name = kDefaults[i].name;
+        e.name.resize(kHighScoreNameLength, ' ');
+        e.score = kDefaults[i].score;
+        e.lines = kDefaults[i].lines;
+        e.spriteSet = "Default";
+        e.spriteSet.resize(kHighScoreSetLength, ' ');
+    }
+    return table;
+}
+
+void rangeCheck(SettingsRecord& record) {
+    if (record.sounds < 0 || record.sounds > 1) {
+        record.sounds = 1;
+    }
+    if (record.viewFlags < 0 || record.viewFlags > 3) {
+        record.viewFlags = 0;
+    }
+    if (record.saveFlag < 0 || record.saveFlag > 1) {
+        record.saveFlag = 0;
+    }
+}
+
+Settings settingsFromRecord(const SettingsRecord& record) {
+    Settings s;
+    s.soundsOn = record.sounds;
+    s.hideNext = record.viewFlags & 1;
+    s.fast = (record.viewFlags & 2) != 0 ? 1 : 0;
+    s.saveSettings = record.saveFlag;
+    return s;
+}
+
+SettingsRecord recordFromSettings(const Settings& settings) {
+    SettingsRecord r;
+    r.saveFlag = clampedWhole<std::int16_t>(settings.saveSettings);
+    r.viewFlags = clampedWhole<std::int16_t>(settings.fast == 0 ? settings.hideNext : settings.hideNext + 2);
+    r.sounds = clampedWhole<std::int16_t>(settings.soundsOn);
+    return r;
+}
+
+void decodeSettingsFile(const Bytes& bytes, SettingsRecord& record, HighScoreTable& table) {
+    record.sounds = int16At(bytes, 0);
+    record.viewFlags = int16At(bytes, 2);
+    record.saveFlag = int16At(bytes, 4);
+    for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        const std::size_t base = (i + 1) * kSettingsRecordBytes;
+        HighScoreRecord& e = table.entries[i];
+        e.score = int32At(bytes, base + kScoreOffset);
+        e.name = textAt(bytes, base + kNameOffset, kHighScoreNameLength);
+        e.lines = int16At(bytes, base + kLinesOffset);
+        e.spriteSet = textAt(bytes, base + kSetOffset, kHighScoreSetLength);
+    }
+}
+
+Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& table, const Bytes& tail) {
+    Bytes bytes(kSettingsFileBytes, 0);
+    putInt16(bytes, 0, record.sounds);
+    putInt16(bytes, 2, record.viewFlags);
+    putInt16(bytes, 4, record.saveFlag);
+    for (std::size_t i = 0; i < table.entries.size(); ++i) {
+        const std::size_t base = (i + 1) * kSettingsRecordBytes;
+        const HighScoreRecord& e = table.entries[i];
+        putInt32(bytes, base + kScoreOffset, clampedWhole<std::int32_t>(e.score));
+        putText(bytes, base + kNameOffset, e.name, kHighScoreNameLength);
+        putInt16(bytes, base + kLinesOffset, clampedWhole<std::int16_t>(e.lines));
+        putText(bytes, base + kSetOffset, e.spriteSet, kHighScoreSetLength);
+    }
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+void loadSettingsFile(Game& game) {
+    SettingsRecord record{0, 0, 0};
+    HighScoreTable table;
+    if (std::optional<Bytes> bytes = game.platform.files().read(kSettingsFileName)) {
+        decodeSettingsFile(*bytes, record, table);
+    } else {
+        // The record keeps the zeros it started with.
+        table = defaultHighScores();
+    }
+    rangeCheck(record);
+    game.settingsRecord = record;
+    game.settings = settingsFromRecord(record);
+    game.highScores = table;
+}
+
+bool saveAtExit(Game& game) {
+    game.settingsRecord = recordFromSettings(game.settings);
+    return writeSettingsFile(game);
+}
+
+bool saveHighScores(Game& game) { return writeSettingsFile(game); }
+
+}  // namespace gz

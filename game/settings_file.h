@@ -1,0 +1,62 @@
+// GZORB.DAT: the player's settings and the five-entry high-score table,
+// kept between runs as six 128-byte little-endian records.
+//
+// Record 1 holds three 16-bit integers (sounds, view flags, save flag);
+// records 2 to 6 hold the table, best first: a 32-bit score, a 20-character
+// name, 16-bit lines and an 8-character sprite set name. Unused bytes are
+// written as zeros; bytes past the sixth record of an existing file are
+// carried over when the file is rewritten. Every write replaces the whole
+// file atomically, so a failure leaves the previous file exactly as it was.
+#pragma once
+
+#include "game.h"
+#include "platform/files.h"
+
+namespace gz {
+
+constexpr std::size_t kSettingsRecordBytes = 128;
+constexpr std::size_t kSettingsFileRecords = 6;
+constexpr std::size_t kSettingsFileBytes = kSettingsRecordBytes * kSettingsFileRecords;
+constexpr std::size_t kHighScoreNameLength = 20;
+constexpr std::size_t kHighScoreSetLength = 8;
+
+// The table used when GZORB.DAT cannot be read.
+HighScoreTable defaultHighScores();
+
+// Corrects out-of-range values: sounds outside 0..1 becomes 1, view flags
+// outside 0..3 become 0, a save flag outside 0..1 becomes 0.
+void rangeCheck(SettingsRecord& record);
+// The working settings a (range-checked) record stands for.
+Settings settingsFromRecord(const SettingsRecord& record);
+// The record the working settings are saved as.
+SettingsRecord recordFromSettings(const Settings& settings);
+
+// Decodes the first six records of a file's bytes. Bytes missing from a
+// short file read as zeros; anything past record 6 is ignored. No range
+// checks are applied here.
+void decodeSettingsFile(const Bytes& bytes, SettingsRecord& record, HighScoreTable& table);
+// Encodes the six records (768 bytes) followed by `tail`. Scores and lines
+// are rounded half to even and clamped to their integer widths; names and
+// set names are cut or space-padded to 20 and 8 characters.
+Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& table, const Bytes& tail = {});
+
+// Run once at start-up. Fills game.settingsRecord (range-checked),
+// game.settings and game.highScores from GZORB.DAT. When the file is
+// missing, not a regular file or unreadable, the table is the default one
+// and the record is all zeros (sounds off, next piece shown, SLOW, save
+// off). Never fails and never creates the file.
+void loadSettingsFile(Game& game);
+
+// Run when the program is left with saveSettings 1: rebuilds
+// game.settingsRecord from the working settings and writes it with the
+// table. Returns false, leaving any old file untouched, when the file
+// cannot be written (or exists but cannot be read, so that its contents
+// are never lost to a blind rewrite).
+bool saveAtExit(Game& game);
+
+// Run after a new entry was placed in the table: writes the table with
+// game.settingsRecord as it was read at start-up (not the working
+// settings), whatever the save flag. False on failure, as saveAtExit.
+bool saveHighScores(Game& game);
+
+}  // namespace gz
