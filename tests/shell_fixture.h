@@ -1,0 +1,131 @@
+// A fresh headless machine with its own empty directory and a Game on it,
+// for the tests of the start-up, menu, settings and high-score screens.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game.h"
+#include "platform/headless/headless.h"
+#include "screen_text.h"
+
+namespace gz::test {
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("gzorb-shell-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        HeadlessPlatform::Config config;
+        config.directory = dir_.string();
+        platform_ = std::make_unique<HeadlessPlatform>(config);
+        game_ = std::make_unique<Game>(*platform_);
+        setHook(nullptr);
+    }
+    void TearDown() override {
+        game_.reset();
+        platform_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    HeadlessPlatform& platform() { return *platform_; }
+    Game& game() { return *game_; }
+    Screen& screen() { return platform_->screen(); }
+    const Page& page(int n) const { return platform_->screen().page(n); }
+    std::string text(int row, int column, int length, int pageIndex = 0) const {
+        return textAt(page(pageIndex), row, column, length);
+    }
+    int colour(int row, int column, int pageIndex = 0) const { return textColourAt(page(pageIndex), row, column); }
+
+    std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+    void writeFile(const std::string& name, const Bytes& bytes) const {
+        std::ofstream out(path(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    Bytes readFile(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // Types `keys` once the visible page has been `pageIndex` for a moment
+    // (after any dropping of typed-ahead keys), again each time that page
+    // is shown anew: answers the "press any key" of a screen on that page.
+    void answerWhenShown(int pageIndex, const std::string& keys = " ") {
+        auto answer = std::make_shared<ShownAnswer>(pageIndex, keys);
+        setHook([answer](HeadlessPlatform& p) { (*answer)(p); });
+    }
+
+    // Installs a poll hook that also ends a screen stuck waiting for keys
+    // that never come: past kVirtualLimitSeconds of virtual time the next
+    // key read throws ProgramEnd, so a broken test fails instead of hanging.
+    static constexpr double kVirtualLimitSeconds = 3600;
+    void setHook(std::function<void(HeadlessPlatform&)> hook) {
+        platform_->setPollHook([hook = std::move(hook)](HeadlessPlatform& p) {
+            if (p.elapsed() > kVirtualLimitSeconds) {
+                p.requestQuit();
+            }
+            if (hook) {
+                hook(p);
+            }
+        });
+    }
+
+    // Splits a key script into key texts: "\0" and the next byte make one
+    // extended key, every other byte is a key of its own.
+    static std::vector<std::string> splitKeys(const std::string& keys) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i] == '\0' && i + 1 < keys.size()) {
+                out.push_back(keys.substr(i, 2));
+                ++i;
+            } else {
+                out.push_back(keys.substr(i, 1));
+            }
+        }
+        return out;
+    }
+
+public:
+    // The poll-hook step behind answerWhenShown, for hooks that do more.
+    class ShownAnswer {
+    public:
+        ShownAnswer(int pageIndex, std::string keys) : page_(pageIndex), keys_(std::move(keys)) {}
+        // True on the poll that typed the keys.
+        bool operator()(HeadlessPlatform& p) {
+            if (p.screen().visiblePage() != page_) {
+                since_ = -1;
+                typed_ = false;
+            } else if (since_ < 0) {
+                since_ = p.elapsed();
+            } else if (!typed_ && p.elapsed() - since_ > 0.01) {
+                p.typeText(keys_);
+                typed_ = true;
+                return true;
+            }
+            return false;
+        }
+
+    private:
+        int page_;
+        std::string keys_;
+        double since_ = -1;
+        bool typed_ = false;
+    };
+
+private:
+    std::filesystem::path dir_;
+    std::unique_ptr<HeadlessPlatform> platform_;
+    std::unique_ptr<Game> game_;
+};
+
+}  // namespace gz::test
