@@ -1,5 +1,6 @@
+#include <string_view>
+
 #include "path.h"
-#include "platform/screen.h"
 
 namespace gz {
 
@@ -10,7 +11,12 @@ namespace {
 // draws the closed colour-15 outline (and an inner outline around each
 // hole), steps one pixel into the body and fills it.
 constexpr std::string_view kLetters[] = {
-    "C15BL20BU30R40D50L40U50BF1P4,15",
+    "C15BH10BU20R20F10D6L11U5L18D28R18U7L7U7R18D15G10L20H10U30E10BD1P4,15",  // G
+    "C15BF3BR37R9D21R21D9L30U30BF1P6,15",  // L
+    "C15BE1BR41R24F3D24G3L24H3U24E3BF6BD3R12D12L12U12BH1P14,15",  // O
+    "C15BE8BR25R7F8E8R7D30L8U17G7H7D17L8U30BF1P2,15",  // M
+    "C15BE1BR38R22F5D5G4F7D4G5L25U30BF6BR3R10D5L10U5BD10R12D7L12U7BH1P1,15",  // B
+    "C15BF30BR3U35E15R10F15D35L12U12L16D12L12BE12BU10U11E4R8F4D11L16BG1P5,15",  // A
 };
 
 }  // namespace
