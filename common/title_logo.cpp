@@ -32,7 +32,7 @@ void drawTitleScreen(Screen& screen) {
     screen.fillBox(20, 50, 619, 300, 0);
     drawPath(screen, "C8BM19,301U252R601BF1C15D252L601");
     drawPath(screen, "C8BM20,300U250R599BF1C15D250L599");
-    drawPath(screen, "BM0,348C15U348R638C8BF1D348L639C15BM1,347U346R636C8BF1D346L637");
+    drawPath(screen, kScreenEdgeFrame);
     screen.locate(6, 34);
     screen.print("Z   O   R   B", true);
     drawPath(screen, "BM210,60");
