@@ -2,22 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <random>
 
 namespace gz::test {
 
 namespace {
-
-std::filesystem::path freshDirectory() {
-    std::random_device rd;
-    const auto base = std::filesystem::temp_directory_path();
-    for (;;) {
-        auto dir = base / ("gzorb-sprites-" + std::to_string(rd()));
-        if (std::filesystem::create_directory(dir)) {
-            return dir;
-        }
-    }
-}
 
 HeadlessPlatform::Config configIn(const std::filesystem::path& dir) {
     HeadlessPlatform::Config config;
@@ -27,12 +15,7 @@ HeadlessPlatform::Config configIn(const std::filesystem::path& dir) {
 
 }  // namespace
 
-SpriteFixture::SpriteFixture() : dir_(freshDirectory()), platform_(configIn(dir_)) {}
-
-SpriteFixture::~SpriteFixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-}
+SpriteFixture::SpriteFixture() : platform_(configIn(dir_)) {}
 
 void SpriteFixture::writeFile(const std::string& name, const Bytes& bytes) {
     std::ofstream out(dir_ / name, std::ios::binary);

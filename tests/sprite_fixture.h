@@ -10,13 +10,13 @@
 #include "game.h"
 #include "platform/headless/headless.h"
 #include "spritefile.h"
+#include "temp_dir.h"
 
 namespace gz::test {
 
 class SpriteFixture : public ::testing::Test {
 protected:
     SpriteFixture();
-    ~SpriteFixture() override;
 
     // Writes raw bytes as a file of the test directory.
     void writeFile(const std::string& name, const Bytes& bytes);
@@ -27,7 +27,8 @@ protected:
     // on the scratch corner of page 1.
     int slotPixel(int slot, int x, int y);
 
-    std::filesystem::path dir_;
+    TempDir temp_;
+    std::filesystem::path dir_{temp_.path()};
     HeadlessPlatform platform_;
     Game game_{platform_};
 };

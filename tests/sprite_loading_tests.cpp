@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -162,7 +163,13 @@ TEST_F(SpriteLoading, NotASpriteFileDrawsNothingAndKeepsTheTable) {
     writeFile("LOWER.GZB", {'g', 'z', 'o', 'r', 'b', 1, 2, 3});
     writeFile("UPPER.GZB", {'G', 'Z', 'O', 'R', 'B', 1, 2, 3});
     writeFile("OTHER.GZB", Bytes(3406, 'x'));
-    for (const char* name : {"MISSING", "DIR", "EMPTY", "FOUR", "LOWER", "UPPER", "OTHER"}) {
+    std::vector<std::string> names{"MISSING", "DIR", "EMPTY", "FOUR", "LOWER", "UPPER", "OTHER"};
+    writeFile("LOCKED.GZB", spriteFile(Bytes(3401, 1)));
+    std::filesystem::permissions(dir_ / "LOCKED.GZB", std::filesystem::perms::none);
+    if (!std::ifstream(dir_ / "LOCKED.GZB")) {  // root reads it anyway
+        names.push_back("LOCKED");
+    }
+    for (const std::string& name : names) {
         EXPECT_EQ(loadSprites(game_, name, ""), SpriteLoadStatus::NotASpriteFile) << name;
         EXPECT_TRUE(page0() == screenBefore) << name;
         for (int slot = 0; slot < 10; ++slot) {
