@@ -15,6 +15,10 @@ int main(int argc, char** argv) {
     }
     try {
         auto platform = gz::makePlatform(cl.options);
+        gz::Screen& screen = platform->screen();
+        screen.setMode(gz::VideoMode::Graphics);
+        screen.setTextColour(7);
+        screen.printAt(25, 20, "P r o g r a m m e d   b y   Z i n t a r");
         gz::drawDesignerTitleBlock(*platform);
         gz::keyWait(*platform, 1);
         gz::keyWait(*platform, 2);
