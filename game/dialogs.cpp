@@ -1,0 +1,95 @@
+#include "dialogs.h"
+
+#include <array>
+
+#include "effects.h"
+#include "highscores.h"
+#include "keys.h"
+#include "text.h"
+
+namespace gz {
+
+namespace {
+
+const std::string kBoxTop = "\xda" + std::string(36, '\xc4') + "\xbf";
+const std::string kBoxSide = "\xb3" + std::string(36, ' ') + "\xb3";
+const std::string kBoxBottom = "\xc0" + std::string(36, '\xc4') + "\xd9";
+
+// Waits, polling without blocking, for "Y", "N" or Esc; true for "Y".
+bool askYesNo(Platform& platform) {
+    for (;;) {
+        const std::string key = readKeyUpper(platform);
+        if (key == "Y") {
+            return true;
+        }
+        if (key == "N" || key == "\x1b") {
+            return false;
+        }
+    }
+}
+
+// A box of `sideLines` side lines below a top line on `topRow`.
+void drawBox(Screen& screen, int topRow, int sideLines) {
+    centreText(screen, topRow, kBoxTop);
+    for (int i = 1; i <= sideLines; ++i) {
+        centreText(screen, topRow + i, kBoxSide);
+    }
+    centreText(screen, topRow + sideLines + 1, kBoxBottom);
+}
+
+}  // namespace
+
+bool confirmAction(Game& game, const std::string& action) {
+    Screen& screen = game.screen();
+    screen.copyPage(0, 1);
+    screen.setActivePage(1);
+    screen.setVisiblePage(1);
+    screen.setTextColour(12);
+    drawBox(screen, 11, 1);
+    screen.setTextColour(15);
+    centreText(screen, 12, "SURE YOU WANT TO " + action + "?[Y/N]");
+
+    const bool confirmed = askYesNo(game.platform);
+    // Page 0 was never drawn on, so showing it again takes the box away.
+    screen.setActivePage(0);
+    screen.setVisiblePage(0);
+    return confirmed;
+}
+
+bool gameOver(Game& game) {
+    static const std::array<const char*, 4> kMessages = {
+        "YOU'VE BEEN ZORBED!", "BAD LUCK!", "GAME OVER MAN!", "BETTER LUCK NEXT TIME!"};
+    Screen& screen = game.screen();
+    const auto k = static_cast<std::size_t>(game.platform.rnd() * 4);
+
+    screen.setTextColour(4);
+    drawBox(screen, 11, 3);
+    screen.setTextColour(15);
+    centreText(screen, 12, kMessages[k < kMessages.size() ? k : 0]);
+    playEffect(game.platform, game.settings.soundsOn, 5);
+    keyWait(game.platform, 1);
+
+    enterHighScore(game);
+
+    screen.setTextColour(15);
+    centreText(screen, 14, "PLAY AGAIN?[Y/N]");
+    return askYesNo(game.platform);
+}
+
+void eyeRest(Game& game) {
+    Screen& screen = game.screen();
+    screen.setActivePage(1);
+    screen.setVisiblePage(0);
+    screen.clear();
+    screen.setTextColour(7);
+    centreText(screen, 5, "Eye-resting screen.");
+    centreText(screen, 23, "Press any key to return to game...");
+    screen.setVisiblePage(1);
+
+    keyWait(game.platform, 1);
+    keyWait(game.platform, 2);
+    screen.setActivePage(0);
+    screen.setVisiblePage(0);
+}
+
+}  // namespace gz

@@ -1,0 +1,25 @@
+// The three small screens that interrupt or end a game. Each expects page 0
+// drawn on and shown, and leaves it so.
+#pragma once
+
+#include <string>
+
+#include "game.h"
+
+namespace gz {
+
+// Asks "SURE YOU WANT TO <action>?[Y/N]" in a box drawn on a copy of page 0
+// on page 1. True only for "Y" (either case); "N" and Esc give false. Page 0
+// is never drawn on, so it shows again unchanged.
+bool confirmAction(Game& game, const std::string& action);
+
+// Shows a game-over box over the frozen game screen on page 0, lets a
+// qualifying score enter the high-score table, and asks "PLAY AGAIN?[Y/N]".
+// True for "Y"; false for "N" or Esc.
+bool gameOver(Game& game);
+
+// Blanks the screen (on page 1) until a key is pressed; that key is
+// swallowed, and keys typed before the screen showed do not end it.
+void eyeRest(Game& game);
+
+}  // namespace gz

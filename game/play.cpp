@@ -1,0 +1,195 @@
+#include "play.h"
+
+#include <string>
+
+#include "dialogs.h"
+#include "effects.h"
+#include "game_screen.h"
+#include "highscores.h"
+#include "keys.h"
+#include "pieces.h"
+#include "rows.h"
+
+namespace gz {
+
+namespace {
+
+constexpr int kPausedRow = 17;
+constexpr int kPausedColumn = 65;
+
+void beep(Game& game, double durationTicks) {
+    if (game.settings.soundsOn == 1) {
+        game.platform.sound(100, durationTicks);
+    }
+}
+
+// A MoveDown by the held arrow or by gravity: a landing at the top ends the
+// game before the piece is locked.
+bool dropOneRow(Game& game) {
+    const MoveResult result = movePiece(game, MoveCommand::MoveDown);
+    if (result == MoveResult::Landed && pieceAtTop(game.piece)) {
+        return false;
+    }
+    if (result == MoveResult::Landed) {
+        lockPiece(game);
+    }
+    beep(game, 0.2);
+    return true;
+}
+
+}  // namespace
+
+void startGame(Game& game) {
+    Screen& screen = game.screen();
+    GameState& state = game.state;
+    screen.setActivePage(1);
+    screen.setVisiblePage(0);
+
+    state.lines = 0;
+    state.score = 0;
+    state.nextLevelAt = 10;
+    state.level = 1;
+    game.playfield.clearPlayfield();
+
+    screen.clear();
+    drawGameScreen(game);
+
+    game.speedBase = game.stepsPerSecond / (1 + game.settings.fast);
+    state.downRepeatDelay = game.speedBase / 10;
+    state.sideRepeatDelay = game.speedBase / 6;
+    game.piece.rotation = 1;
+    state.fallDelay = game.speedBase;
+    state.fallCounter = 0;
+    state.nextKind = static_cast<int>(game.platform.rnd() * kPieceKinds) + 1;
+
+    redrawPlayfield(game);
+    keyWait(game.platform, 1);
+    screen.copyPage(1, 0);
+    screen.setActivePage(0);
+    screen.setVisiblePage(0);
+    spawnPiece(game);
+}
+
+void pauseGame(Game& game) {
+    Screen& screen = game.screen();
+    // The capture reaches three rows below the well, onto its border; the
+    // blanking stops at the well's last row.
+    const Image saved = screen.capture(110, 20, 20 * kHighestColumn + 129, 17 * kHighestRow + 39);
+    screen.fillBox(110, 20, 309, 17 * kHighestRow + 36, 0);
+    int pauseColour = 7;
+    screen.setTextColour(pauseColour);
+    screen.printAt(kPausedRow, kPausedColumn, "PAUSED");
+
+    double blinkCounter = 0;
+    keyWait(game.platform, 1);
+    playEffect(game.platform, game.settings.soundsOn, 3);
+    keyWait(game.platform, 1);
+
+    std::string key;
+    do {
+        key = readKeyUpper(game.platform);
+        blinkCounter += 1;
+        if (blinkCounter >= game.speedBase) {
+            blinkCounter = 0;
+            pauseColour = pauseColour == 7 ? 15 : 7;
+            screen.setTextColour(pauseColour);
+            screen.printAt(kPausedRow, kPausedColumn, "PAUSED");
+        }
+    } while (key != "P" && key != "\x1b");
+
+    screen.printAt(kPausedRow, kPausedColumn, "      ");
+    screen.put(saved, 110, 20, PutMode::Replace);
+    keyWait(game.platform, 1);
+    playEffect(game.platform, game.settings.soundsOn, 4);
+}
+
+StepOutcome gameStep(Game& game) {
+    Platform& platform = game.platform;
+    GameState& state = game.state;
+    // Calibration does every read and comparison of a pass in play and
+    // throws the results away, so the measured pass costs what a real one
+    // does.
+    std::string key = readKeyUpper(platform);
+    int scanCode = platform.keyboardPort();
+    if (game.calibrating) {
+        key.clear();
+        scanCode = 0;
+    }
+
+    if (scanCode == scan::Left && state.sideRepeatCounter > state.sideRepeatDelay) {
+        movePiece(game, MoveCommand::MoveLeft);
+        state.sideRepeatCounter = 0;
+        beep(game, 0.05);
+    }
+    if (scanCode == scan::Right && state.sideRepeatCounter > state.sideRepeatDelay) {
+        movePiece(game, MoveCommand::MoveRight);
+        state.sideRepeatCounter = 0;
+        beep(game, 0.05);
+    }
+    if (scanCode == scan::Down && state.downRepeatCounter > state.downRepeatDelay) {
+        if (!dropOneRow(game)) {
+            return StepOutcome::GameOver;
+        }
+        state.downRepeatCounter = 0;
+    }
+
+    // At most one command per pass. The held arrows' own buffer entries
+    // ("\0K", "\0M", "\0P") match nothing and are dropped here.
+    if (key == "P") {
+        pauseGame(game);
+    } else if (key == "Q") {
+        if (confirmAction(game, "RESTART GAME")) {
+            enterHighScore(game);
+            return StepOutcome::Restart;
+        }
+    } else if (key == "S") {
+        game.settings.soundsOn = game.settings.soundsOn == 1 ? 0 : 1;
+    } else if (key == "<" || key == ",") {
+        movePiece(game, MoveCommand::RotateBack);
+    } else if (key == ">" || key == ".") {
+        movePiece(game, MoveCommand::RotateForward);
+    } else if (key == std::string("\0H", 2)) {
+        movePiece(game, MoveCommand::RotateBack);
+    } else if (key == "\x1b") {
+        if (confirmAction(game, "EXIT GAME")) {
+            enterHighScore(game);
+            return StepOutcome::ExitToMenu;
+        }
+    } else if (key == "R") {
+        eyeRest(game);
+    }
+
+    state.fallCounter += 1;
+    state.downRepeatCounter += 1;
+    state.sideRepeatCounter += 1;
+
+    // Calibration compares with -1, which a counter growing from 0 never
+    // equals: the same comparison, never the move.
+    const bool fallNow = game.calibrating ? state.fallCounter == -1 : state.fallCounter > state.fallDelay;
+    if (fallNow) {
+        state.fallCounter = 0;
+        if (!dropOneRow(game)) {
+            return StepOutcome::GameOver;
+        }
+    }
+    return StepOutcome::Continue;
+}
+
+NextScreen playGame(Game& game) {
+    for (;;) {
+        startGame(game);
+        StepOutcome outcome = StepOutcome::Continue;
+        while (outcome == StepOutcome::Continue) {
+            outcome = gameStep(game);
+        }
+        if (outcome == StepOutcome::Restart) {
+            continue;
+        }
+        if (outcome == StepOutcome::GameOver && gameOver(game)) {
+            continue;
+        }
+        return NextScreen::MenuFull;
+    }
+}
+
+}  // namespace gz

@@ -1,0 +1,35 @@
+// A game: its start, the loop pass that reads keys and lets gravity act,
+// and the loop that runs passes until the game ends.
+#pragma once
+
+#include "game.h"
+
+namespace gz {
+
+enum class StepOutcome { Continue, GameOver, Restart, ExitToMenu };
+
+// Resets the counters and the playfield, composes the game screen on page 1,
+// shows it on page 0 in one step and spawns the first piece. The held-arrow
+// repeat counters keep counting from where they were.
+void startGame(Game& game);
+
+// One pass of the game loop. Reads a key and the keyboard controller's port,
+// moves the piece for a held arrow whose repeat wait has passed, carries out
+// at most one typed command, advances the counters and lets the piece fall
+// when its wait has passed. GameOver: a piece landed with all its cells in
+// row 0 or above (not locked). Restart / ExitToMenu: the player confirmed Q
+// or Esc (the high-score entry has already run). In calibration mode
+// (game.calibrating) it does the same reads and comparisons but discards
+// what it read and touches neither piece nor screen.
+StepOutcome gameStep(Game& game);
+
+// The "P" pause: blanks the well, blinks "PAUSED" every speedBase polls
+// until "P" or Esc, then puts the well back. The ending key does nothing
+// else.
+void pauseGame(Game& game);
+
+// Runs games from a new start until the player leaves: restarts (Q, or "Y"
+// to play again) loop inside. Returns NextScreen::MenuFull.
+NextScreen playGame(Game& game);
+
+}  // namespace gz
