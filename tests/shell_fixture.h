@@ -14,20 +14,16 @@
 #include "game.h"
 #include "platform/headless/headless.h"
 #include "screen_text.h"
+#include "temp_dir.h"
 
 namespace gz::test {
 
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("gzorb-shell-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        dir_ = std::make_unique<TempDir>();
         HeadlessPlatform::Config config;
-        config.directory = dir_.string();
+        config.directory = dir_->path();
         platform_ = std::make_unique<HeadlessPlatform>(config);
         game_ = std::make_unique<Game>(*platform_);
         setHook(nullptr);
@@ -35,7 +31,7 @@ protected:
     void TearDown() override {
         game_.reset();
         platform_.reset();
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
 
     HeadlessPlatform& platform() { return *platform_; }
@@ -47,7 +43,7 @@ protected:
     }
     int colour(int row, int column, int pageIndex = 0) const { return textColourAt(page(pageIndex), row, column); }
 
-    std::filesystem::path path(const std::string& name) const { return dir_ / name; }
+    std::filesystem::path path(const std::string& name) const { return std::filesystem::path(dir_->path()) / name; }
     void writeFile(const std::string& name, const Bytes& bytes) const {
         std::ofstream out(path(name), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -123,7 +119,7 @@ public:
     };
 
 private:
-    std::filesystem::path dir_;
+    std::unique_ptr<TempDir> dir_;
     std::unique_ptr<HeadlessPlatform> platform_;
     std::unique_ptr<Game> game_;
 };
