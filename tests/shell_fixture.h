@@ -76,6 +76,21 @@ protected:
         });
     }
 
+    // Feeds the keys (see splitKeys) one at a time, each once the buffer is
+    // empty and `gapSeconds` after the one before, so that every key is
+    // taken on its own and a screen that drops typed-ahead keys sees them.
+    void feedKeys(const std::string& keys, double gapSeconds = 0.005) {
+        auto queue = std::make_shared<std::vector<std::string>>(splitKeys(keys));
+        auto next = std::make_shared<std::size_t>(0);
+        auto lastPush = std::make_shared<double>(-1);
+        setHook([=](HeadlessPlatform& p) {
+            if (*next < queue->size() && p.bufferedKeys() == 0 && p.elapsed() - *lastPush > gapSeconds) {
+                p.pushKey((*queue)[(*next)++]);
+                *lastPush = p.elapsed();
+            }
+        });
+    }
+
     // Splits a key script into key texts: "\0" and the next byte make one
     // extended key, every other byte is a key of its own.
     static std::vector<std::string> splitKeys(const std::string& keys) {
