@@ -119,7 +119,9 @@ public:
             } else if (since_ < 0) {
                 since_ = p.elapsed();
             } else if (!typed_ && p.elapsed() - since_ > 0.01) {
-                p.typeText(keys_);
+                for (const std::string& key : splitKeys(keys_)) {
+                    p.pushKey(key);
+                }
                 typed_ = true;
                 return true;
             }
