@@ -29,7 +29,7 @@ protected:
         game().spriteSetName = "MYSET";
         std::string lastLine;
         ShownAnswer closeTable(1, " ");
-        const std::vector<std::string> queue = splitKeys(keys);
+        const std::vector<std::string> queue = test::splitKeys(keys);
         std::size_t next = 0;
         setHook([&](HeadlessPlatform& p) {
             // The box is up while page 0 differs from the copy kept on page 1.

@@ -23,7 +23,7 @@ protected:
 
     // Types the keys (extended ones as "\0x") and runs the menu's body entry.
     NextScreen runBody(const std::string& keys) {
-        for (const std::string& key : splitKeys(keys)) {
+        for (const std::string& key : test::splitKeys(keys)) {
             platform().pushKey(key);
         }
         return mainMenu(game(), false);

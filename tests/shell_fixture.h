@@ -18,6 +18,21 @@
 
 namespace gz::test {
 
+// Splits a key script into key texts: "\0" and the next byte make one
+// extended key, every other byte is a key of its own.
+inline std::vector<std::string> splitKeys(const std::string& keys) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == '\0' && i + 1 < keys.size()) {
+            out.push_back(keys.substr(i, 2));
+            ++i;
+        } else {
+            out.push_back(keys.substr(i, 1));
+        }
+    }
+    return out;
+}
+
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,20 +106,6 @@ protected:
         });
     }
 
-    // Splits a key script into key texts: "\0" and the next byte make one
-    // extended key, every other byte is a key of its own.
-    static std::vector<std::string> splitKeys(const std::string& keys) {
-        std::vector<std::string> out;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i] == '\0' && i + 1 < keys.size()) {
-                out.push_back(keys.substr(i, 2));
-                ++i;
-            } else {
-                out.push_back(keys.substr(i, 1));
-            }
-        }
-        return out;
-    }
 
 public:
     // The poll-hook step behind answerWhenShown, for hooks that do more.
