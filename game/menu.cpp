@@ -118,6 +118,9 @@ NextScreen mainMenu(Game& game, bool fullEntry) {
     Platform& platform = game.platform;
     Screen& screen = game.screen();
     if (fullEntry) {
+        // The menu always runs on page 0, drawn on and shown.
+        screen.setActivePage(0);
+        screen.setVisiblePage(0);
         screen.clear();
         drawTitleScreen(screen);
     }
