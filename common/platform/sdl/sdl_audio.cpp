@@ -17,7 +17,8 @@ constexpr auto kJoinTolerance = std::chrono::milliseconds(8);
 constexpr double kLeastLatencySeconds = 0.035;
 // Margin on top of what the audio thread renders ahead.
 constexpr double kLatencyMarginSeconds = 0.005;
-constexpr int kRequestedSamples = 512;
+// 10 ms at 48 kHz.
+constexpr int kRequestedSamples = 480;
 
 }  // namespace
 
@@ -52,6 +53,8 @@ SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) {
     const double needed = joinSeconds + SpeakerSynth::kFadeSeconds + 2.0 * have.samples / have.freq +
                           kLatencyMarginSeconds;
     leadInSamples_ = std::llround(std::max(kLeastLatencySeconds, needed) * have.freq);
+    blockSamples_ = have.samples;
+    lastFill_ = Clock::now();
     SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -84,7 +87,13 @@ SdlSpeaker::Clock::time_point SdlSpeaker::queue(double frequencyHz, double durat
     if (device_ != 0) {
         SDL_LockAudioDevice(device_);
         if (newRun) {
-            synth_->startRun(leadInSamples_);
+            // position() jumps by a whole block at each callback; counting
+            // the time since the last one keeps the delay from call to sound
+            // the same for every run instead of varying by up to a block.
+            const double sinceFill = std::chrono::duration<double>(now - lastFill_).count();
+            const auto within = std::clamp<std::int64_t>(std::llround(sinceFill * synth_->sampleRate()), 0,
+                                                         blockSamples_);
+            synth_->startRun(leadInSamples_ + within);
         }
         synth_->addTone(frequencyHz, durationTicks);
         SDL_UnlockAudioDevice(device_);
@@ -94,6 +103,7 @@ SdlSpeaker::Clock::time_point SdlSpeaker::queue(double frequencyHz, double durat
 
 void SDLCALL SdlSpeaker::fill(void* self, Uint8* stream, int length) {
     auto* speaker = static_cast<SdlSpeaker*>(self);
+    speaker->lastFill_ = Clock::now();
     speaker->synth_->render(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2);
 }
 

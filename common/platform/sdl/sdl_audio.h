@@ -47,6 +47,8 @@ private:
     SDL_AudioDeviceID device_ = 0;
     std::unique_ptr<SpeakerSynth> synth_;
     std::int64_t leadInSamples_ = 0;
+    std::int64_t blockSamples_ = 0;
+    Clock::time_point lastFill_;  // written by the audio thread under the device lock
 
     bool runOpen_ = false;
     Clock::time_point runStart_;
