@@ -39,8 +39,11 @@ SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) {
     want.callback = &SdlSpeaker::fill;
     want.userdata = this;
     SDL_AudioSpec have{};
+    // A changed rate is synthesised directly. The block size is left to SDL
+    // to adapt: letting the driver change it has been seen to hand the
+    // callback more bytes than its buffer holds.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
         std::fprintf(stderr, "%s: no sound: %s\n", programName.c_str(), SDL_GetError());
         return;
