@@ -183,8 +183,10 @@ TEST_F(SdlBackend, WindowKeysAreNotThePrograms) {
     start();
     pushKey(SDL_SCANCODE_X, true);
     const std::uint8_t before = port();
+    // Alt+Enter, held long enough to repeat, with Alt let go before Enter.
     pushKey(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
-    pushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+    pushKey(SDL_SCANCODE_RETURN, true, true, KMOD_LALT);
+    pushKey(SDL_SCANCODE_RETURN, false, false, KMOD_NONE);
     EXPECT_TRUE(keys().empty());
     EXPECT_EQ(port(), before);
     EXPECT_TRUE(platform_->fullscreen());

@@ -10,6 +10,11 @@ std::string extended(char scanChar) { return std::string(1, '\0') + scanChar; }
 
 bool isEnter(SDL_Scancode code) { return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER; }
 
+// Slot of an Enter key in HostKeyboard::enterForWindow_, -1 for other keys.
+int enterIndex(SDL_Scancode code) {
+    return code == SDL_SCANCODE_RETURN ? 0 : code == SDL_SCANCODE_KP_ENTER ? 1 : -1;
+}
+
 // The key text a key event itself contributes; "" for keys whose text
 // comes through text input, or that have none.
 std::string specialKeyText(const SDL_Keysym& key) {
@@ -174,6 +179,9 @@ HostCommand HostKeyboard::handle(const SDL_Event& event) {
             const SDL_Keysym& key = event.key.keysym;
             const HostCommand command = commandOf(key);
             if (command != HostCommand::None) {
+                if (const int enter = enterIndex(key.scancode); enter >= 0) {
+                    enterForWindow_[enter] = true;
+                }
                 // Holding the key must not toggle or shoot over and over.
                 return event.key.repeat != 0 ? HostCommand::None : command;
             }
@@ -187,7 +195,13 @@ HostCommand HostKeyboard::handle(const SDL_Event& event) {
         }
         case SDL_KEYUP: {
             const SDL_Keysym& key = event.key.keysym;
-            if (commandOf(key) != HostCommand::None) {
+            // The release of an Enter that toggled fullscreen is the
+            // window's too, even when Alt was let go first.
+            if (const int enter = enterIndex(key.scancode); enter >= 0 && enterForWindow_[enter]) {
+                enterForWindow_[enter] = false;
+                return HostCommand::None;
+            }
+            if (key.scancode == SDL_SCANCODE_F11 || key.scancode == SDL_SCANCODE_F12) {
                 return HostCommand::None;
             }
             if (const std::uint8_t make = setOneMakeCode(key.scancode); make != 0) {

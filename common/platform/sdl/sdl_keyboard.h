@@ -44,6 +44,7 @@ private:
 
     std::deque<std::string> buffer_;
     std::uint8_t port_ = 0;
+    bool enterForWindow_[2] = {false, false};  // Enter, keypad Enter went down as Alt+Enter
 };
 
 // The set-1 make code of a host key, 0 for keys the PC keyboard lacks.
