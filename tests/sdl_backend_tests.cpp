@@ -25,7 +25,7 @@ using namespace std::string_literals;
 class SdlBackend : public testing::Test {
 protected:
     // Starts the backend in a fresh current directory, or skips the test
-    // when SDL cannot start here.
+    // when SDL cannot start here. SetUp starts one with the defaults.
     void start(PlatformOptions options = mutedOptions()) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -41,13 +41,17 @@ protected:
             GTEST_SKIP() << e.what();
         }
     }
-    void TearDown() override {
+    // Closes the backend and removes its directory; a test may start again.
+    void stop() {
         platform_.reset();
         if (!previous_.empty()) {
             fs::current_path(previous_);
             fs::remove_all(dir_);
+            previous_.clear();
         }
     }
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
     static PlatformOptions mutedOptions() {
         PlatformOptions options;
         options.mute = true;
@@ -96,7 +100,6 @@ protected:
 };
 
 TEST_F(SdlBackend, KeysGiveTheirTextsOnceAndTheirScanCodes) {
-    start();
     struct Case {
         SDL_Scancode code;
         Uint16 mod;
@@ -151,7 +154,6 @@ TEST_F(SdlBackend, KeysGiveTheirTextsOnceAndTheirScanCodes) {
 }
 
 TEST_F(SdlBackend, HoldingRepeatsAndLosingFocusReleases) {
-    start();
     pushKey(SDL_SCANCODE_RIGHT, true);
     pushKey(SDL_SCANCODE_RIGHT, true, true);
     pushKey(SDL_SCANCODE_RIGHT, true, true);
@@ -169,7 +171,6 @@ TEST_F(SdlBackend, HoldingRepeatsAndLosingFocusReleases) {
 }
 
 TEST_F(SdlBackend, FullBufferDropsFurtherKeys) {
-    start();
     for (int i = 0; i < 16; ++i) {
         pushText(std::string(1, static_cast<char>('a' + i)));
     }
@@ -180,7 +181,6 @@ TEST_F(SdlBackend, FullBufferDropsFurtherKeys) {
 }
 
 TEST_F(SdlBackend, WindowKeysAreNotThePrograms) {
-    start();
     pushKey(SDL_SCANCODE_X, true);
     const std::uint8_t before = port();
     // Alt+Enter, held long enough to repeat, with Alt let go before Enter.
@@ -198,7 +198,6 @@ TEST_F(SdlBackend, WindowKeysAreNotThePrograms) {
 }
 
 TEST_F(SdlBackend, ScreenshotIsTheVisiblePageAndNeverOverwrites) {
-    start();
     Screen& screen = platform_->screen();
     screen.setActivePage(1);
     screen.fillBox(10, 10, 200, 100, 12);
@@ -228,7 +227,6 @@ TEST_F(SdlBackend, ScreenshotIsTheVisiblePageAndNeverOverwrites) {
 }
 
 TEST_F(SdlBackend, ClosingTheWindowEndsTheProgramUnlessTaken) {
-    start();
     for (bool closeEvent : {false, true}) {
         SCOPED_TRACE(closeEvent ? "window close" : "quit");
         auto requestEnd = [&] {
@@ -263,13 +261,13 @@ TEST_F(SdlBackend, WindowSizeFollowsScaleAndAspect) {
         PlatformOptions options = mutedOptions();
         options.scale = c.scale;
         options.aspect = c.aspect;
+        stop();
         start(options);
         if (IsSkipped()) {
             return;
         }
         EXPECT_EQ(platform_->clientWidth(), c.width) << c.scale;
         EXPECT_EQ(platform_->clientHeight(), c.height) << c.scale;
-        TearDown();
     }
 }
 
@@ -300,7 +298,6 @@ TEST(SdlWindowSize, LargestWholeMultipleThatFitsAndLetterbox) {
 }
 
 TEST_F(SdlBackend, ChangedPagesArePresentedAtMostOncePerRefresh) {
-    start();
     Screen& screen = platform_->screen();
     const std::uint64_t before = platform_->presentedFrames();
     const auto begin = std::chrono::steady_clock::now();
@@ -325,6 +322,7 @@ TEST_F(SdlBackend, TonesTakeTheirDurationMutedOrNot) {
     for (bool mute : {true, false}) {
         PlatformOptions options = mutedOptions();
         options.mute = mute;
+        stop();
         start(options);
         if (IsSkipped()) {
             return;
@@ -337,7 +335,6 @@ TEST_F(SdlBackend, TonesTakeTheirDurationMutedOrNot) {
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         EXPECT_GE(elapsed, 3 * kTickSeconds) << (mute ? "muted" : "dummy device");
         EXPECT_LT(elapsed, 3 * kTickSeconds + 1.0) << (mute ? "muted" : "dummy device");
-        TearDown();
     }
 }
 
