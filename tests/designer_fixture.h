@@ -88,6 +88,12 @@ protected:
         type(baseName);
         key("ENTER", kSlowGap);
     }
+    // Names a file that does not exist yet and answers "Y" to creating it:
+    // the editor opens on a fresh set.
+    void createAndEdit(const std::string& baseName) {
+        openFile(baseName);
+        key("Y", kSlowGap);
+    }
     // A picture of the visible page at this point of the run.
     std::size_t snap() {
         snapTimes_.push_back(now_);
