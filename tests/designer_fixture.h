@@ -17,6 +17,7 @@
 #include "platform/headless/headless.h"
 #include "screen_text.h"
 #include "spritefile.h"
+#include "text.h"
 
 namespace gz::test {
 
@@ -26,6 +27,10 @@ struct Shot {
     VideoMode mode = VideoMode::Graphics;
 
     std::string text(int row, int column, int length) const { return textAt(page, row, column, length); }
+    // The text of `length` cells centred on `row` as centreText places it.
+    std::string centred(int row, std::size_t length) const {
+        return textAt(page, row, centreColumn(length), static_cast<int>(length));
+    }
     int colourOf(int row, int column) const { return textColourAt(page, row, column); }
     int pixel(int x, int y) const { return page[static_cast<std::size_t>(y * kScreenWidth + x)]; }
 };
