@@ -102,8 +102,8 @@ int errorNumberOf(const std::exception& error) {
     return kInternalError;
 }
 
-}  // namespace
-
+// Handles one key of the editor; false when the artist asked to leave and
+// the leave question let them.
 bool editorKey(DesignerState& state, const std::string& key) {
     EditorState& e = state.editor;
     if (key == kKeyUp || key == kKeyDown || key == kKeyLeft || key == kKeyRight) {
@@ -139,6 +139,8 @@ bool editorKey(DesignerState& state, const std::string& key) {
     }
     return true;
 }
+
+}  // namespace
 
 DesignerNext enterEditor(DesignerState& state) {
     Platform& platform = state.platform;

@@ -11,8 +11,4 @@ namespace gz {
 // shown on the fatal error screen.
 DesignerNext enterEditor(DesignerState& state);
 
-// Handles one key of the editor; false when the artist asked to leave and
-// the leave question let them. Exposed for tests.
-bool editorKey(DesignerState& state, const std::string& key);
-
 }  // namespace gz

@@ -1,5 +1,6 @@
 #include "fileio.h"
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,16 +35,40 @@ DesignerNext rewriteOrGoBack(DesignerState& state, const std::string& text) {
 // Whatever the old file holds past the set itself is carried over. A file
 // that is there but cannot be read is not replaced: its tail would be lost
 // and it was never loaded, so the save fails instead.
+// Any failure of the host's file calls counts as a failed save, never as an
+// unexpected error.
 bool writeSheet(Files& files, const std::string& name, const SpriteSheet& sheet) {
-    Bytes existing;
-    if (files.resolve(name)) {
-        std::optional<Bytes> old = files.read(name);
-        if (!old) {
-            return false;
+    try {
+        Bytes existing;
+        if (files.resolve(name)) {
+            std::optional<Bytes> old = files.read(name);
+            if (!old) {
+                return false;
+            }
+            existing = std::move(*old);
         }
-        existing = std::move(*old);
+        return files.writeAtomic(name, spriteFileBytes(sheet, existing));
+    } catch (const std::exception&) {
+        return false;
     }
-    return files.writeAtomic(name, spriteFileBytes(sheet, existing));
+}
+
+// The existence test and the read, where a host failure counts as the file
+// not being there or not being readable.
+bool fileExists(const Files& files, const std::string& name) {
+    try {
+        return files.exists(name);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::optional<Bytes> readWholeFile(const Files& files, const std::string& name) {
+    try {
+        return files.read(name);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -52,10 +77,10 @@ DesignerNext loadSpriteFile(DesignerState& state) {
     Platform& platform = state.platform;
     Screen& screen = platform.screen();
     Files& files = platform.files();
-    if (!files.exists(state.fileName)) {
+    if (!fileExists(files, state.fileName)) {
         return rewriteOrGoBack(state, kMissingFileText);
     }
-    const std::optional<Bytes> bytes = files.read(state.fileName);
+    const std::optional<Bytes> bytes = readWholeFile(files, state.fileName);
     if (!bytes || !hasSignature(*bytes)) {
         return rewriteOrGoBack(state, kNotSpriteFileText);
     }
