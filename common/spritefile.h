@@ -5,8 +5,9 @@
 //   5..3404  3400 pixel bytes: sprite 1 (the background tile), then sprites
 //            2..10; each sprite 17 rows of 20, top row first, left to right.
 //            0..15 are palette colours, 16 is written for transparent.
-//   3405     a trailing 0 (the high byte of the last 16-bit write of the
-//            original writer); ignored when reading.
+//   3405     a trailing 0: files were first written one 16-bit value per
+//            byte position, each high byte overwritten by the next value
+//            except the last one's. Ignored when reading.
 // A file written here is exactly 3406 bytes long, except that bytes past
 // 3405 of the file it replaces are carried over unchanged.
 #pragma once
