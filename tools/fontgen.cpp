@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     // The Unicode table: per glyph, little-endian 16-bit code points ended
     // by 0xFFFF; 0xFFFE starts a sequence, which we do not need.
     std::map<std::uint16_t, int> glyphOf;
+    std::map<int, std::uint16_t> firstCodePointOf;
     std::size_t pos = glyphBytes;
     for (int g = 0; g < glyphCount && pos + 1 < psf.size(); ++g) {
         bool inSequence = false;
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
                 inSequence = true;
             } else if (!inSequence && !glyphOf.count(cp)) {
                 glyphOf[cp] = g;
+                firstCodePointOf.emplace(g, cp);
             }
         }
     }
@@ -89,10 +91,14 @@ int main(int argc, char** argv) {
     std::fprintf(out, "#include \"platform/font.h\"\nnamespace gz {\n");
     std::fprintf(out, "const std::array<Glyph, 256> kFont = {{\n");
     int missing = 0;
+    std::vector<int> glyphIndexOf(256, -1);
     for (int c = 0; c < 256; ++c) {
         auto it = glyphOf.find(gz::kCp437Unicode[c]);
         if (it == glyphOf.end()) {
             it = glyphOf.find(alternateOf(gz::kCp437Unicode[c]));
+        }
+        if (it != glyphOf.end()) {
+            glyphIndexOf[c] = it->second;
         }
         std::fprintf(out, "    {{");
         for (int r = 0; r < height; ++r) {
@@ -109,6 +115,16 @@ int main(int argc, char** argv) {
             ++missing;
             std::fprintf(stderr, "fontgen: note: no glyph for code %d (U+%04X), shown blank\n", c, gz::kCp437Unicode[c]);
         }
+    }
+    std::fprintf(out, "}};\n");
+    // The font draws some characters with another's glyph (double box lines
+    // as single ones, pointers as arrows); the code whose own character the
+    // glyph was made for is the one a reader of the screen should see.
+    std::fprintf(out, "const std::array<bool, 256> kFontGlyphIsOwn = {{\n");
+    for (int c = 0; c < 256; ++c) {
+        const int g = glyphIndexOf[c];
+        const bool own = g < 0 || firstCodePointOf[g] == kCp437[c];
+        std::fprintf(out, "%s%s", own ? "true" : "false", c % 16 == 15 ? ",\n" : ", ");
     }
     std::fprintf(out, "}};\n}  // namespace gz\n");
     std::fclose(out);

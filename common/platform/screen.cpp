@@ -34,6 +34,7 @@ void Screen::setMode(VideoMode mode) {
     textColour_ = 7;
     row_ = 1;
     column_ = 1;
+    pen_ = Pen{};
 }
 
 void Screen::setActivePage(int page) {

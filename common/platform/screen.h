@@ -35,6 +35,14 @@ struct Image {
 
 enum class PutMode { Replace, Xor };
 
+// The one drawing pen of the path-command notation (common/path.h): a pixel
+// position and a colour, kept from one command string to the next.
+struct Pen {
+    int x = kScreenWidth / 2;
+    int y = kScreenHeight / 2;
+    int colour = 15;
+};
+
 enum class VideoMode {
     Graphics,  // the 640x350 two-page mode with the text grid over it
     Text,      // the 80x25 text mode: one page, text only
@@ -45,7 +53,8 @@ public:
     Screen();
 
     // Selects a mode: both pages cleared to colour 0, page 0 active and
-    // visible, cursor homed, text colour 7.
+    // visible, cursor homed, text colour 7, the pen at the page centre
+    // (320, 175) in colour 15.
     void setMode(VideoMode mode);
     VideoMode mode() const { return mode_; }
 
@@ -101,6 +110,11 @@ public:
     // The text-mode contents are drawn into page 0 just like graphics text;
     // the backends need nothing else to show it.
 
+    // The path-command pen. It is shared by both pages and is not moved by
+    // any other drawing operation.
+    Pen& pen() { return pen_; }
+    const Pen& pen() const { return pen_; }
+
     const Page& page(int index) const { return pages_[index & 1]; }
     Page& pageForWriting(int index);
 
@@ -124,6 +138,7 @@ private:
     int textColour_ = 7;
     int row_ = 1;
     int column_ = 1;
+    Pen pen_;
 };
 
 }  // namespace gz

@@ -29,11 +29,20 @@ void HeadlessPlatform::advance(double seconds) {
 
 void HeadlessPlatform::poll() {
     advance(config_.pollCostSeconds);
+    if (scriptEnded_) {
+        // Like a user who keeps closing the window: a program that took the
+        // request to ask a question is asked again, so a run always ends.
+        quitRequested_ = true;
+    }
     if (pollHook_ && !inHook_) {
-        // The hook may itself read the platform; it must not recurse.
+        // The hook may itself read the platform; it must not recurse, and a
+        // hook that throws must not switch itself off.
+        struct Guard {
+            bool& flag;
+            ~Guard() { flag = false; }
+        } guard{inHook_};
         inHook_ = true;
         pollHook_(*this);
-        inHook_ = false;
     }
 }
 
@@ -133,6 +142,7 @@ void HeadlessPlatform::runScript() {
                 break;
             case ScriptStep::Kind::End:
                 requestQuit();
+                scriptEnded_ = true;
                 break;
         }
     }
