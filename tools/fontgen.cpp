@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     std::fprintf(out, "const std::array<bool, 256> kFontGlyphIsOwn = {{\n");
     for (int c = 0; c < 256; ++c) {
         const int g = glyphIndexOf[c];
-        const bool own = g < 0 || firstCodePointOf[g] == kCp437[c];
+        const bool own = g < 0 || firstCodePointOf[g] == gz::kCp437Unicode[c];
         std::fprintf(out, "%s%s", own ? "true" : "false", c % 16 == 15 ? ",\n" : ", ");
     }
     std::fprintf(out, "}};\n}  // namespace gz\n");
