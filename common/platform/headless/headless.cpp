@@ -20,7 +20,7 @@ std::string extended(char scanChar) { return std::string(1, '\0') + scanChar; }
 HeadlessPlatform::HeadlessPlatform() : HeadlessPlatform(Config{}) {}
 
 HeadlessPlatform::HeadlessPlatform(Config config)
-    : config_(std::move(config)), files_(config_.directory), rng_(config_.seed) {}
+    : config_(std::move(config)), files_(config_.directory), chance_(config_.seed) {}
 
 void HeadlessPlatform::advance(double seconds) {
     elapsedSeconds_ += seconds;
@@ -84,11 +84,9 @@ double HeadlessPlatform::timer() {
     return static_cast<double>(ticks) * kTickSeconds;
 }
 
-void HeadlessPlatform::randomize(double seed) {
-    rng_.seed(static_cast<std::uint32_t>(static_cast<std::int64_t>(std::llround(seed * 1000.0))));
-}
+void HeadlessPlatform::randomize(double seed) { chance_.randomize(seed); }
 
-double HeadlessPlatform::rnd() { return std::generate_canonical<double, 53>(rng_); }
+double HeadlessPlatform::rnd() { return chance_.rnd(); }
 
 bool HeadlessPlatform::pushKey(const std::string& keyText) {
     if (buffer_.size() >= kKeyBufferSize) {

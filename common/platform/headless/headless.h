@@ -9,10 +9,10 @@
 
 #include <deque>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/chance.h"
 #include "platform/platform.h"
 
 namespace gz {
@@ -39,7 +39,7 @@ public:
     struct Config {
         double startSecondsSinceMidnight = 12 * 3600;
         double pollCostSeconds = 20e-6;
-        std::uint32_t seed = 1;
+        double seed = 1;
         std::string directory = ".";
     };
     HeadlessPlatform();
@@ -93,7 +93,7 @@ private:
     bool quitRequested_ = false;
     double elapsedSeconds_ = 0;
     std::vector<Tone> tones_;
-    std::mt19937 rng_;
+    Chance chance_;
     std::vector<ScriptStep> script_;
     std::size_t nextStep_ = 0;
     std::function<void(HeadlessPlatform&)> pollHook_;

@@ -41,7 +41,7 @@ double timeOfDaySeconds(std::chrono::system_clock::time_point now) {
 }
 
 SdlPlatform::SdlPlatform(const PlatformOptions& options)
-    : options_(options), keyboard_(std::make_unique<HostKeyboard>()), rng_(1) {
+    : options_(options), keyboard_(std::make_unique<HostKeyboard>()) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError() +
                                  " (--headless runs without one)");
@@ -172,14 +172,9 @@ double SdlPlatform::timer() {
     return timeOfDaySeconds(std::chrono::system_clock::now());
 }
 
-void SdlPlatform::randomize(double seed) {
-    rng_.seed(static_cast<std::uint64_t>(static_cast<std::int64_t>(std::llround(seed * 1000.0))));
-}
+void SdlPlatform::randomize(double seed) { chance_.randomize(seed); }
 
-double SdlPlatform::rnd() {
-    // The top 53 bits as a fraction: never 1.0.
-    return static_cast<double>(rng_() >> 11) * 0x1.0p-53;
-}
+double SdlPlatform::rnd() { return chance_.rnd(); }
 
 int SdlPlatform::clientWidth() const { return video_->clientSize().x; }
 int SdlPlatform::clientHeight() const { return video_->clientSize().y; }

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 
+#include "platform/chance.h"
 #include "platform/platform.h"
 
 namespace gz {
@@ -73,7 +73,7 @@ private:
     std::unique_ptr<HostKeyboard> keyboard_;
     std::unique_ptr<SdlVideo> video_;
     std::unique_ptr<SdlSpeaker> speaker_;
-    std::mt19937_64 rng_;
+    Chance chance_;
     bool quitRequested_ = false;
     Clock::time_point lastPump_;
     Clock::time_point lastPresent_;
