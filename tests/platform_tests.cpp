@@ -262,7 +262,13 @@ TEST(HeadlessScript, EndsTheProgramAndRejectsBadSteps) {
     p.advance(1.0);
     EXPECT_THROW(p.inkey(), ProgramEnd);
     EXPECT_TRUE(p.takeQuitRequest());
-    EXPECT_EQ(p.inkey(), "") << "a taken request no longer throws";
+    EXPECT_THROW(p.inkey(), ProgramEnd) << "after the script's end the request is renewed";
+
+    HeadlessPlatform q;
+    q.requestQuit();
+    EXPECT_TRUE(q.takeQuitRequest());
+    EXPECT_FALSE(q.takeQuitRequest());
+    EXPECT_EQ(q.inkey(), "") << "a taken request no longer throws";
 
     for (const char* bad : {"wait x\n", "key NOPE\n", "hold a\n", "jump 3\n", "png\n"}) {
         EXPECT_THROW(parseScript(bad), std::runtime_error) << bad;
@@ -336,6 +342,7 @@ TEST(PlatformFiles, NamesMatchWithoutCaseAndStayInTheDirectory) {
     EXPECT_FALSE(files.exists("NEW.GZB"));
     EXPECT_FALSE(files.remove("NEW.GZB"));
     EXPECT_GT(files.freeBytes(), 0u);
+    EXPECT_NE(Files(".").directoryPath().back(), '/');
 }
 
 TEST(PlatformFiles, ListingMatchesPatternsSortedByName) {
