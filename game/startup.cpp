@@ -1,5 +1,7 @@
 #include "startup.h"
 
+#include <algorithm>
+
 #include "play.h"
 #include "settings_file.h"
 #include "sprite_loading.h"

@@ -28,7 +28,7 @@ protected:
         game().state.lines = 42;
         game().spriteSetName = "MYSET";
         std::string lastLine;
-        ShownAnswer closeTable(1, " ");
+        test::ShownAnswer closeTable(1, " ");
         const std::vector<std::string> queue = test::splitKeys(keys);
         std::size_t next = 0;
         setHook([&](HeadlessPlatform& p) {
@@ -73,7 +73,7 @@ TEST_F(HighScoresTest, TableScreenLayoutSweepAndPagesRestored) {
     std::vector<Tone> tonesBeforeShown;
     Page table{};
     // Record the moment the table appears, then close it with a key.
-    ShownAnswer closeTable(1, "x");
+    test::ShownAnswer closeTable(1, "x");
     setHook([&](HeadlessPlatform& p) {
         if (p.screen().visiblePage() == 1 && tonesBeforeShown.empty()) {
             tonesBeforeShown = p.tones();

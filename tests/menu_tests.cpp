@@ -172,7 +172,7 @@ TEST_F(MenuTest, CreditsStartAfterTenIdleSecondsEvenWhileArrowsAreUsed) {
 
 TEST_F(MenuTest, HighScoreTableGivesTenMoreIdleSeconds) {
     double tableClosed = -1;
-    ShownAnswer closeTable(1, "x");
+    test::ShownAnswer closeTable(1, "x");
     setHook([&](HeadlessPlatform& p) {
         if (p.elapsed() > 5 && tableClosed < 0 && p.screen().visiblePage() == 0 && p.bufferedKeys() == 0) {
             p.pushKey(" ");

@@ -112,7 +112,7 @@ TEST_F(OptionsTest, SpaceShowsTheTableAndKeepsTheScreen) {
     loadSettingsFile(game());
     game().settings.soundsOn = 0;
     bool shown = false;
-    ShownAnswer closeTable(1, "x");
+    test::ShownAnswer closeTable(1, "x");
     setHook([&](HeadlessPlatform& p) {
         if (closeTable(p)) {
             shown = true;

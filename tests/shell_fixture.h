@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +32,36 @@ inline std::vector<std::string> splitKeys(const std::string& keys) {
     }
     return out;
 }
+
+// A poll-hook step: types `keys` once the visible page has been `pageIndex`
+// for a moment (after any dropping of typed-ahead keys), again each time
+// that page is shown anew. Answers the "press any key" of a screen there.
+class ShownAnswer {
+public:
+    ShownAnswer(int pageIndex, std::string keys) : page_(pageIndex), keys_(std::move(keys)) {}
+    // True on the poll that typed the keys.
+    bool operator()(HeadlessPlatform& p) {
+        if (p.screen().visiblePage() != page_) {
+            since_ = -1;
+            typed_ = false;
+        } else if (since_ < 0) {
+            since_ = p.elapsed();
+        } else if (!typed_ && p.elapsed() - since_ > 0.01) {
+            for (const std::string& key : splitKeys(keys_)) {
+                p.pushKey(key);
+            }
+            typed_ = true;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    int page_;
+    std::string keys_;
+    double since_ = -1;
+    bool typed_ = false;
+};
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -68,9 +98,7 @@ protected:
         return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    // Types `keys` once the visible page has been `pageIndex` for a moment
-    // (after any dropping of typed-ahead keys), again each time that page
-    // is shown anew: answers the "press any key" of a screen on that page.
+    // Installs a ShownAnswer as the poll hook.
     void answerWhenShown(int pageIndex, const std::string& keys = " ") {
         auto answer = std::make_shared<ShownAnswer>(pageIndex, keys);
         setHook([answer](HeadlessPlatform& p) { (*answer)(p); });
@@ -106,35 +134,6 @@ protected:
         });
     }
 
-
-public:
-    // The poll-hook step behind answerWhenShown, for hooks that do more.
-    class ShownAnswer {
-    public:
-        ShownAnswer(int pageIndex, std::string keys) : page_(pageIndex), keys_(std::move(keys)) {}
-        // True on the poll that typed the keys.
-        bool operator()(HeadlessPlatform& p) {
-            if (p.screen().visiblePage() != page_) {
-                since_ = -1;
-                typed_ = false;
-            } else if (since_ < 0) {
-                since_ = p.elapsed();
-            } else if (!typed_ && p.elapsed() - since_ > 0.01) {
-                for (const std::string& key : splitKeys(keys_)) {
-                    p.pushKey(key);
-                }
-                typed_ = true;
-                return true;
-            }
-            return false;
-        }
-
-    private:
-        int page_;
-        std::string keys_;
-        double since_ = -1;
-        bool typed_ = false;
-    };
 
 private:
     std::unique_ptr<TempDir> dir_;
