@@ -243,6 +243,25 @@ TEST_F(ProgramTest, HighScoreIsEnteredSavedAndShownAgainAfterARestart) {
     EXPECT_EQ(test::textAt(shownAgain, 10, 50, 8), test::textAt(table, 10, 50, 8));
 }
 
+TEST_F(ProgramTest, ChangingSpritesRedrawsTheMenuWithTheNewSetName) {
+    Bytes sprites = {'G', 'z', 'o', 'r', 'b'};
+    sprites.resize(3406, 12);
+    writeFile("MYSET.GZB", sprites);
+    Page menu{};
+    Driver d;
+    d.when(menuShown(), keys(kDown + kDown + "\r"))
+        .when(shows(8, 35, "Sprite Files"), keys(kDown + "\r"))
+        .when(shows(21, 5, "--=MYSET=--"), [&](HeadlessPlatform& p) {
+            menu = shownPage(p);
+            p.pushKey("\x1b");
+        });
+    run(d);
+    EXPECT_EQ(test::textAt(menu, 12, 32, 18), " PLAY GLOMBA-ZORB!");
+    EXPECT_EQ(test::textAt(menu, 21, 66, 11), "--=MYSET=--");
+    // The menu's characters now come from the file: every pixel colour 12.
+    EXPECT_EQ(menu[static_cast<std::size_t>(75 * kScreenWidth + 55)], 12);
+}
+
 TEST_F(ProgramTest, ScriptedRunWritesAPictureOfTheMenu) {
     const std::string png = path("menu.png").string();
     platform().setScript(parseScript("wait 3\npng " + png + "\nwait 0.5\nkey ESC\n"));
