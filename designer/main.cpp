@@ -1,10 +1,9 @@
-// gzorbd: interim start-up that shows the title block and waits for a key.
+// gzorbd, the sprite designer: picks the backend and runs the designer.
 #include <cstdio>
 #include <exception>
 
-#include "effects.h"
+#include "designer.h"
 #include "platform/platform.h"
-#include "title_block.h"
 
 int main(int argc, char** argv) {
     gz::ParsedCommandLine cl = gz::parseCommandLine(argc, argv, "gzorbd");
@@ -15,10 +14,11 @@ int main(int argc, char** argv) {
     }
     try {
         auto platform = gz::makePlatform(cl.options);
-        gz::drawDesignerTitleBlock(*platform);
-        gz::keyWait(*platform, 1);
-        gz::keyWait(*platform, 2);
-    } catch (const gz::ProgramEnd&) {
+        try {
+            gz::runDesigner(*platform);
+        } catch (const gz::ProgramEnd&) {
+            // The window was closed on the files screen: as its Escape.
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gzorbd: %s\n", e.what());
         return 1;

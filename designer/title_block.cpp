@@ -1,14 +1,18 @@
 #include "title_block.h"
 
-#include "text.h"
+#include "path.h"
 
 namespace gz {
 
 void drawDesignerTitleBlock(Platform& platform) {
     Screen& screen = platform.screen();
-    screen.setMode(VideoMode::Graphics);
-    screen.setTextColour(15);
-    centreText(screen, 8, "GLOMBA ZORB DESIGNER");
+    screen.locate(6, 34);
+    screen.print("Z   O   R   B", true);
+    screen.setTextColour(7);
+    screen.locate(7, 26);
+    screen.print("S P R I T E   D E S I G N E R", true);
+    drawPath(screen, "BM210,60");
+    drawTitleLogo(screen);
 }
 
 }  // namespace gz

@@ -29,7 +29,9 @@ void printEntry(Screen& screen, int row, int rank, const HighScoreRecord& entry)
     screen.printAt(row, 17, entry.name.substr(0, kMaxNameLength));
     screen.printAt(row, 40, hashField(entry.lines, 5));
     screen.printAt(row, 50, hashField(entry.score, 8));
-    screen.printAt(row, 64, entry.spriteSet);
+    // Names on the host's disk can be longer than a DOS name; the rest of
+    // the line holds 17 characters, and more would wrap onto the frame.
+    screen.printAt(row, 64, entry.spriteSet.substr(0, 17));
 }
 
 void drawEntryLine(Screen& screen, const std::string& placeText, const std::string& name) {

@@ -1,10 +1,10 @@
-// gzorb: interim start-up that shows the title screen and waits for a key.
+// gzorb: the game program. Picks the backend from the options and runs the
+// game until the player leaves.
 #include <cstdio>
 #include <exception>
 
-#include "effects.h"
 #include "platform/platform.h"
-#include "title.h"
+#include "program.h"
 
 int main(int argc, char** argv) {
     gz::ParsedCommandLine cl = gz::parseCommandLine(argc, argv, "gzorb");
@@ -15,10 +15,7 @@ int main(int argc, char** argv) {
     }
     try {
         auto platform = gz::makePlatform(cl.options);
-        gz::showStartupTitle(*platform);
-        gz::keyWait(*platform, 1);
-        gz::keyWait(*platform, 2);
-    } catch (const gz::ProgramEnd&) {
+        gz::runGzorb(*platform, cl.rest);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gzorb: %s\n", e.what());
         return 1;

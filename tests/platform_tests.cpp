@@ -1,33 +1,381 @@
+// The platform contract, checked against the shared screen code and the
+// headless backend.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/headless/headless.h"
+#include "platform/png.h"
 #include "screen_text.h"
+#include "temp_dir.h"
 #include "text.h"
 
 namespace gz {
 namespace {
 
-TEST(ScreenText, PrintPaintsWholeCellsAndReadsBack) {
+int count(const Screen& s, int colour) {
+    int n = 0;
+    for (std::uint8_t v : s.page(s.activePage())) {
+        n += v == colour;
+    }
+    return n;
+}
+
+TEST(ScreenDrawing, LinesBoxesAndClipping) {
+    Screen s;
+    s.line(10, 10, 14, 10, 3);
+    EXPECT_EQ(count(s, 3), 5) << "both end points are drawn";
+    s.line(20, 20, 17, 23, 4);
+    for (int i = 0; i <= 3; ++i) {
+        EXPECT_EQ(s.pixel(20 - i, 20 + i), 4);
+    }
+    s.fillBox(630, 345, 600, 340, 5);  // corners in either order, clipped
+    EXPECT_EQ(count(s, 5), 31 * 6);
+    s.fillBox(-5, -5, 2, 1, 6);
+    EXPECT_EQ(count(s, 6), 3 * 2);
+    s.box(100, 100, 103, 102, 7);
+    EXPECT_EQ(count(s, 7), 10);
+    EXPECT_EQ(s.pixel(101, 101), 0);
+    s.setPixel(640, 0, 9);
+    s.setPixel(-1, 10, 9);
+    EXPECT_EQ(count(s, 9), 0);
+    EXPECT_EQ(s.pixel(700, 700), 0);
+}
+
+TEST(ScreenDrawing, FloodFillIsFourWayAndBounded) {
+    Screen s;
+    // A diamond of diagonal steps: its corners touch only diagonally.
+    for (int i = 0; i < 10; ++i) {
+        s.setPixel(50 + i, 40 - i, 15);
+        s.setPixel(60 + i, 30 + i, 15);
+        s.setPixel(70 - i, 40 + i, 15);
+        s.setPixel(60 - i, 50 - i, 15);
+    }
+    s.floodFill(60, 40, 4, 15);
+    EXPECT_EQ(s.pixel(60, 40), 4);
+    EXPECT_EQ(s.pixel(0, 0), 0) << "the fill leaked through a diagonal gap";
+    EXPECT_EQ(s.pixel(60, 29), 0);
+
+    // Starting on the border colour does nothing.
+    Screen t;
+    t.box(10, 10, 20, 20, 15);
+    t.floodFill(10, 10, 2, 15);
+    EXPECT_EQ(count(t, 2), 0);
+    // A fill with the colour already present still reaches everything.
+    t.fillBox(12, 12, 18, 18, 2);
+    t.setPixel(15, 15, 0);
+    t.floodFill(11, 11, 2, 15);
+    EXPECT_EQ(t.pixel(15, 15), 2);
+    EXPECT_EQ(t.pixel(30, 30), 0);
+    // The page edge stops it.
+    t.floodFill(0, 0, 5, 15);
+    EXPECT_EQ(t.pixel(639, 349), 5);
+    EXPECT_EQ(t.pixel(15, 15), 2);
+}
+
+TEST(ScreenDrawing, CapturePutAndXorRestores) {
+    Screen s;
+    s.fillBox(0, 0, 639, 349, 6);
+    s.fillBox(5, 5, 9, 8, 12);
+    Image image = s.capture(9, 8, 5, 5);
+    EXPECT_EQ(image.width, 5);
+    EXPECT_EQ(image.height, 4);
+    const Page before = s.page(0);
+    s.put(image, 300, 200, PutMode::Xor);
+    EXPECT_EQ(s.pixel(300, 200), 12 ^ 6);
+    s.put(image, 300, 200, PutMode::Xor);
+    EXPECT_EQ(s.page(0), before);
+    s.put(image, 637, 348);  // clipped at the edge
+    EXPECT_EQ(s.pixel(639, 349), 12);
+    Image edge = s.capture(630, 340, 700, 400);
+    EXPECT_EQ(edge.width, 10);
+    EXPECT_EQ(edge.height, 10);
+}
+
+TEST(ScreenPages, ActiveAndVisibleAreIndependent) {
+    Screen s;
+    s.setActivePage(1);
+    s.fillBox(0, 0, 10, 10, 3);
+    EXPECT_EQ(s.page(0)[0], 0);
+    EXPECT_EQ(s.page(1)[0], 3);
+    EXPECT_EQ(s.visiblePage(), 0);
+    const auto shown = s.visibleVersion();
+    s.setPixel(20, 20, 1);  // the hidden page changed: nothing to present
+    EXPECT_EQ(s.visibleVersion(), shown);
+    s.copyPage(1, 0);
+    EXPECT_EQ(s.page(0)[0], 3);
+    EXPECT_NE(s.visibleVersion(), shown);
+    s.setVisiblePage(1);
+    EXPECT_EQ(s.visiblePage(), 1);
+    s.locate(5, 5);
+    s.clear();
+    EXPECT_EQ(s.page(1)[0], 0);
+    EXPECT_EQ(s.page(0)[0], 3);
+    EXPECT_EQ(s.cursorRow(), 1);
+    EXPECT_EQ(s.cursorColumn(), 1);
+}
+
+TEST(ScreenText, PrintPaintsWholeCellsInTheTextColour) {
     Screen s;
     s.fillBox(0, 0, 639, 349, 7);
     s.setTextColour(14);
     s.printAt(3, 5, "HI");
     EXPECT_EQ(test::textAt(s.page(0), 3, 5, 2), "HI");
     EXPECT_EQ(test::textColourAt(s.page(0), 3, 5), 14);
-    // The cell background is colour 0, not what was under it.
-    EXPECT_EQ(s.pixel(4 * 8, 2 * 14), 0);
-    EXPECT_EQ(s.pixel(4 * 8 - 1, 2 * 14), 7);
+    EXPECT_EQ(s.pixel(4 * 8, 2 * 14), 0) << "the cell around the glyph is colour 0";
+    EXPECT_EQ(s.pixel(4 * 8 - 1, 2 * 14), 7) << "outside the cell stays";
+    EXPECT_EQ(s.cursorColumn(), 7);
+    // Code page 437 bytes print as their glyphs, box lines included.
+    s.printAt(4, 1, "\xda\xc4\xbf\x1b\x1a");
+    EXPECT_EQ(test::textAt(s.page(0), 4, 1, 5), "\xda\xc4\xbf\x1b\x1a");
 }
 
-TEST(ScreenText, CentreColumnsRoundHalfToEven) {
+TEST(ScreenText, LineEndsWrapAndScroll) {
     Screen s;
-    centreText(s, 12, " M A I N   M E N U");
-    EXPECT_EQ(test::textAt(s.page(0), 12, 32, 18), " M A I N   M E N U");
-    EXPECT_EQ(s.cursorRow(), 13);
+    s.locate(1, 1);
+    s.print(std::string(80, ' '), true);
+    EXPECT_EQ(s.cursorRow(), 2) << "a full row then a line end moves down once";
     EXPECT_EQ(s.cursorColumn(), 1);
-    for (auto [length, column] : std::vector<std::pair<int, int>>{{18, 32}, {21, 30}, {13, 34}, {11, 36}, {33, 24}, {80, 1}, {0, 41}}) {
+    s.printAt(10, 79, "ABC");
+    EXPECT_EQ(test::textAt(s.page(0), 10, 79, 2), "AB");
+    EXPECT_EQ(test::textAt(s.page(0), 11, 1, 1), "C");
+
+    s.printAt(2, 1, "TOP");
+    s.printAt(25, 1, "LAST");
+    EXPECT_EQ(s.cursorRow(), 25);
+    s.print("", true);  // ending the line on row 25 scrolls
+    EXPECT_EQ(s.cursorRow(), 25);
+    EXPECT_EQ(test::textAt(s.page(0), 24, 1, 4), "LAST");
+    EXPECT_EQ(test::textAt(s.page(0), 1, 1, 3), "TOP");
+    EXPECT_EQ(test::textAt(s.page(0), 25, 1, 4), "    ");
+}
+
+TEST(ScreenText, TextModeHasOnePage) {
+    Screen s;
+    s.setMode(VideoMode::Text);
+    s.setActivePage(1);
+    s.setVisiblePage(1);
+    EXPECT_EQ(s.activePage(), 0);
+    EXPECT_EQ(s.visiblePage(), 0);
+    s.printAt(1, 1, "ERROR");
+    EXPECT_EQ(test::textAt(s.page(0), 1, 1, 5), "ERROR");
+}
+
+TEST(TextForms, CentringAndNumberForms) {
+    for (auto [length, column] : std::vector<std::pair<int, int>>{
+             {18, 32}, {21, 30}, {13, 34}, {11, 36}, {33, 24}, {80, 1}, {0, 41}, {1, 40}, {3, 40}}) {
         EXPECT_EQ(centreColumn(length), column) << length;
     }
+    Screen s;
+    centreText(s, 11.5, "HOW TO PLAY");  // row rounds half to even: 12
+    EXPECT_EQ(test::textAt(s.page(0), 12, 36, 11), "HOW TO PLAY");
+    EXPECT_EQ(s.cursorRow(), 13);
+    EXPECT_EQ(s.cursorColumn(), 1);
+
+    EXPECT_EQ(hashField(1234, 9), "     1234");
+    EXPECT_EQ(hashField(2.5, 3), "  2");
+    EXPECT_EQ(hashField(1234567890, 9), "1234567890");
+    EXPECT_EQ(standardNumber(0), " 0 ");
+    EXPECT_EQ(standardNumber(42), " 42 ");
+    EXPECT_EQ(standardNumber(-7), "-7 ");
+    EXPECT_EQ(roundHalfEven(0.5), 0);
+    EXPECT_EQ(roundHalfEven(1.5), 2);
+    EXPECT_EQ(roundHalfEven(-2.5), -2);
+}
+
+TEST(Png, PageRoundTripsInTheExactPalette) {
+    test::TempDir dir;
+    Screen s;
+    for (int c = 0; c < 16; ++c) {
+        s.fillBox(c * 40, 0, c * 40 + 39, 349, c);
+    }
+    const std::string path = dir.path() + "/page.png";
+    ASSERT_TRUE(writePagePng(path, s.page(0)));
+    auto back = readPagePng(path);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, s.page(0));
+    const std::string stem = dir.path() + "/shot";
+    EXPECT_EQ(writePagePngUnique(stem, s.page(0)), stem + "-1.png");
+    EXPECT_EQ(writePagePngUnique(stem, s.page(0)), stem + "-2.png") << "never overwrites";
+}
+
+// ---- Keyboard, clock and chance on the headless backend ------------------
+
+TEST(HeadlessKeyboard, BufferHoldsFifteenKeysFirstInFirstOut) {
+    HeadlessPlatform p;
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(p.pushKey(std::string(1, static_cast<char>('A' + i))), i < 15) << i;
+    }
+    std::string read;
+    for (std::string k; !(k = p.inkey()).empty();) {
+        read += k;
+    }
+    EXPECT_EQ(read, "ABCDEFGHIJKLMNO");
+}
+
+TEST(HeadlessKeyboard, ScriptKeysGiveKeyTextsAndPortBytes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int make;
+    };
+    const std::vector<Case> cases = {
+        {"UP", std::string("\0H", 2), 72},  {"DOWN", std::string("\0P", 2), 80}, {"LEFT", std::string("\0K", 2), 75},
+        {"RIGHT", std::string("\0M", 2), 77}, {"F1", std::string("\0;", 2), 59},  {"F10", std::string("\0D", 2), 68},
+        {"HOME", std::string("\0G", 2), 71}, {"DEL", std::string("\0S", 2), 83},  {"ENTER", "\r", 28},
+        {"ESC", "\x1b", 1},                  {"BACKSPACE", "\b", 14},            {"TAB", "\t", 15},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        std::uint8_t make = 0;
+        ASSERT_TRUE(keyByName(c.name, text, make)) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_EQ(make, c.make) << c.name;
+    }
+
+    HeadlessPlatform p;
+    p.setScript(parseScript("wait 1\nhold LEFT\nwait 1\nrelease LEFT\nkey a\n"));
+    EXPECT_EQ(p.keyboardPort(), 0);
+    p.advance(1.0);
+    EXPECT_EQ(p.keyboardPort(), 75) << "held: the make code";
+    EXPECT_EQ(p.inkey(), std::string("\0K", 2)) << "the press enters the buffer once";
+    EXPECT_EQ(p.inkey(), "");
+    p.advance(1.0);
+    EXPECT_EQ(p.keyboardPort(), 75 + 128) << "released: make + 128";
+    EXPECT_EQ(p.inkey(), "a");
+}
+
+TEST(HeadlessScript, EndsTheProgramAndRejectsBadSteps) {
+    HeadlessPlatform p;
+    p.setScript(parseScript("type AB\n"));
+    EXPECT_EQ(p.inkey(), "A");
+    p.advance(0.05);
+    EXPECT_EQ(p.inkey(), "B");
+    // Without an explicit end the run ends a second after the last step.
+    p.advance(0.5);
+    EXPECT_EQ(p.inkey(), "");
+    p.advance(1.0);
+    EXPECT_THROW(p.inkey(), ProgramEnd);
+    EXPECT_TRUE(p.takeQuitRequest());
+    EXPECT_THROW(p.inkey(), ProgramEnd) << "after the script's end the request is renewed";
+
+    HeadlessPlatform q;
+    q.requestQuit();
+    EXPECT_TRUE(q.takeQuitRequest());
+    EXPECT_FALSE(q.takeQuitRequest());
+    EXPECT_EQ(q.inkey(), "") << "a taken request no longer throws";
+
+    for (const char* bad : {"wait x\n", "key NOPE\n", "hold a\n", "jump 3\n", "png\n"}) {
+        EXPECT_THROW(parseScript(bad), std::runtime_error) << bad;
+    }
+}
+
+TEST(HeadlessClock, AdvancesInWholeTicksAndWrapsAtMidnight) {
+    HeadlessPlatform::Config config;
+    config.startSecondsSinceMidnight = 86400 - 0.5;
+    config.pollCostSeconds = 0;
+    HeadlessPlatform p(config);
+    const double t0 = p.timer();
+    EXPECT_NEAR(std::remainder(t0, kTickSeconds), 0.0, 1e-6);
+    EXPECT_GT(t0, 86399.0);
+    p.advance(kTickSeconds / 2);
+    EXPECT_LE(p.timer() - t0, kTickSeconds + 1e-9);
+    p.advance(1.0);
+    EXPECT_LT(p.timer(), 1.0) << "wraps to 0 at midnight";
+
+    // Every poll costs virtual time; tones cost exactly their duration.
+    HeadlessPlatform q;
+    const double before = q.elapsed();
+    q.inkey();
+    q.keyboardPort();
+    EXPECT_GT(q.elapsed(), before);
+    const double mid = q.elapsed();
+    q.sound(440, 18.2);
+    EXPECT_NEAR(q.elapsed() - mid, 18.2 * kTickSeconds, 1e-12);
+    ASSERT_EQ(q.tones().size(), 1u);
+    EXPECT_EQ(q.tones()[0], (Tone{440, 18.2}));
+}
+
+TEST(HeadlessChance, FractionsInUnitIntervalAndRepeatableSeeds) {
+    HeadlessPlatform a;
+    HeadlessPlatform b;
+    a.randomize(1234.5);
+    b.randomize(1234.5);
+    for (int i = 0; i < 1000; ++i) {
+        const double x = a.rnd();
+        EXPECT_GE(x, 0.0);
+        EXPECT_LT(x, 1.0);
+        EXPECT_EQ(x, b.rnd());
+    }
+}
+
+// ---- Files ---------------------------------------------------------------
+
+TEST(PlatformFiles, NamesMatchWithoutCaseAndStayInTheDirectory) {
+    test::TempDir dir;
+    dir.write("myset.gzb", "abc");
+    Files files(dir.path());
+    EXPECT_TRUE(files.exists("MYSET.GZB"));
+    EXPECT_EQ(files.read("MySet.Gzb"), (Bytes{'a', 'b', 'c'}));
+    ASSERT_TRUE(files.writeAtomic("MYSET.GZB", Bytes{'x'}));
+    EXPECT_EQ(dir.read("myset.gzb"), "x") << "rewriting keeps the spelling on disk";
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/MYSET.GZB"));
+    ASSERT_TRUE(files.writeAtomic("NEW.GZB", Bytes{'n'}));
+    EXPECT_EQ(dir.read("NEW.GZB"), "n") << "a new file takes the name as spelt";
+
+    for (const char* bad : {"../escape.gzb", "sub/x.gzb", "", ".", ".."}) {
+        EXPECT_FALSE(files.exists(bad)) << bad;
+        EXPECT_FALSE(files.writeAtomic(bad, Bytes{'z'})) << bad;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../escape.gzb"));
+
+    std::filesystem::create_directory(dir.path() + "/DIR.GZB");
+    EXPECT_FALSE(files.exists("dir.gzb")) << "a directory is not a file";
+    EXPECT_FALSE(files.read("DIR.GZB").has_value());
+    EXPECT_FALSE(files.writeAtomic("DIR.GZB", Bytes{'z'}));
+    EXPECT_TRUE(files.remove("new.gzb"));
+    EXPECT_FALSE(files.exists("NEW.GZB"));
+    EXPECT_FALSE(files.remove("NEW.GZB"));
+    EXPECT_GT(files.freeBytes(), 0u);
+    EXPECT_NE(Files(".").directoryPath().back(), '/');
+}
+
+TEST(PlatformFiles, ListingMatchesPatternsSortedByName) {
+    test::TempDir dir;
+    for (const char* name : {"b.gzb", "A.GZB", "c.txt", "Zed.Gzb", "ab.gzbx"}) {
+        dir.write(name, "");
+    }
+    std::filesystem::create_directory(dir.path() + "/D.GZB");
+    Files files(dir.path());
+    EXPECT_EQ(files.list("*.GZB"), (std::vector<std::string>{"A.GZB", "b.gzb", "Zed.Gzb"}));
+    EXPECT_EQ(files.list("?.gzb"), (std::vector<std::string>{"A.GZB", "b.gzb"}));
+    EXPECT_TRUE(Files::matchesPattern("GZORB.DAT", "g*.d?t"));
+    EXPECT_FALSE(Files::matchesPattern("GZORB.DA", "*.DAT"));
+    EXPECT_FALSE(Files(dir.path() + "/missing").list("*").has_value());
+}
+
+TEST(PlatformFiles, FailedWriteLeavesTheOldFileWhole) {
+    test::TempDir dir;
+    dir.write("GZORB.DAT", "old content");
+    Files files(dir.path());
+    files.simulateDiskLimit(4);
+    EXPECT_FALSE(files.writeAtomic("GZORB.DAT", Bytes(768, 1)));
+    EXPECT_EQ(dir.read("GZORB.DAT"), "old content");
+    files.simulateDiskLimit(std::nullopt);
+
+    if (::geteuid() != 0) {  // root ignores directory permissions
+        ::chmod(dir.path().c_str(), 0555);
+        EXPECT_FALSE(files.writeAtomic("GZORB.DAT", Bytes(768, 1)));
+        ::chmod(dir.path().c_str(), 0755);
+        EXPECT_EQ(dir.read("GZORB.DAT"), "old content");
+    }
+    // No temporary file is left behind.
+    EXPECT_EQ(files.list("*")->size(), 1u);
 }
 
 }  // namespace

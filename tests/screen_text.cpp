@@ -10,13 +10,19 @@ namespace {
 
 using Pattern = std::array<std::uint8_t, kCellHeight>;
 
-// Printable ASCII wins over look-alike glyphs elsewhere in the table.
+// Printable ASCII wins over look-alike glyphs elsewhere in the table, and a
+// glyph reads as the character it was made for.
 const std::map<Pattern, char>& glyphIndex() {
     static const std::map<Pattern, char> index = [] {
         std::map<Pattern, char> m;
         auto add = [&](int code) { m.emplace(kFont[code], static_cast<char>(code)); };
         for (int c = 32; c < 127; ++c) {
             add(c);
+        }
+        for (int c = 1; c < 256; ++c) {
+            if (kFontGlyphIsOwn[c]) {
+                add(c);
+            }
         }
         for (int c = 1; c < 256; ++c) {
             add(c);

@@ -90,10 +90,10 @@ std::optional<std::string> Files::resolve(const std::string& name) const {
     if (!isPlainName(name)) {
         return std::nullopt;
     }
-    if (fs::exists(fs::symlink_status(pathOf(name)))) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(pathOf(name), ec))) {
         return name;
     }
-    std::error_code ec;
     const std::string wanted = upper(name);
     std::optional<std::string> found;
     for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -136,7 +136,8 @@ bool Files::writeAtomic(const std::string& name, const Bytes& content) {
         return false;
     }
     const std::string target = resolve(name).value_or(name);
-    if (fs::is_directory(pathOf(target))) {
+    std::error_code ec;
+    if (fs::is_directory(pathOf(target), ec)) {
         return false;
     }
     if (diskLimit_ && content.size() > *diskLimit_) {
@@ -208,7 +209,15 @@ std::uint64_t Files::freeBytes() const {
 std::string Files::directoryPath() const {
     std::error_code ec;
     fs::path p = fs::absolute(directory_, ec);
-    return ec ? directory_ : p.lexically_normal().string();
+    if (ec) {
+        return directory_;
+    }
+    std::string normal = p.lexically_normal().string();
+    // "/x/." normalises to "/x/"; a listing names the directory without it.
+    if (normal.size() > 1 && normal.back() == '/') {
+        normal.pop_back();
+    }
+    return normal;
 }
 
 }  // namespace gz

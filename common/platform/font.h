@@ -9,5 +9,8 @@ namespace gz {
 
 using Glyph = std::array<std::uint8_t, 14>;
 extern const std::array<Glyph, 256> kFont;
+// False where the font shows a code with a glyph made for another
+// character (its double box lines, for one, are drawn single).
+extern const std::array<bool, 256> kFontGlyphIsOwn;
 
 }  // namespace gz

@@ -20,7 +20,7 @@ std::string extended(char scanChar) { return std::string(1, '\0') + scanChar; }
 HeadlessPlatform::HeadlessPlatform() : HeadlessPlatform(Config{}) {}
 
 HeadlessPlatform::HeadlessPlatform(Config config)
-    : config_(std::move(config)), files_(config_.directory), rng_(config_.seed) {}
+    : config_(std::move(config)), files_(config_.directory), chance_(config_.seed) {}
 
 void HeadlessPlatform::advance(double seconds) {
     elapsedSeconds_ += seconds;
@@ -29,11 +29,20 @@ void HeadlessPlatform::advance(double seconds) {
 
 void HeadlessPlatform::poll() {
     advance(config_.pollCostSeconds);
+    if (scriptEnded_) {
+        // Like a user who keeps closing the window: a program that took the
+        // request to ask a question is asked again, so a run always ends.
+        quitRequested_ = true;
+    }
     if (pollHook_ && !inHook_) {
-        // The hook may itself read the platform; it must not recurse.
+        // The hook may itself read the platform; it must not recurse, and a
+        // hook that throws must not switch itself off.
+        struct Guard {
+            bool& flag;
+            ~Guard() { flag = false; }
+        } guard{inHook_};
         inHook_ = true;
         pollHook_(*this);
-        inHook_ = false;
     }
 }
 
@@ -75,11 +84,9 @@ double HeadlessPlatform::timer() {
     return static_cast<double>(ticks) * kTickSeconds;
 }
 
-void HeadlessPlatform::randomize(double seed) {
-    rng_.seed(static_cast<std::uint32_t>(static_cast<std::int64_t>(std::llround(seed * 1000.0))));
-}
+void HeadlessPlatform::randomize(double seed) { chance_.randomize(seed); }
 
-double HeadlessPlatform::rnd() { return std::generate_canonical<double, 53>(rng_); }
+double HeadlessPlatform::rnd() { return chance_.rnd(); }
 
 bool HeadlessPlatform::pushKey(const std::string& keyText) {
     if (buffer_.size() >= kKeyBufferSize) {
@@ -133,6 +140,7 @@ void HeadlessPlatform::runScript() {
                 break;
             case ScriptStep::Kind::End:
                 requestQuit();
+                scriptEnded_ = true;
                 break;
         }
     }

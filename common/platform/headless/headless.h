@@ -9,10 +9,10 @@
 
 #include <deque>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "platform/chance.h"
 #include "platform/platform.h"
 
 namespace gz {
@@ -39,7 +39,7 @@ public:
     struct Config {
         double startSecondsSinceMidnight = 12 * 3600;
         double pollCostSeconds = 20e-6;
-        std::uint32_t seed = 1;
+        double seed = 1;
         std::string directory = ".";
     };
     HeadlessPlatform();
@@ -93,11 +93,12 @@ private:
     bool quitRequested_ = false;
     double elapsedSeconds_ = 0;
     std::vector<Tone> tones_;
-    std::mt19937 rng_;
+    Chance chance_;
     std::vector<ScriptStep> script_;
     std::size_t nextStep_ = 0;
     std::function<void(HeadlessPlatform&)> pollHook_;
     bool inHook_ = false;
+    bool scriptEnded_ = false;
 };
 
 // Reads a script of timed steps. One step a line; blank lines and lines
@@ -112,7 +113,9 @@ private:
 //                         enters the buffer once; no typematic repeats)
 //   png FILE              writes the visible page as a PNG
 //   end                   asks the program to end, as closing the window does
-//                         (added one second after the last step when missing)
+//                         (added one second after the last step when missing);
+//                         the request is renewed at every later poll, so a
+//                         program that takes it to ask a question still ends
 // Throws std::runtime_error naming the line on a bad step.
 std::vector<ScriptStep> parseScript(const std::string& text);
 

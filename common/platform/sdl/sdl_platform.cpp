@@ -1,13 +1,188 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
+#include <thread>
+
+#include "platform/png.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keyboard.h"
+#include "platform/sdl/sdl_video.h"
 
 namespace gz {
 
-// Interim: the window backend is being written; until then only the
-// headless backend runs.
-std::unique_ptr<Platform> makeSdlPlatform(const PlatformOptions&) {
-    throw std::runtime_error("the SDL backend is not available yet; run with --headless");
+namespace {
+
+constexpr auto kPumpInterval = std::chrono::milliseconds(1);
+// The pause of a keyboard read that finds nothing: short enough that a
+// game loop still runs some thousand passes a second, long enough that the
+// processor idles.
+constexpr auto kIdleSleep = std::chrono::microseconds(500);
+// Presenting can take a few milliseconds; a tone ending sooner than this
+// is not held up by it, so the next tone of a sweep joins on.
+constexpr auto kPresentWindow = std::chrono::milliseconds(4);
+
+}  // namespace
+
+double timeOfDaySeconds(std::chrono::system_clock::time_point now) {
+    using namespace std::chrono;
+    const auto whole = floor<seconds>(now);
+    const std::time_t t = system_clock::to_time_t(time_point_cast<system_clock::duration>(whole));
+    std::tm local{};
+    localtime_r(&t, &local);
+    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+                           duration<double>(now - whole).count();
+    const auto ticks = static_cast<std::uint64_t>(std::floor(seconds / kTickSeconds)) % kTicksPerDay;
+    return static_cast<double>(ticks) * kTickSeconds;
+}
+
+SdlPlatform::SdlPlatform(const PlatformOptions& options)
+    : options_(options), keyboard_(std::make_unique<HostKeyboard>()) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError() +
+                                 " (--headless runs without one)");
+    }
+    try {
+        video_ = std::make_unique<SdlVideo>(options_);
+        speaker_ = std::make_unique<SdlSpeaker>(options_.mute, options_.title);
+    } catch (...) {
+        speaker_.reset();
+        video_.reset();
+        SDL_Quit();
+        throw;
+    }
+    refresh_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(video_->refreshSeconds()));
+    SDL_StartTextInput();
+    lastPump_ = Clock::now();
+    lastPresent_ = lastPump_ - refresh_;
+    pumpEvents();
+}
+
+SdlPlatform::~SdlPlatform() {
+    speaker_.reset();
+    video_.reset();
+    SDL_Quit();
+}
+
+void SdlPlatform::poll(bool always, bool allowPresent) {
+    if (always || Clock::now() - lastPump_ >= kPumpInterval) {
+        handleEvents(allowPresent);
+    }
+}
+
+void SdlPlatform::pumpEvents() { handleEvents(true); }
+
+void SdlPlatform::handleEvents(bool allowPresent) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (keyboard_->handle(event)) {
+            case HostCommand::ToggleFullscreen:
+                video_->toggleFullscreen();
+                redrawNeeded_ = true;
+                break;
+            case HostCommand::Screenshot: takeScreenshot(); break;
+            case HostCommand::None: break;
+        }
+        if (event.type == SDL_QUIT) {
+            quitRequested_ = true;
+        } else if (event.type == SDL_WINDOWEVENT) {
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: quitRequested_ = true; break;
+                case SDL_WINDOWEVENT_MOVED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    refresh_ = std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::duration<double>(video_->refreshSeconds()));
+                    redrawNeeded_ = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: redrawNeeded_ = true; break;
+                default: break;
+            }
+        }
+    }
+    const Clock::time_point now = Clock::now();
+    lastPump_ = now;
+    if (allowPresent && (redrawNeeded_ || screen_.visibleVersion() != presentedVersion_) &&
+        now - lastPresent_ >= refresh_) {
+        presentNow();
+    }
+}
+
+void SdlPlatform::presentNow() {
+    presentedVersion_ = screen_.visibleVersion();
+    redrawNeeded_ = false;
+    video_->present(screen_.page(screen_.visiblePage()));
+    lastPresent_ = Clock::now();
+    ++presentedFrames_;
+}
+
+void SdlPlatform::takeScreenshot() {
+    const std::string name = writePagePngUnique(options_.title + "-shot", screen_.page(screen_.visiblePage()));
+    if (name.empty()) {
+        std::fprintf(stderr, "%s: cannot write a screenshot here\n", options_.title.c_str());
+    } else {
+        std::fprintf(stderr, "%s: screenshot %s\n", options_.title.c_str(), name.c_str());
+    }
+}
+
+std::string SdlPlatform::inkey() {
+    poll(keyboard_->buffered() == 0);
+    if (quitRequested_) {
+        throw ProgramEnd();
+    }
+    std::string key = keyboard_->read();
+    if (key.empty()) {
+        std::this_thread::sleep_for(kIdleSleep);
+    }
+    return key;
+}
+
+std::uint8_t SdlPlatform::keyboardPort() {
+    poll(false);
+    return keyboard_->port();
+}
+
+bool SdlPlatform::takeQuitRequest() {
+    poll(false);
+    const bool was = quitRequested_;
+    quitRequested_ = false;
+    return was;
+}
+
+void SdlPlatform::sound(double frequencyHz, double durationTicks) {
+    const Clock::time_point end = speaker_->queue(frequencyHz, durationTicks, Clock::now());
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+        poll(false, end - now > kPresentWindow);
+        now = Clock::now();
+        if (now >= end) {
+            break;
+        }
+        std::this_thread::sleep_until(std::min(end, now + kPumpInterval));
+    }
+}
+
+double SdlPlatform::timer() {
+    poll(false);
+    return timeOfDaySeconds(std::chrono::system_clock::now());
+}
+
+void SdlPlatform::randomize(double seed) { chance_.randomize(seed); }
+
+double SdlPlatform::rnd() { return chance_.rnd(); }
+
+int SdlPlatform::clientWidth() const { return video_->clientSize().x; }
+int SdlPlatform::clientHeight() const { return video_->clientSize().y; }
+bool SdlPlatform::fullscreen() const { return video_->fullscreen(); }
+bool SdlPlatform::muted() const { return speaker_->muted(); }
+
+std::unique_ptr<Platform> makeSdlPlatform(const PlatformOptions& options) {
+    return std::make_unique<SdlPlatform>(options);
 }
 
 }  // namespace gz

@@ -1,14 +1,92 @@
 // The real backend: an SDL2 window showing the visible page, the keyboard
 // turned into the PC's key buffer and controller port, and the PC speaker
-// synthesised on the audio thread.
+// synthesised on the audio thread. SDL is process-wide, so at most one
+// SdlPlatform exists at a time.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <string>
 
+#include "platform/chance.h"
 #include "platform/platform.h"
 
 namespace gz {
 
+class HostKeyboard;
+class SdlVideo;
+class SdlSpeaker;
+
+// What the window does beyond the Platform contract:
+// - the visible page is presented whenever it changed, at most once per
+//   display refresh and without waiting for one;
+// - host events are handled at every keyboard read that finds the buffer
+//   empty, and at least every millisecond of keyboard port reads, clock
+//   reads and tones, so the window stays responsive while a sound blocks;
+// - a keyboard read that finds the buffer empty gives the processor away
+//   for about half a millisecond, the same on every call, so polling loops
+//   do not burn a core and loop passes keep a steady length;
+// - Alt+Enter and F11 toggle fullscreen, F12 writes the visible page to
+//   "<title>-shot-N.png" in the current directory, never overwriting;
+// - closing the window is a quit request (see Platform::inkey).
+class SdlPlatform final : public Platform {
+public:
+    // Starts SDL video (and audio unless options.mute), opens the window.
+    // Throws std::runtime_error when there is no display to open it on.
+    explicit SdlPlatform(const PlatformOptions& options);
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    Screen& screen() override { return screen_; }
+    std::string inkey() override;
+    std::uint8_t keyboardPort() override;
+    bool takeQuitRequest() override;
+    void sound(double frequencyHz, double durationTicks) override;
+    double timer() override;
+    void randomize(double seed) override;
+    double rnd() override;
+    Files& files() override { return files_; }
+
+    // ---- Host side, for tests and benchmarks ----------------------------
+    // Handles every waiting host event, then presents if a present is due.
+    void pumpEvents();
+    // Presents the visible page at once.
+    void presentNow();
+    int clientWidth() const;
+    int clientHeight() const;
+    bool fullscreen() const;
+    bool muted() const;
+    // Presents so far.
+    std::uint64_t presentedFrames() const { return presentedFrames_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void poll(bool always, bool allowPresent = true);
+    void handleEvents(bool allowPresent);
+    void takeScreenshot();
+
+    PlatformOptions options_;
+    Screen screen_;
+    Files files_;
+    std::unique_ptr<HostKeyboard> keyboard_;
+    std::unique_ptr<SdlVideo> video_;
+    std::unique_ptr<SdlSpeaker> speaker_;
+    Chance chance_;
+    bool quitRequested_ = false;
+    Clock::time_point lastPump_;
+    Clock::time_point lastPresent_;
+    Clock::duration refresh_;
+    std::uint64_t presentedVersion_ = ~std::uint64_t{0};
+    bool redrawNeeded_ = true;
+    std::uint64_t presentedFrames_ = 0;
+};
+
 std::unique_ptr<Platform> makeSdlPlatform(const PlatformOptions& options);
+
+// Seconds since local midnight, floored to whole clock ticks and wrapping
+// at the day's last tick, for the given moment.
+double timeOfDaySeconds(std::chrono::system_clock::time_point now);
 
 }  // namespace gz

@@ -1,0 +1,113 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace gz {
+
+namespace {
+
+// How late a caller may come after a tone's end and still continue its
+// run. It is the time a program takes between two sound() calls of a sweep,
+// far below what a listener hears as a pause.
+constexpr auto kJoinTolerance = std::chrono::milliseconds(8);
+constexpr double kLeastLatencySeconds = 0.035;
+// Margin on top of what the audio thread renders ahead.
+constexpr double kLatencyMarginSeconds = 0.005;
+// 10 ms at 48 kHz.
+constexpr int kRequestedSamples = 480;
+
+}  // namespace
+
+SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) {
+    if (mute) {
+        return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "%s: no sound: %s\n", programName.c_str(), SDL_GetError());
+        return;
+    }
+    audioInitialised_ = true;
+    SDL_AudioSpec want{};
+    want.freq = SpeakerSynth::kDefaultSampleRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = kRequestedSamples;
+    want.callback = &SdlSpeaker::fill;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // A changed rate is synthesised directly. The block size is left to SDL
+    // to adapt: letting the driver change it has been seen to hand the
+    // callback more bytes than its buffer holds.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ == 0) {
+        std::fprintf(stderr, "%s: no sound: %s\n", programName.c_str(), SDL_GetError());
+        return;
+    }
+    synth_ = std::make_unique<SpeakerSynth>(have.freq);
+    // The next tone of a run must be queued before the audio thread renders
+    // the closing fade of the current one: that happens up to two callback
+    // buffers ahead, plus the fade, after the caller's join tolerance.
+    const double joinSeconds = std::chrono::duration<double>(kJoinTolerance).count();
+    const double needed = joinSeconds + SpeakerSynth::kFadeSeconds + 2.0 * have.samples / have.freq +
+                          kLatencyMarginSeconds;
+    leadInSamples_ = std::llround(std::max(kLeastLatencySeconds, needed) * have.freq);
+    blockSamples_ = have.samples;
+    lastFill_ = Clock::now();
+    SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlSpeaker::~SdlSpeaker() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+    }
+    if (audioInitialised_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+double SdlSpeaker::latencySeconds() const {
+    return synth_ ? static_cast<double>(leadInSamples_) / synth_->sampleRate() : 0.0;
+}
+
+SdlSpeaker::Clock::time_point SdlSpeaker::queue(double frequencyHz, double durationTicks, Clock::time_point now) {
+    if (!std::isfinite(durationTicks) || durationTicks <= 0) {
+        return now;
+    }
+    const bool newRun = !runOpen_ || now > runEnd_ + kJoinTolerance;
+    if (newRun) {
+        runOpen_ = true;
+        runStart_ = now;
+        runTicks_ = 0;
+    }
+    runTicks_ += durationTicks;
+    runEnd_ = runStart_ + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(runTicks_ * kTickSeconds));
+    if (device_ != 0) {
+        SDL_LockAudioDevice(device_);
+        if (newRun) {
+            // position() jumps by a whole block at each callback; counting
+            // the time since the last one keeps the delay from call to sound
+            // the same for every run instead of varying by up to a block.
+            const double sinceFill = std::chrono::duration<double>(now - lastFill_).count();
+            const auto within = std::clamp<std::int64_t>(std::llround(sinceFill * synth_->sampleRate()), 0,
+                                                         blockSamples_);
+            synth_->startRun(leadInSamples_ + within);
+        }
+        synth_->addTone(frequencyHz, durationTicks);
+        SDL_UnlockAudioDevice(device_);
+    }
+    return runEnd_;
+}
+
+void SDLCALL SdlSpeaker::fill(void* self, Uint8* stream, int length) {
+    auto* speaker = static_cast<SdlSpeaker*>(self);
+    speaker->lastFill_ = Clock::now();
+    speaker->synth_->render(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2);
+}
+
+}  // namespace gz

@@ -1,0 +1,53 @@
+// The PC keyboard as the programs see it, fed by SDL events: the BIOS key
+// buffer of key texts and the keyboard controller's data port. Kept apart
+// from the window so the translation can be driven one event at a time.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace gz {
+
+// What a host event asks of the backend itself instead of the program.
+enum class HostCommand { None, ToggleFullscreen, Screenshot };
+
+class HostKeyboard {
+public:
+    static constexpr std::size_t kBufferSize = 15;
+
+    // Takes one SDL event of any type:
+    // - printable characters arrive as text input (so keyboard layouts
+    //   work) and enter the buffer as code page 437 bytes, characters the
+    //   code page lacks are dropped;
+    // - Enter, Escape, Backspace, Tab and the extended keys (arrows, F1..F10,
+    //   Home, End, PgUp, PgDn, Ins, Del, and the keypad's with Num Lock off)
+    //   enter it from key presses and their host repeats; no key enters it
+    //   from both sources;
+    // - every press and repeat sets the port to the key's set-1 make code,
+    //   every release to make + 128, losing focus to the release of the
+    //   key it last showed pressed;
+    // - Alt+Enter, F11 and F12 touch neither and are returned as commands.
+    // A full buffer drops further keys, as the BIOS did.
+    HostCommand handle(const SDL_Event& event);
+
+    // The oldest key text, or "" when none waits.
+    std::string read();
+    std::uint8_t port() const { return port_; }
+    std::size_t buffered() const { return buffer_.size(); }
+
+private:
+    void push(std::string key);
+
+    std::deque<std::string> buffer_;
+    std::uint8_t port_ = 0;
+    bool enterForWindow_[2] = {false, false};  // Enter, keypad Enter went down as Alt+Enter
+};
+
+// The set-1 make code of a host key, 0 for keys the PC keyboard lacks.
+std::uint8_t setOneMakeCode(SDL_Scancode code);
+
+}  // namespace gz

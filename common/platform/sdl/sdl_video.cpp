@@ -1,0 +1,140 @@
+#include "platform/sdl/sdl_video.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace gz {
+
+namespace {
+
+// Room left on the desktop for a title bar and borders.
+constexpr int kDecorationWidth = 16;
+constexpr int kDecorationHeight = 64;
+
+std::runtime_error sdlError(const std::string& what) { return std::runtime_error(what + ": " + SDL_GetError()); }
+
+}  // namespace
+
+int shownHeightPer640(bool aspect) { return aspect ? 480 : kScreenHeight; }
+
+SDL_Point windowSizeFor(int scale, bool aspect, int usableWidth, int usableHeight) {
+    const int height = shownHeightPer640(aspect);
+    if (scale >= 1) {
+        return {kScreenWidth * scale, height * scale};
+    }
+    const int roomWidth = usableWidth - kDecorationWidth;
+    const int roomHeight = usableHeight - kDecorationHeight;
+    const int whole = std::min(roomWidth / kScreenWidth, roomHeight / height);
+    if (whole >= 1) {
+        return {kScreenWidth * whole, height * whole};
+    }
+    const double fit = std::max(0.1, std::min(static_cast<double>(roomWidth) / kScreenWidth,
+                                              static_cast<double>(roomHeight) / height));
+    return {static_cast<int>(std::lround(kScreenWidth * fit)), static_cast<int>(std::lround(height * fit))};
+}
+
+SDL_Rect letterbox(int outputWidth, int outputHeight, bool aspect) {
+    const double height = shownHeightPer640(aspect);
+    const double fit = std::min(outputWidth / static_cast<double>(kScreenWidth), outputHeight / height);
+    const int w = static_cast<int>(std::lround(kScreenWidth * fit));
+    const int h = static_cast<int>(std::lround(height * fit));
+    return {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
+}
+
+SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect) {
+    SDL_Rect usable{0, 0, 1024, 768};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        SDL_GetDisplayBounds(0, &usable);
+    }
+    const SDL_Point size = windowSizeFor(options.scale, options.aspect, usable.w, usable.h);
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                               flags);
+    if (window_ == nullptr) {
+        throw sdlError("cannot open a window");
+    }
+    // Nearest-neighbour: the pixels stay sharp blocks.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // No SDL_RENDERER_PRESENTVSYNC: presenting must never hold up the
+    // program, whose loop passes are its clock.
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (renderer_ == nullptr) {
+        SDL_DestroyWindow(window_);
+        throw sdlError("cannot draw into the window");
+    }
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                 kScreenHeight);
+    if (texture_ == nullptr) {
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+        throw sdlError("cannot make the picture texture");
+    }
+    SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
+SdlVideo::~SdlVideo() {
+    SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+}
+
+void SdlVideo::present(const Page& page) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+        std::uint32_t colours[16];
+        for (int i = 0; i < 16; ++i) {
+            colours[i] = 0xFF000000u | kPalette[i];
+        }
+        for (int y = 0; y < kScreenHeight; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+            const std::uint8_t* source = page.data() + y * kScreenWidth;
+            for (int x = 0; x < kScreenWidth; ++x) {
+                row[x] = colours[source[x] & 15];
+            }
+        }
+        SDL_UnlockTexture(texture_);
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const SDL_Rect target = letterbox(width, height, aspect_);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+}
+
+bool SdlVideo::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void SdlVideo::toggleFullscreen() {
+    const bool toFullscreen = !fullscreen();
+    SDL_SetWindowFullscreen(window_, toFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(toFullscreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
+double SdlVideo::refreshSeconds() const {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) {
+        return 1.0 / mode.refresh_rate;
+    }
+    return 1.0 / 60;
+}
+
+SDL_Point SdlVideo::clientSize() const {
+    SDL_Point size{0, 0};
+    SDL_GetWindowSize(window_, &size.x, &size.y);
+    return size;
+}
+
+}  // namespace gz

@@ -1,0 +1,51 @@
+// The window that shows the visible page: sized for the pixel aspect of a
+// 4:3 monitor (or square pixels), scaled nearest-neighbour, letterboxed in
+// any other window shape or in fullscreen.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/platform.h"
+#include "platform/screen.h"
+
+namespace gz {
+
+// Height of the shown picture per 640 pixels of width: 480 by default,
+// because 640x350 filled a 4:3 screen; 350 with square pixels.
+int shownHeightPer640(bool aspect);
+
+// Client size of the window: `scale` times 640 wide (scale >= 1), or with
+// scale 0 the largest whole multiple that fits the usable desktop with room
+// for window decorations (shrunk to fit when even one does not).
+SDL_Point windowSizeFor(int scale, bool aspect, int usableWidth, int usableHeight);
+
+// The largest rectangle of the picture's shape centred in an output of the
+// given size.
+SDL_Rect letterbox(int outputWidth, int outputHeight, bool aspect);
+
+class SdlVideo {
+public:
+    // Opens the window titled options.title. SDL video must be initialised.
+    // Throws std::runtime_error when the window or renderer cannot be made.
+    explicit SdlVideo(const PlatformOptions& options);
+    ~SdlVideo();
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+
+    // Converts the page to the palette's colours and shows it. Never waits
+    // for the display's refresh.
+    void present(const Page& page);
+    void toggleFullscreen();
+    bool fullscreen() const;
+    // Time between display refreshes (60 Hz when the display does not say).
+    double refreshSeconds() const;
+    SDL_Point clientSize() const;
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    bool aspect_;
+};
+
+}  // namespace gz

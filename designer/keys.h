@@ -1,0 +1,34 @@
+// Key reading as every designer screen does it: keys upper-cased, typed-
+// ahead keys thrown away around slow work.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace gz {
+
+inline const std::string kKeyEscape = "\x1b";
+inline const std::string kKeyEnter = "\r";
+inline const std::string kKeyBackspace = "\b";
+inline const std::string kKeyF1 = std::string("\0;", 2);
+inline const std::string kKeyUp = std::string("\0H", 2);
+inline const std::string kKeyDown = std::string("\0P", 2);
+inline const std::string kKeyLeft = std::string("\0K", 2);
+inline const std::string kKeyRight = std::string("\0M", 2);
+
+// One key read without waiting, a one-character key upper-cased; extended
+// keys come back unchanged. Throws ProgramEnd as Platform::inkey does.
+std::string readKey(Platform& platform);
+
+// Reads until one of `answers` (one-character keys, already upper case)
+// arrives and returns it; other keys are ignored.
+std::string waitForAnswer(Platform& platform, const std::string& answers);
+
+// Throws away every key waiting in the buffer. Unlike keyWait mode 1 it
+// does not throw when the host asked the program to end: the request stays
+// pending for the next ordinary key read, so no drawing or file operation
+// is cut off halfway.
+void dropTypedKeys(Platform& platform);
+
+}  // namespace gz

@@ -1,0 +1,128 @@
+#include "chooser.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "sprite_loading.h"
+#include "text.h"
+
+namespace gz {
+
+namespace {
+
+constexpr int kListRows = 11;
+constexpr int kListWidth = 13;
+constexpr int kListTopRow = 10;
+constexpr int kListColumn = 35;
+
+struct ChooserList {
+    std::vector<std::string> entries;
+    int selected = 0;
+    int firstShown = 0;
+    int last() const { return static_cast<int>(entries.size()) - 1; }
+};
+
+void drawList(Screen& screen, const ChooserList& list) {
+    for (int k = 0; k < kListRows; ++k) {
+        const int entry = list.firstShown + k;
+        std::string text(kListWidth, ' ');
+        if (entry <= list.last()) {
+            const std::string& name = list.entries[entry];
+            std::copy_n(name.begin(), std::min<std::size_t>(name.size(), kListWidth), text.begin());
+            screen.setTextColour(entry == list.selected ? 15 : 8);
+        }
+        screen.printAt(kListTopRow + k, kListColumn, text);
+    }
+}
+
+void drawBox(Screen& screen) {
+    screen.fillBox(242, 90, 393, 293, 0);
+    screen.box(242, 90, 393, 293, 8);
+    screen.box(245, 93, 390, 290, 7);
+    screen.line(245, 117, 390, 117, 7);
+    screen.box(248, 96, 387, 114, 8);
+    screen.setTextColour(15);
+    centreText(screen, 8, "Sprite Files");
+}
+
+std::string upper(std::string key) {
+    for (char& c : key) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return key;
+}
+
+}  // namespace
+
+std::vector<std::string> spriteFileEntries(Files& files) {
+    std::vector<std::string> entries{"Default"};
+    if (auto names = files.list("*.gzb")) {
+        for (std::string& name : *names) {
+            if (!name.empty()) {
+                entries.push_back(std::move(name));
+            }
+        }
+    }
+    return entries;
+}
+
+std::string chooseSpriteFile(Game& game) {
+    Screen& screen = game.screen();
+    ChooserList list{spriteFileEntries(game.platform.files())};
+    drawBox(screen);
+    drawList(screen, list);
+
+    std::string result;
+    for (;;) {
+        const std::string key = upper(game.platform.inkey());
+        if (key == std::string("\0H", 2)) {
+            list.selected = std::max(0, list.selected - 1);
+            if (list.selected < list.firstShown) {
+                --list.firstShown;
+            }
+            drawList(screen, list);
+        } else if (key == std::string("\0P", 2)) {
+            list.selected = std::min(list.last(), list.selected + 1);
+            if (list.selected > list.firstShown + kListRows - 1) {
+                ++list.firstShown;
+            }
+            drawList(screen, list);
+        } else if (key == "\r" || key == " ") {
+            result = list.entries[list.selected];
+            break;
+        } else if (key == "\x1b") {
+            break;
+        }
+    }
+
+    for (int row = 7; row <= 21; ++row) {
+        centreText(screen, row, std::string(30, ' '));
+    }
+    return result;
+}
+
+NextScreen changeSprites(Game& game) {
+    Screen& screen = game.screen();
+    screen.setActivePage(1);
+    screen.copyPage(0, 1);
+    centreText(screen, 23, " PRESS ENTER OR SPACE TO SELECT A SPRITE FILE ");
+    screen.setVisiblePage(1);
+
+    std::string name = chooseSpriteFile(game);
+
+    screen.copyPage(1, 0);
+    screen.setActivePage(0);
+    screen.setVisiblePage(0);
+    if (name.empty()) {
+        return NextScreen::MenuBody;
+    }
+    if (name == "Default") {
+        name.clear();
+    }
+    switchSpriteSet(game, name);
+    screen.setActivePage(0);
+    screen.setVisiblePage(0);
+    return NextScreen::MenuFull;
+}
+
+}  // namespace gz

@@ -1,0 +1,169 @@
+#include "menu.h"
+
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "effects.h"
+#include "highscores.h"
+#include "path.h"
+#include "settings_file.h"
+#include "text.h"
+
+namespace gz {
+
+namespace {
+
+constexpr double kIdleSeconds = 10;
+constexpr double kSecondsPerDay = kTicksPerDay * kTickSeconds;
+
+struct MenuItem {
+    const char* text;
+    int row;
+};
+constexpr std::array<MenuItem, 5> kItems = {{
+    {" PLAY GLOMBA-ZORB!", 12},
+    {"HOW TO PLAY", 14},
+    {"CHANGE SPRITES", 16},
+    {"OPTIONS", 18},
+    {"EXIT", 20},
+}};
+
+// The eight pieces beside the item list: the slot of each one's piece kind
+// and the top-left corners of its four tiles.
+struct DecorPiece {
+    int slot;
+    std::array<std::pair<int, int>, 4> tiles;
+};
+constexpr std::array<DecorPiece, 8> kDecor = {{
+    {0, {{{50, 70}, {50, 87}, {50, 104}, {70, 87}}}},
+    {1, {{{75, 130}, {75, 147}, {95, 130}, {95, 147}}}},
+    {2, {{{35, 150}, {35, 167}, {35, 184}, {35, 201}}}},
+    {3, {{{70, 205}, {70, 222}, {70, 239}, {90, 239}}}},
+    {5, {{{540, 70}, {540, 87}, {560, 87}, {560, 104}}}},
+    {4, {{{585, 130}, {585, 147}, {585, 164}, {565, 164}}}},
+    {0, {{{520, 170}, {520, 187}, {520, 204}, {540, 187}}}},
+    {6, {{{580, 205}, {580, 222}, {560, 222}, {560, 239}}}},
+}};
+
+void drawBody(Game& game) {
+    Screen& screen = game.screen();
+    for (int row = 10; row <= 21; ++row) {
+        screen.printAt(row, 6, std::string(68, ' '));
+    }
+    for (const DecorPiece& piece : kDecor) {
+        for (auto [x, y] : piece.tiles) {
+            screen.put(game.sprites.slots[static_cast<std::size_t>(piece.slot)], x, y);
+        }
+    }
+    // The set name white between dark grey marks, once on each side; the
+    // right-hand copy always ends in column 76.
+    const std::string& name = game.spriteSetName;
+    const int length = static_cast<int>(name.size());
+    const std::string framed = "--=" + name + "=--";
+    screen.setTextColour(8);
+    screen.printAt(21, 5, framed);
+    screen.setTextColour(15);
+    screen.printAt(21, 8, name);
+    screen.setTextColour(8);
+    screen.printAt(21, 71 - length, framed);
+    screen.setTextColour(15);
+    screen.printAt(21, 74 - length, name);
+}
+
+void redraw(Game& game) {
+    Screen& screen = game.screen();
+    screen.setTextColour(7);
+    centreText(screen, 9, " M A I N   M E N U");
+    screen.setTextColour(15);
+    centreText(screen, 23, " PRESS SPACE TO VIEW HIGH SCORES ");
+    for (std::size_t i = 0; i < kItems.size(); ++i) {
+        screen.setTextColour(static_cast<int>(i) + 1 == game.menuChoice ? 15 : 8);
+        centreText(screen, kItems[i].row, kItems[i].text);
+    }
+}
+
+// Seconds from `since` to `now` on the time-of-day clock, across midnight.
+double secondsSince(double since, double now) {
+    const double elapsed = now - since;
+    return elapsed < 0 ? elapsed + kSecondsPerDay : elapsed;
+}
+
+NextScreen choose(Game& game) {
+    Platform& platform = game.platform;
+    const double soundsOn = game.settings.soundsOn;
+    keyWait(platform, 1);
+    switch (game.menuChoice) {
+        case 1:
+            playEffect(platform, soundsOn, 1);
+            return NextScreen::NewGame;
+        case 2:
+            playEffect(platform, soundsOn, 1);
+            return NextScreen::HowToPlay;
+        case 3:
+            playEffect(platform, soundsOn, 1);
+            return NextScreen::ChangeSprites;
+        case 4:
+            playEffect(platform, soundsOn, 1);
+            return NextScreen::Options;
+        default:
+            playEffect(platform, soundsOn, 2);
+            return NextScreen::ExitProgram;
+    }
+}
+
+}  // namespace
+
+NextScreen mainMenu(Game& game, bool fullEntry) {
+    Platform& platform = game.platform;
+    Screen& screen = game.screen();
+    if (fullEntry) {
+        // The menu always runs on page 0, drawn on and shown.
+        screen.setActivePage(0);
+        screen.setVisiblePage(0);
+        screen.clear();
+        drawTitleScreen(screen);
+    }
+    game.menuChoice = 1;
+    drawBody(game);
+    double idleStart = platform.timer();
+    redraw(game);
+
+    for (;;) {
+        std::string key = platform.inkey();
+        for (char& c : key) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (key == std::string("\0H", 2)) {
+            game.menuChoice = game.menuChoice - 1 < 1 ? 5 : game.menuChoice - 1;
+            click(platform, game.settings.soundsOn, 100);
+            redraw(game);
+        } else if (key == std::string("\0P", 2)) {
+            game.menuChoice = game.menuChoice + 1 > 5 ? 1 : game.menuChoice + 1;
+            click(platform, game.settings.soundsOn, 100);
+            redraw(game);
+        } else if (key == "\r") {
+            return choose(game);
+        } else if (key == " ") {
+            showHighScores(game);
+            idleStart = platform.timer();
+        } else if (key == "C") {
+            return NextScreen::Credits;
+        } else if (key == "\x1b") {
+            return NextScreen::ExitProgram;
+        }
+        // Moving the highlight does not count as activity: only the table
+        // restarts the idle time.
+        if (secondsSince(idleStart, platform.timer()) > kIdleSeconds) {
+            return NextScreen::Credits;
+        }
+    }
+}
+
+void leaveProgram(Game& game) {
+    if (game.settings.saveSettings == 1) {
+        saveAtExit(game);
+    }
+}
+
+}  // namespace gz

@@ -1,0 +1,23 @@
+// The main menu, the hub every screen returns to.
+#pragma once
+
+#include "game.h"
+
+namespace gz {
+
+// Runs the menu on page 0 until the player picks something and returns the
+// screen that comes next: NewGame, HowToPlay, ChangeSprites or Options
+// (after sound effect 1), Credits (C key or more than ten idle seconds), or
+// ExitProgram (EXIT after effect 2, or Esc). Space shows the high-score
+// table and stays in the menu.
+// The full entry clears the page and draws the title picture first (in the
+// text colour the previous screen left); the body entry only redraws the
+// middle of the screen. Either way the highlight starts on the first item.
+NextScreen mainMenu(Game& game, bool fullEntry);
+
+// Leaving the program: writes GZORB.DAT with saveAtExit when saveSettings
+// is 1, else touches nothing. A failed write is not reported (the previous
+// file stays whole); the program ends all the same.
+void leaveProgram(Game& game);
+
+}  // namespace gz

@@ -1,0 +1,109 @@
+#include "options.h"
+
+#include <cctype>
+#include <string>
+
+#include "effects.h"
+#include "highscores.h"
+
+namespace gz {
+
+namespace {
+
+// Each setting's line: the label (16 characters, so every value starts in
+// column 41) and the texts for 1 and for anything else. The shorter value
+// texts carry a trailing space so that they cover the longer ones.
+std::string lineText(const Game& game, int line) {
+    const Settings& s = game.settings;
+    switch (line) {
+        case 1:
+            return std::string("        SPEED : ") + (s.fast == 1 ? "FAST " : "SLOW");
+        case 2:
+            return std::string("    VIEW NEXT : ") + (s.hideNext == 1 ? "NO " : "YES");
+        case 3:
+            return std::string("       SOUNDS : ") + (s.soundsOn == 1 ? "ON " : "OFF");
+        case 4:
+            return std::string("SAVE SETTINGS : ") + (s.saveSettings == 1 ? "YES" : "NO ");
+        default:
+            return "       EXIT OPTIONS";
+    }
+}
+
+double* settingOf(Game& game, int line) {
+    Settings& s = game.settings;
+    switch (line) {
+        case 1:
+            return &s.fast;
+        case 2:
+            return &s.hideNext;
+        case 3:
+            return &s.soundsOn;
+        case 4:
+            return &s.saveSettings;
+        default:
+            return nullptr;
+    }
+}
+
+void toggle(double& setting) { setting = setting == 0 ? 1 : 0; }
+
+void redraw(Game& game) {
+    Screen& screen = game.screen();
+    screen.setTextColour(7);
+    screen.printAt(9, 33, "O P T I O N S");
+    for (int k = 1; k <= 5; ++k) {
+        screen.setTextColour(k == game.menuChoice ? 15 : 8);
+        screen.printAt(9 + 2 * k, 25, lineText(game, k));
+    }
+}
+
+}  // namespace
+
+NextScreen optionsScreen(Game& game) {
+    Platform& platform = game.platform;
+    Screen& screen = game.screen();
+    game.menuChoice = 1;
+    for (int row = 9; row <= 20; ++row) {
+        screen.printAt(row, 20, std::string(40, ' '));
+    }
+    redraw(game);
+
+    for (;;) {
+        std::string key = platform.inkey();
+        for (char& c : key) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        if (key == std::string("\0H", 2)) {
+            game.menuChoice = game.menuChoice - 1 < 1 ? 5 : game.menuChoice - 1;
+            click(platform, game.settings.soundsOn, 100);
+            redraw(game);
+        } else if (key == std::string("\0P", 2)) {
+            game.menuChoice = game.menuChoice + 1 > 5 ? 1 : game.menuChoice + 1;
+            click(platform, game.settings.soundsOn, 100);
+            redraw(game);
+        } else if (key == std::string("\0K", 2) || key == std::string("\0M", 2)) {
+            if (double* setting = settingOf(game, game.menuChoice)) {
+                toggle(*setting);
+                // Read after the toggle: switching sounds on is heard,
+                // switching them off is not.
+                click(platform, game.settings.soundsOn, 300);
+                redraw(game);
+            }
+        } else if (key == "\r") {
+            keyWait(platform, 1);
+            if (double* setting = settingOf(game, game.menuChoice)) {
+                toggle(*setting);
+                redraw(game);
+            } else {
+                playEffect(platform, game.settings.soundsOn, 2);
+                return NextScreen::MenuBody;
+            }
+        } else if (key == "\x1b") {
+            return NextScreen::MenuBody;
+        } else if (key == " ") {
+            showHighScores(game);
+        }
+    }
+}
+
+}  // namespace gz

@@ -1,0 +1,56 @@
+#include "program.h"
+
+#include "chooser.h"
+#include "info.h"
+#include "menu.h"
+#include "options.h"
+#include "play.h"
+#include "sprite_loading.h"
+#include "startup.h"
+
+namespace gz {
+
+void runScreens(Game& game, NextScreen next) {
+    while (next != NextScreen::ExitProgram) {
+        switch (next) {
+            case NextScreen::MenuFull:
+                next = mainMenu(game, true);
+                break;
+            case NextScreen::MenuBody:
+                next = mainMenu(game, false);
+                break;
+            case NextScreen::Options:
+                next = optionsScreen(game);
+                break;
+            case NextScreen::HowToPlay:
+                next = howToPlay(game);
+                break;
+            case NextScreen::Credits:
+                next = creditsRoll(game);
+                break;
+            case NextScreen::ChangeSprites:
+                next = changeSprites(game);
+                break;
+            case NextScreen::NewGame:
+            case NextScreen::RestartGame:
+                next = playGame(game);
+                break;
+            case NextScreen::ExitProgram:
+                break;
+        }
+    }
+}
+
+void runGzorb(Platform& platform, const std::string& commandLine) {
+    Game game(platform);
+    try {
+        runScreens(game, startUp(game, commandLine));
+    } catch (const EndWithoutSaving&) {
+        return;
+    } catch (const ProgramEnd&) {
+        // The window was closed: leave as the menu's exit would.
+    }
+    leaveProgram(game);
+}
+
+}  // namespace gz

@@ -1,0 +1,145 @@
+#include "sprite_loading.h"
+
+#include <cctype>
+
+#include "spritefile.h"
+#include "standard_sprites.h"
+#include "text.h"
+
+namespace gz {
+
+SpriteStream SpriteStream::standard() { return SpriteStream(); }
+
+SpriteStream SpriteStream::fromFile(Bytes fileBytes) {
+    SpriteStream stream;
+    stream.standard_ = false;
+    stream.bytes_ = std::move(fileBytes);
+    stream.position_ = kSpritePixelStart;
+    return stream;
+}
+
+int SpriteStream::next() {
+    if (standard_) {
+        const int value = position_ < kSpriteStreamLength ? standardSpriteValue(position_) : -1;
+        ++position_;
+        return value;
+    }
+    const int value = position_ < bytes_.size() ? bytes_[position_] : kTransparentByte;
+    ++position_;
+    return value;
+}
+
+std::string withSpriteExtension(const std::string& name) {
+    if (name.empty() || name.find('.') != std::string::npos) {
+        return name;
+    }
+    return name + ".GZB";
+}
+
+std::string spriteSetNameOf(const std::string& fileName) {
+    std::string name = fileName.substr(0, fileName.find('.'));
+    for (char& c : name) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+namespace {
+
+constexpr int kSlotCount = 10;
+constexpr int kBackgroundSlot = 9;
+
+bool isColour(int value) { return value >= 0 && value <= 15; }
+
+// One pending key per drawn pixel, so typing never piles up behind the box.
+void checkKeyboard(Platform& platform) {
+    if (platform.inkey() == "\x1b") {
+        throw EndWithoutSaving();
+    }
+}
+
+void drawLoadingBox(Screen& screen, const std::string& fileName, const std::string& failedName) {
+    screen.fillBox(207, 175, 422, 247, 0);
+    screen.box(207, 175, 422, 247, 8);
+    screen.box(210, 177, 419, 245, 7);
+    screen.box(224, 202, 405, 220, 4);
+    for (int i = 1; i <= 9; ++i) {
+        screen.fillBox(20 * i + 214, 211, 20 * i + 215, 212, 8);
+    }
+    screen.setTextColour(15);
+    if (fileName.empty()) {
+        screen.printAt(14, 28, "LOADING STANDARD SPRITES");
+        if (!failedName.empty()) {
+            screen.setTextColour(13);
+            centreText(screen, 17, failedName + " NOT loaded");
+        }
+    } else {
+        screen.printAt(14, 33, "LOADING SPRITES");
+        screen.setTextColour(7);
+        centreText(screen, 17, "(" + fileName + ")");
+    }
+}
+
+}  // namespace
+
+SpriteLoadStatus loadSprites(Game& game, const std::string& fileName, const std::string& failedName) {
+    const std::string file = withSpriteExtension(fileName);
+    const std::string failed = withSpriteExtension(failedName);
+    const bool fromFile = !file.empty();
+
+    // Reading the whole file opens and closes it within this one call.
+    SpriteStream stream = SpriteStream::standard();
+    if (fromFile) {
+        std::optional<Bytes> bytes = game.platform.files().read(file);
+        if (!bytes || !hasSignature(*bytes)) {
+            return SpriteLoadStatus::NotASpriteFile;
+        }
+        stream = SpriteStream::fromFile(std::move(*bytes));
+    }
+
+    Screen& screen = game.screen();
+    drawLoadingBox(screen, file, failed);
+
+    screen.setActivePage(1);
+    for (int y = 1; y <= kSheetSpriteHeight; ++y) {
+        for (int x = 1; x <= kSheetSpriteWidth; ++x) {
+            const int value = stream.next();
+            // The background has nothing beneath it to show through.
+            screen.setPixel(x, y, isColour(value) ? value : 0);
+            checkKeyboard(game.platform);
+        }
+    }
+    SpriteImageTable& table = game.sprites;
+    table.slots[kBackgroundSlot] = screen.capture(1, 1, kSheetSpriteWidth, kSheetSpriteHeight);
+
+    for (int slot = 0; slot < kSlotCount - 1; ++slot) {
+        screen.put(table.slots[kBackgroundSlot], 1, 1);
+        for (int y = 1; y <= kSheetSpriteHeight; ++y) {
+            for (int x = 1; x <= kSheetSpriteWidth; ++x) {
+                checkKeyboard(game.platform);
+                const int value = stream.next();
+                if (isColour(value)) {
+                    screen.setPixel(x, y, value);
+                }
+            }
+        }
+        table.slots[slot] = screen.capture(1, 1, kSheetSpriteWidth, kSheetSpriteHeight);
+        screen.setActivePage(0);
+        screen.put(table.slots[slot], 225 + 20 * slot, 203);
+        screen.setActivePage(1);
+    }
+
+    screen.setActivePage(0);
+    return fromFile ? SpriteLoadStatus::UserFileLoaded : SpriteLoadStatus::StandardSetLoaded;
+}
+
+void switchSpriteSet(Game& game, const std::string& name) {
+    game.spriteLoadStatus = loadSprites(game, name, "");
+    if (game.spriteLoadStatus == SpriteLoadStatus::NotASpriteFile) {
+        game.spriteLoadStatus = loadSprites(game, "", name);
+    }
+    game.spriteSetName =
+        game.spriteLoadStatus == SpriteLoadStatus::UserFileLoaded ? spriteSetNameOf(name) : "Default";
+}
+
+}  // namespace gz

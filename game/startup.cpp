@@ -1,0 +1,66 @@
+#include "startup.h"
+
+#include <algorithm>
+
+#include "play.h"
+#include "settings_file.h"
+#include "sprite_loading.h"
+#include "title.h"
+
+namespace gz {
+
+std::string spriteFileArgument(const std::string& commandLine) {
+    std::string name = commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size()));
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return name;
+}
+
+double countStepsInOneSecond(Platform& platform, const std::function<void()>& step) {
+    const double start = platform.timer();
+    double count = 0;
+    for (;;) {
+        step();
+        count += 1;
+        const double now = platform.timer();
+        if (now > start + 1 || now < start) {
+            return count;
+        }
+    }
+}
+
+NextScreen startUp(Game& game, const std::string& commandLine) {
+    Platform& platform = game.platform;
+    Screen& screen = game.screen();
+    showStartupTitle(platform);
+    platform.randomize(platform.timer());
+
+    // The tables are sized by their types; a fresh start has them empty.
+    game.playfield = Playfield{};
+    game.piece = FallingPiece{};
+    game.sprites = SpriteImageTable{};
+
+    loadSettingsFile(game);
+    screen.setActivePage(0);
+    screen.setVisiblePage(0);
+
+    screen.setTextColour(15);
+    screen.locate(12, 27);
+    screen.print("TESTING SYSTEM SPEED...");
+    game.calibrating = true;
+    const double steps = countStepsInOneSecond(platform, [&game] { gameStep(game); });
+    game.calibrating = false;
+    screen.print("DONE.", true);
+    game.stepsPerSecond = steps;
+    game.speedBase = steps;
+
+    // A name the loader cannot use (missing, unreadable, not a sprite file,
+    // or none given) brings the standard set, with a note for a given name.
+    switchSpriteSet(game, spriteFileArgument(commandLine));
+    return NextScreen::MenuBody;
+}
+
+}  // namespace gz

@@ -1,0 +1,275 @@
+// Whole runs of the game program on the headless backend, driven by what
+// the shown page says, as a player would.
+#include <gtest/gtest.h>
+
+#include "platform/png.h"
+#include "program.h"
+#include "settings_file.h"
+#include "shell_fixture.h"
+
+namespace gz {
+namespace {
+
+const std::string kDown("\0P", 2);
+const std::string kRight("\0M", 2);
+
+// A run's script: each step waits until its condition has held on the shown
+// page for a moment (so a screen that first drops typed-ahead keys has done
+// so), then acts once.
+class Driver {
+public:
+    using Condition = std::function<bool(HeadlessPlatform&)>;
+    using Action = std::function<void(HeadlessPlatform&)>;
+
+    Driver& when(Condition condition, Action action) {
+        steps_.push_back({std::move(condition), std::move(action)});
+        return *this;
+    }
+    void operator()(HeadlessPlatform& p) {
+        if (next_ >= steps_.size() || ++polls_ % 16 != 0) {
+            return;
+        }
+        if (!steps_[next_].condition(p)) {
+            since_ = -1;
+        } else if (since_ < 0) {
+            since_ = p.elapsed();
+        } else if (p.elapsed() - since_ > 0.01) {
+            since_ = -1;
+            steps_[next_++].action(p);
+        }
+    }
+    std::size_t done() const { return next_; }
+    std::size_t size() const { return steps_.size(); }
+
+private:
+    struct Step {
+        Condition condition;
+        Action action;
+    };
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    long polls_ = 0;
+    double since_ = -1;
+};
+
+const Page& shownPage(HeadlessPlatform& p) { return p.screen().page(p.screen().visiblePage()); }
+
+Driver::Condition shows(int row, int column, const std::string& text) {
+    return [=](HeadlessPlatform& p) { return test::textAt(shownPage(p), row, column, static_cast<int>(text.size())) == text; };
+}
+
+Driver::Condition menuShown() { return shows(9, 32, " M A I N   M E N U"); }
+
+Driver::Action keys(const std::string& text) {
+    return [=](HeadlessPlatform& p) {
+        for (const std::string& key : test::splitKeys(text)) {
+            p.pushKey(key);
+        }
+    };
+}
+
+class ProgramTest : public test::ShellTest {
+protected:
+    // Runs the whole program with `driver` watching; every step must have
+    // acted by the end.
+    void run(Driver& driver, const std::string& commandLine = "") {
+        setHook([&driver](HeadlessPlatform& p) { driver(p); });
+        runGzorb(platform(), commandLine);
+        setHook(nullptr);
+        EXPECT_EQ(driver.done(), driver.size()) << "the run stopped before every step had acted";
+    }
+
+    Bytes defaultFile(std::int16_t sounds, std::int16_t view, std::int16_t save) {
+        return encodeSettingsFile(SettingsRecord{sounds, view, save}, defaultHighScores());
+    }
+};
+
+TEST_F(ProgramTest, StartUpShowsTheSpeedTestThenTheMenuOverTheTitle) {
+    bool testing = false;
+    bool done = false;
+    Page menu{};
+    Driver d;
+    d.when(shows(12, 27, "TESTING SYSTEM SPEED...     "), [&](HeadlessPlatform&) { testing = true; })
+        .when(shows(12, 27, "TESTING SYSTEM SPEED...DONE."), [&](HeadlessPlatform&) { done = true; })
+        .when(menuShown(), [&](HeadlessPlatform& p) {
+            menu = shownPage(p);
+            p.pushKey("\x1b");
+        });
+    run(d);
+    EXPECT_TRUE(testing);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(test::textAt(menu, 6, 34, 13), "Z   O   R   B");
+    EXPECT_EQ(test::textAt(menu, 12, 32, 18), " PLAY GLOMBA-ZORB!");
+    EXPECT_EQ(test::textColourAt(menu, 12, 33), 15);
+    EXPECT_EQ(test::textAt(menu, 21, 5, 13), "--=Default=--");
+    EXPECT_EQ(test::textAt(menu, 23, 24, 33), " PRESS SPACE TO VIEW HIGH SCORES ");
+    // The standard characters stand beside the items.
+    EXPECT_NE(menu[static_cast<std::size_t>(80 * kScreenWidth + 60)], 0);
+    // No file at start, and the save setting is off without one.
+    EXPECT_FALSE(std::filesystem::exists(path("GZORB.DAT")));
+}
+
+TEST_F(ProgramTest, OptionsChangedAreSavedAtExitWhenTheSaveSettingIsOn) {
+    writeFile("GZORB.DAT", defaultFile(0, 0, 1));
+    Driver d;
+    d.when(menuShown(), keys(kDown + kDown + kDown + "\r"))
+        .when(shows(9, 33, "O P T I O N S"), keys(kRight))
+        .when(shows(11, 41, "FAST "), keys(kDown + kDown + kRight))
+        .when(shows(15, 41, "ON "), keys("\x1b"))
+        .when(menuShown(), keys("\x1b"));
+    run(d);
+    const Bytes b = readFile("GZORB.DAT");
+    ASSERT_EQ(b.size(), 768u);
+    EXPECT_EQ(b[0], 1);  // sounds on
+    EXPECT_EQ(b[2], 2);  // FAST, next piece shown
+    EXPECT_EQ(b[4], 1);
+    EXPECT_EQ(std::string(b.begin() + 132, b.begin() + 152), "Glomba The King!    ");
+}
+
+TEST_F(ProgramTest, WithTheSaveSettingOffNothingIsWritten) {
+    const Bytes before = defaultFile(1, 0, 0);
+    writeFile("GZORB.DAT", before);
+    Driver d;
+    d.when(menuShown(), keys(kDown + kDown + kDown + "\r"))
+        .when(shows(9, 33, "O P T I O N S"), keys(kRight + "\x1b"))
+        .when(menuShown(), keys(kDown + kDown + kDown + kDown + "\r"));  // EXIT
+    run(d);
+    EXPECT_EQ(readFile("GZORB.DAT"), before);
+}
+
+TEST_F(ProgramTest, ClosingTheWindowLeavesAsTheExitDoes) {
+    writeFile("GZORB.DAT", defaultFile(0, 0, 1));
+    Driver d;
+    d.when(menuShown(), keys(kDown + kDown + kDown + "\r"))
+        .when(shows(9, 33, "O P T I O N S"), keys(kRight))
+        .when(shows(11, 41, "FAST "), [](HeadlessPlatform& p) { p.requestQuit(); });
+    run(d);
+    EXPECT_EQ(readFile("GZORB.DAT")[2], 2);
+}
+
+TEST_F(ProgramTest, EscapeWhileTheSpritesLoadEndsWithoutWriting) {
+    Bytes before = defaultFile(1, 0, 1);
+    before[100] = 0xAA;  // a rewrite would zero this unused byte
+    writeFile("GZORB.DAT", before);
+    Driver d;
+    d.when(shows(14, 28, "LOADING STANDARD SPRITES"), keys("\x1b"));
+    run(d);
+    EXPECT_EQ(readFile("GZORB.DAT"), before);
+}
+
+TEST_F(ProgramTest, HowToPlayPageAndBack) {
+    Page page{};
+    Driver d;
+    d.when(menuShown(), keys(kDown + "\r"))
+        .when(shows(9, 30, "H O W   T O   P L A Y"), [&](HeadlessPlatform& p) {
+            page = shownPage(p);
+            p.pushKey("\x1b");  // any key closes it, Esc too
+        })
+        .when(menuShown(), keys("\x1b"));
+    run(d);
+    EXPECT_EQ(test::textAt(page, 12, 31, 25), "= MOVE BLOCK LEFT & RIGHT");
+    EXPECT_EQ(test::textAt(page, 18, 29, 27), "Q = RESTART    R = EYE REST");
+}
+
+TEST_F(ProgramTest, CreditsStartOnCAndAfterTenIdleSeconds) {
+    double menuAt = -1;
+    double creditsAt[2] = {-1, -1};
+    const auto creditsShown = shows(23, 24, "  PRESS ANY KEY TO EXIT CREDITS  ");
+    Driver d;
+    d.when(menuShown(), keys("C"))
+        .when(creditsShown, [&](HeadlessPlatform& p) {
+            creditsAt[0] = p.elapsed();
+            p.pushKey("x");
+        })
+        .when(shows(23, 24, " PRESS SPACE TO VIEW HIGH SCORES "), [&](HeadlessPlatform& p) { menuAt = p.elapsed(); })
+        .when(creditsShown, [&](HeadlessPlatform& p) {
+            creditsAt[1] = p.elapsed();
+            p.pushKey("x");
+        })
+        .when(menuShown(), keys("\x1b"));
+    run(d);
+    ASSERT_GT(menuAt, 0);
+    ASSERT_GT(creditsAt[0], 0);
+    // The driver acts 10 ms after a condition first holds.
+    EXPECT_GT(creditsAt[1] - menuAt, 10.0);
+    EXPECT_LT(creditsAt[1] - menuAt, 10.0 + 2 * kTickSeconds + 0.02);
+}
+
+TEST_F(ProgramTest, HighScoreIsEnteredSavedAndShownAgainAfterARestart) {
+    // An empty file: every entry reads as zero, so any score takes place 1.
+    writeFile("GZORB.DAT", {});
+    Page table{};
+    Driver d;
+    d.when(menuShown(), [](HeadlessPlatform& p) {
+         p.pushKey("\r");
+         p.pressScan(80);  // hold the down arrow: the pieces pile up fast
+     })
+        .when(shows(9, 30, "YOU GOT A HIGH SCORE!"), [](HeadlessPlatform& p) {
+            p.releaseScan(80);
+            p.typeText("Pat E2E\r");
+        })
+        .when(shows(23, 24, " PRESS ANY KEY TO EXIT HIGH SCORES "), [&](HeadlessPlatform& p) {
+            table = shownPage(p);
+            p.pushKey("x");
+        })
+        .when(shows(14, 33, "PLAY AGAIN?[Y/N]"), keys("n"))
+        .when(menuShown(), keys("\x1b"));
+    run(d);
+    EXPECT_EQ(test::textAt(table, 10, 17, 7), "Pat E2E");
+    const Bytes b = readFile("GZORB.DAT");
+    ASSERT_EQ(b.size(), 768u);
+    EXPECT_EQ(std::string(b.begin() + 132, b.begin() + 152), "Pat E2E" + std::string(13, ' '));
+    EXPECT_EQ(std::string(b.begin() + 154, b.begin() + 162), "Default ");
+    const int score = b[128] | (b[129] << 8);
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(score % 2, 0);  // two points a landed piece, no rows cleared
+
+    // A new run reads the file and shows the entry on Space.
+    HeadlessPlatform::Config config;
+    config.directory = path("").string();
+    HeadlessPlatform again(config);
+    Page shownAgain{};
+    Driver d2;
+    d2.when(menuShown(), keys(" "))
+        .when(shows(23, 24, " PRESS ANY KEY TO EXIT HIGH SCORES "), [&](HeadlessPlatform& p) {
+            shownAgain = shownPage(p);
+            p.pushKey("x");
+        })
+        .when(menuShown(), keys("\x1b"));
+    again.setPollHook([&d2](HeadlessPlatform& p) { d2(p); });
+    runGzorb(again, "");
+    EXPECT_EQ(d2.done(), d2.size());
+    EXPECT_EQ(test::textAt(shownAgain, 10, 17, 20), "Pat E2E" + std::string(13, ' '));
+    EXPECT_EQ(test::textAt(shownAgain, 10, 50, 8), test::textAt(table, 10, 50, 8));
+}
+
+TEST_F(ProgramTest, ChangingSpritesRedrawsTheMenuWithTheNewSetName) {
+    Bytes sprites = {'G', 'z', 'o', 'r', 'b'};
+    sprites.resize(3406, 12);
+    writeFile("MYSET.GZB", sprites);
+    Page menu{};
+    Driver d;
+    d.when(menuShown(), keys(kDown + kDown + "\r"))
+        .when(shows(8, 35, "Sprite Files"), keys(kDown + "\r"))
+        .when(shows(21, 5, "--=MYSET=--"), [&](HeadlessPlatform& p) {
+            menu = shownPage(p);
+            p.pushKey("\x1b");
+        });
+    run(d);
+    EXPECT_EQ(test::textAt(menu, 12, 32, 18), " PLAY GLOMBA-ZORB!");
+    EXPECT_EQ(test::textAt(menu, 21, 66, 11), "--=MYSET=--");
+    // The menu's characters now come from the file: every pixel colour 12.
+    EXPECT_EQ(menu[static_cast<std::size_t>(75 * kScreenWidth + 55)], 12);
+}
+
+TEST_F(ProgramTest, ScriptedRunWritesAPictureOfTheMenu) {
+    const std::string png = path("menu.png").string();
+    platform().setScript(parseScript("wait 3\npng " + png + "\nwait 0.5\nkey ESC\n"));
+    runGzorb(platform(), "");
+    const std::optional<Page> page = readPagePng(png);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(test::textAt(*page, 12, 32, 18), " PLAY GLOMBA-ZORB!");
+}
+
+}  // namespace
+}  // namespace gz

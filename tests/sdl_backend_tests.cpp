@@ -1,0 +1,365 @@
+// The window backend on SDL's dummy video and audio drivers: host events are
+// pushed into SDL's queue and read back through the Platform interface.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/png.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_video.h"
+
+namespace gz {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+class SdlBackend : public testing::Test {
+protected:
+    // Starts the backend in a fresh current directory, or skips the test
+    // when SDL cannot start here. SetUp starts one with the defaults.
+    void start(PlatformOptions options = mutedOptions()) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        static int serial = 0;
+        dir_ = fs::temp_directory_path() /
+               ("gzorb-sdl-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        fs::create_directories(dir_);
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
+        try {
+            platform_ = std::make_unique<SdlPlatform>(options);
+        } catch (const std::runtime_error& e) {
+            GTEST_SKIP() << e.what();
+        }
+    }
+    // Closes the backend and removes its directory; a test may start again.
+    void stop() {
+        platform_.reset();
+        if (!previous_.empty()) {
+            fs::current_path(previous_);
+            fs::remove_all(dir_);
+            previous_.clear();
+        }
+    }
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
+    static PlatformOptions mutedOptions() {
+        PlatformOptions options;
+        options.mute = true;
+        return options;
+    }
+
+    static void pushKey(SDL_Scancode code, bool down, bool repeat = false, Uint16 mod = KMOD_NONE) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+        e.key.keysym.mod = mod;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    static void pushText(const std::string& utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, utf8.c_str(), sizeof e.text.text);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    static void pushWindowEvent(Uint8 which) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = which;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    // Every key text waiting after the pushed events are handled.
+    std::vector<std::string> keys() {
+        platform_->pumpEvents();
+        std::vector<std::string> texts;
+        for (std::string k = platform_->inkey(); !k.empty(); k = platform_->inkey()) {
+            texts.push_back(k);
+        }
+        return texts;
+    }
+    std::uint8_t port() {
+        platform_->pumpEvents();
+        return platform_->keyboardPort();
+    }
+
+    fs::path dir_;
+    fs::path previous_;
+    std::unique_ptr<SdlPlatform> platform_;
+};
+
+TEST_F(SdlBackend, KeysGiveTheirTextsOnceAndTheirScanCodes) {
+    struct Case {
+        SDL_Scancode code;
+        Uint16 mod;
+        const char* text;  // text input the host sends with the press, or null
+        std::vector<std::string> expected;
+        std::uint8_t make;
+    };
+    const std::vector<Case> cases = {
+        {SDL_SCANCODE_RETURN, KMOD_NONE, nullptr, {"\r"}, 28},
+        {SDL_SCANCODE_KP_ENTER, KMOD_NONE, nullptr, {"\r"}, 28},
+        {SDL_SCANCODE_ESCAPE, KMOD_NONE, nullptr, {"\x1b"}, 1},
+        {SDL_SCANCODE_BACKSPACE, KMOD_NONE, nullptr, {"\b"}, 14},
+        {SDL_SCANCODE_TAB, KMOD_NONE, nullptr, {"\t"}, 15},
+        {SDL_SCANCODE_UP, KMOD_NONE, nullptr, {"\0H"s}, 72},
+        {SDL_SCANCODE_DOWN, KMOD_NONE, nullptr, {"\0P"s}, 80},
+        {SDL_SCANCODE_LEFT, KMOD_NONE, nullptr, {"\0K"s}, 75},
+        {SDL_SCANCODE_RIGHT, KMOD_NONE, nullptr, {"\0M"s}, 77},
+        {SDL_SCANCODE_F1, KMOD_NONE, nullptr, {"\0;"s}, 59},
+        {SDL_SCANCODE_F2, KMOD_NONE, nullptr, {"\0<"s}, 60},
+        {SDL_SCANCODE_F10, KMOD_NONE, nullptr, {"\0D"s}, 68},
+        {SDL_SCANCODE_HOME, KMOD_NONE, nullptr, {"\0G"s}, 71},
+        {SDL_SCANCODE_END, KMOD_NONE, nullptr, {"\0O"s}, 79},
+        {SDL_SCANCODE_PAGEUP, KMOD_NONE, nullptr, {"\0I"s}, 73},
+        {SDL_SCANCODE_PAGEDOWN, KMOD_NONE, nullptr, {"\0Q"s}, 81},
+        {SDL_SCANCODE_INSERT, KMOD_NONE, nullptr, {"\0R"s}, 82},
+        {SDL_SCANCODE_DELETE, KMOD_NONE, nullptr, {"\0S"s}, 83},
+        {SDL_SCANCODE_KP_4, KMOD_NONE, nullptr, {"\0K"s}, 75},
+        // Printable keys come through text input only, in the layout's
+        // character, as code page 437 bytes.
+        {SDL_SCANCODE_A, KMOD_NONE, "a", {"a"}, 30},
+        {SDL_SCANCODE_Z, KMOD_SHIFT, "Y", {"Y"}, 44},
+        {SDL_SCANCODE_1, KMOD_SHIFT, "!", {"!"}, 2},
+        {SDL_SCANCODE_SPACE, KMOD_NONE, " ", {" "}, 57},
+        {SDL_SCANCODE_COMMA, KMOD_SHIFT, "<", {"<"}, 51},
+        {SDL_SCANCODE_KP_4, KMOD_NUM, "4", {"4"}, 75},
+        {SDL_SCANCODE_APOSTROPHE, KMOD_NONE, "\xc3\xa9", {"\x82"}, 40},
+        {SDL_SCANCODE_E, KMOD_RALT, "\xe2\x82\xac", {}, 18},
+        {SDL_SCANCODE_LSHIFT, KMOD_NONE, nullptr, {}, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GetScancodeName(c.code));
+        pushKey(c.code, true, false, c.mod);
+        if (c.text != nullptr) {
+            pushText(c.text);
+        }
+        EXPECT_EQ(keys(), c.expected);
+        EXPECT_EQ(port(), c.make);
+        pushKey(c.code, false, false, c.mod);
+        EXPECT_EQ(port(), c.make + 128);
+        EXPECT_TRUE(keys().empty());
+    }
+}
+
+TEST_F(SdlBackend, HoldingRepeatsAndLosingFocusReleases) {
+    pushKey(SDL_SCANCODE_RIGHT, true);
+    pushKey(SDL_SCANCODE_RIGHT, true, true);
+    pushKey(SDL_SCANCODE_RIGHT, true, true);
+    EXPECT_EQ(keys(), (std::vector<std::string>(3, "\0M"s)));
+    EXPECT_EQ(port(), 77);
+    // The release never arrives: the window lost focus while the key was
+    // down. The game must not see the arrow held any longer.
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(port(), 77 + 128);
+    // Focus loss after a release leaves that release showing.
+    pushKey(SDL_SCANCODE_DOWN, true);
+    pushKey(SDL_SCANCODE_DOWN, false);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(port(), 80 + 128);
+}
+
+TEST_F(SdlBackend, FullBufferDropsFurtherKeys) {
+    for (int i = 0; i < 16; ++i) {
+        pushText(std::string(1, static_cast<char>('a' + i)));
+    }
+    const std::vector<std::string> got = keys();
+    ASSERT_EQ(got.size(), 15u);
+    EXPECT_EQ(got.front(), "a");
+    EXPECT_EQ(got.back(), "o");
+}
+
+TEST_F(SdlBackend, WindowKeysAreNotThePrograms) {
+    pushKey(SDL_SCANCODE_X, true);
+    const std::uint8_t before = port();
+    // Alt+Enter, held long enough to repeat, with Alt let go before Enter.
+    pushKey(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
+    pushKey(SDL_SCANCODE_RETURN, true, true, KMOD_LALT);
+    pushKey(SDL_SCANCODE_RETURN, false, false, KMOD_NONE);
+    EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(port(), before);
+    EXPECT_TRUE(platform_->fullscreen());
+    pushKey(SDL_SCANCODE_F11, true);
+    pushKey(SDL_SCANCODE_F11, false);
+    EXPECT_TRUE(keys().empty());
+    EXPECT_FALSE(platform_->fullscreen());
+    EXPECT_EQ(port(), before);
+}
+
+TEST_F(SdlBackend, ScreenshotIsTheVisiblePageAndNeverOverwrites) {
+    Screen& screen = platform_->screen();
+    screen.setActivePage(1);
+    screen.fillBox(10, 10, 200, 100, 12);
+    screen.printAt(20, 3, "SHOT");
+    screen.setVisiblePage(1);
+    screen.setActivePage(0);
+    screen.fillBox(0, 0, 639, 349, 9);  // the hidden page must not be taken
+    const Page first = screen.page(1);
+    pushKey(SDL_SCANCODE_F12, true);
+    pushKey(SDL_SCANCODE_F12, false);
+    EXPECT_TRUE(keys().empty());
+
+    screen.setActivePage(1);
+    screen.line(0, 349, 639, 0, 14);
+    const Page second = screen.page(1);
+    pushKey(SDL_SCANCODE_F12, true);
+    pushKey(SDL_SCANCODE_F12, false);
+    platform_->pumpEvents();
+
+    const std::optional<Page> one = readPagePng("gzorb-shot-1.png");
+    const std::optional<Page> two = readPagePng("gzorb-shot-2.png");
+    ASSERT_TRUE(one.has_value());
+    ASSERT_TRUE(two.has_value());
+    EXPECT_TRUE(*one == first);
+    EXPECT_TRUE(*two == second);
+    EXPECT_FALSE(first == second);
+}
+
+TEST_F(SdlBackend, ClosingTheWindowEndsTheProgramUnlessTaken) {
+    for (bool closeEvent : {false, true}) {
+        SCOPED_TRACE(closeEvent ? "window close" : "quit");
+        auto requestEnd = [&] {
+            if (closeEvent) {
+                pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+            } else {
+                SDL_Event e{};
+                e.type = SDL_QUIT;
+                SDL_PushEvent(&e);
+            }
+            platform_->pumpEvents();
+        };
+        requestEnd();
+        EXPECT_TRUE(platform_->takeQuitRequest());
+        EXPECT_FALSE(platform_->takeQuitRequest());
+        EXPECT_NO_THROW(platform_->inkey());
+        requestEnd();
+        EXPECT_THROW(platform_->inkey(), ProgramEnd);
+        EXPECT_THROW(platform_->inkey(), ProgramEnd);
+        platform_->takeQuitRequest();
+    }
+}
+
+TEST_F(SdlBackend, WindowSizeFollowsScaleAndAspect) {
+    struct Case {
+        int scale;
+        bool aspect;
+        int width;
+        int height;
+    };
+    for (Case c : {Case{1, false, 640, 350}, Case{2, true, 1280, 960}, Case{1, true, 640, 480}}) {
+        PlatformOptions options = mutedOptions();
+        options.scale = c.scale;
+        options.aspect = c.aspect;
+        stop();
+        start(options);
+        if (IsSkipped()) {
+            return;
+        }
+        EXPECT_EQ(platform_->clientWidth(), c.width) << c.scale;
+        EXPECT_EQ(platform_->clientHeight(), c.height) << c.scale;
+    }
+}
+
+TEST(SdlWindowSize, LargestWholeMultipleThatFitsAndLetterbox) {
+    struct Case {
+        bool aspect;
+        int desktopWidth;
+        int desktopHeight;
+        int width;
+        int height;
+    };
+    for (Case c : {Case{true, 1920, 1080, 1280, 960}, Case{false, 1920, 1080, 1280, 700},
+                   Case{true, 3840, 2160, 2560, 1920}, Case{true, 1024, 768, 640, 480},
+                   Case{true, 656, 400, 448, 336}}) {
+        const SDL_Point size = windowSizeFor(0, c.aspect, c.desktopWidth, c.desktopHeight);
+        EXPECT_EQ(size.x, c.width) << c.desktopWidth << "x" << c.desktopHeight;
+        EXPECT_EQ(size.y, c.height) << c.desktopWidth << "x" << c.desktopHeight;
+    }
+    const SDL_Rect wide = letterbox(1920, 1080, true);
+    EXPECT_EQ(wide.x, 240);
+    EXPECT_EQ(wide.y, 0);
+    EXPECT_EQ(wide.w, 1440);
+    EXPECT_EQ(wide.h, 1080);
+    const SDL_Rect tall = letterbox(640, 1000, false);
+    EXPECT_EQ(tall.w, 640);
+    EXPECT_EQ(tall.h, 350);
+    EXPECT_EQ(tall.y, 325);
+}
+
+TEST_F(SdlBackend, ChangedPagesArePresentedAtMostOncePerRefresh) {
+    Screen& screen = platform_->screen();
+    const std::uint64_t before = platform_->presentedFrames();
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200; ++i) {
+        screen.setPixel(i, 0, 15);
+        platform_->pumpEvents();
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const std::uint64_t frames = platform_->presentedFrames() - before;
+    // The dummy display reports no refresh rate; the backend then assumes 60 Hz.
+    EXPECT_LE(static_cast<double>(frames), elapsed * 60 + 1);
+    // The last change still gets shown once a refresh has passed.
+    SDL_Delay(20);
+    const std::uint64_t settled = platform_->presentedFrames();
+    platform_->pumpEvents();
+    EXPECT_EQ(platform_->presentedFrames(), settled + 1);
+    platform_->pumpEvents();
+    EXPECT_EQ(platform_->presentedFrames(), settled + 1);
+}
+
+TEST_F(SdlBackend, TonesTakeTheirDurationMutedOrNot) {
+    for (bool mute : {true, false}) {
+        PlatformOptions options = mutedOptions();
+        options.mute = mute;
+        stop();
+        start(options);
+        if (IsSkipped()) {
+            return;
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        platform_->sound(440, 1);
+        for (int i = 0; i < 20; ++i) {
+            platform_->sound(200 + 50 * i, 0.1);
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        EXPECT_GE(elapsed, 3 * kTickSeconds) << (mute ? "muted" : "dummy device");
+        EXPECT_LT(elapsed, 3 * kTickSeconds + 1.0) << (mute ? "muted" : "dummy device");
+    }
+}
+
+TEST(SdlClock, TimeOfDayInWholeTicksWrappingAtMidnight) {
+    std::time_t now = std::time(nullptr);
+    std::tm day{};
+    localtime_r(&now, &day);
+    auto at = [&](int hour, int minute, int second, int milliseconds) {
+        std::tm t = day;
+        t.tm_hour = hour;
+        t.tm_min = minute;
+        t.tm_sec = second;
+        t.tm_isdst = -1;
+        return std::chrono::system_clock::from_time_t(std::mktime(&t)) + std::chrono::milliseconds(milliseconds);
+    };
+    // 10:00:00.030 falls in tick 655434.99...: the clock shows that tick's start.
+    EXPECT_DOUBLE_EQ(timeOfDaySeconds(at(10, 0, 0, 30)), 655434 * kTickSeconds);
+    EXPECT_DOUBLE_EQ(timeOfDaySeconds(at(0, 0, 0, 50)), 0.0);
+    EXPECT_DOUBLE_EQ(timeOfDaySeconds(at(0, 0, 0, 60)), kTickSeconds);
+    // 0x1800B0 ticks are 0.15 s short of a day: the count wraps that much
+    // before midnight and runs on from 0, as the PC's did.
+    EXPECT_DOUBLE_EQ(timeOfDaySeconds(at(23, 59, 59, 840)), (kTicksPerDay - 1) * kTickSeconds);
+    EXPECT_DOUBLE_EQ(timeOfDaySeconds(at(23, 59, 59, 900)), 0.0);
+    EXPECT_DOUBLE_EQ(timeOfDaySeconds(at(23, 59, 59, 990)), 2 * kTickSeconds);
+}
+
+}  // namespace
+}  // namespace gz

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "settings_file.h"
+#include "shell_fixture.h"
+
+namespace gz {
+namespace {
+
+class SettingsFileTest : public test::ShellTest {};
+
+Bytes settingsBytes(std::int16_t sounds, std::int16_t view, std::int16_t save) {
+    Bytes b(kSettingsFileBytes, 0);
+    b[0] = static_cast<std::uint8_t>(sounds & 0xFF);
+    b[1] = static_cast<std::uint8_t>((sounds >> 8) & 0xFF);
+    b[2] = static_cast<std::uint8_t>(view & 0xFF);
+    b[3] = static_cast<std::uint8_t>((view >> 8) & 0xFF);
+    b[4] = static_cast<std::uint8_t>(save & 0xFF);
+    b[5] = static_cast<std::uint8_t>((save >> 8) & 0xFF);
+    return b;
+}
+
+std::string textOf(const Bytes& b, std::size_t pos, std::size_t length) {
+    return std::string(b.begin() + static_cast<std::ptrdiff_t>(pos), b.begin() + static_cast<std::ptrdiff_t>(pos + length));
+}
+
+void expectDefaults(const Game& game) {
+    EXPECT_EQ(game.settings.soundsOn, 0);
+    EXPECT_EQ(game.settings.hideNext, 0);
+    EXPECT_EQ(game.settings.fast, 0);
+    EXPECT_EQ(game.settings.saveSettings, 0);
+    EXPECT_EQ(game.highScores.entries[0].name, "Glomba The King!    ");
+    EXPECT_EQ(game.highScores.entries[0].score, 20000);
+    EXPECT_EQ(game.highScores.entries[4].name, "Mudger the NOT cool ");
+    EXPECT_EQ(game.highScores.entries[4].lines, 30);
+    EXPECT_EQ(game.highScores.entries[2].spriteSet, "Default ");
+}
+
+TEST_F(SettingsFileTest, MissingFileGivesDefaultsAndCreatesNothing) {
+    loadSettingsFile(game());
+    expectDefaults(game());
+    EXPECT_FALSE(std::filesystem::exists(path("GZORB.DAT")));
+}
+
+TEST_F(SettingsFileTest, ADirectoryOrDanglingLinkNamedLikeTheFileGivesDefaultsAndIsNeverReplaced) {
+    std::filesystem::create_directory(path("GZORB.DAT"));
+    loadSettingsFile(game());
+    expectDefaults(game());
+    game().settings.saveSettings = 1;
+    EXPECT_FALSE(saveAtExit(game()));
+    EXPECT_FALSE(saveHighScores(game()));
+    EXPECT_TRUE(std::filesystem::is_directory(path("GZORB.DAT")));
+    std::filesystem::remove(path("GZORB.DAT"));
+
+    // A file that is there but cannot be read must not be overwritten blindly.
+    std::filesystem::create_symlink("nowhere", path("gzorb.dat"));
+    loadSettingsFile(game());
+    expectDefaults(game());
+    EXPECT_FALSE(saveAtExit(game()));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("gzorb.dat")));
+}
+
+TEST_F(SettingsFileTest, RecordsAreReadAtTheirByteOffsetsAndTheFileNameIgnoresCase) {
+    Bytes b = settingsBytes(1, 3, 1);
+    const std::size_t r2 = 128;
+    b[r2 + 0] = 0x39;  // 12345 = 0x3039
+    b[r2 + 1] = 0x30;
+    const std::string name = "Zed with a long name";
+    std::copy(name.begin(), name.end(), b.begin() + r2 + 4);
+    b[r2 + 24] = 0xFF;  // lines -1
+    b[r2 + 25] = 0xFF;
+    const std::string set = "MYSET   ";
+    std::copy(set.begin(), set.end(), b.begin() + r2 + 26);
+    b[5 * 128 + 0] = 0xFF;  // entry 5 score -1
+    b[5 * 128 + 1] = 0xFF;
+    b[5 * 128 + 2] = 0xFF;
+    b[5 * 128 + 3] = 0xFF;
+    writeFile("gzorb.dat", b);
+
+    loadSettingsFile(game());
+    EXPECT_EQ(game().settings.soundsOn, 1);
+    EXPECT_EQ(game().settings.hideNext, 1);
+    EXPECT_EQ(game().settings.fast, 1);
+    EXPECT_EQ(game().settings.saveSettings, 1);
+    const HighScoreRecord& first = game().highScores.entries[0];
+    EXPECT_EQ(first.score, 12345);
+    EXPECT_EQ(first.name, name);
+    EXPECT_EQ(first.lines, -1);
+    EXPECT_EQ(first.spriteSet, set);
+    EXPECT_EQ(game().highScores.entries[4].score, -1);
+}
+
+TEST_F(SettingsFileTest, SettingsRangeChecksAndViewFlags) {
+    struct Case {
+        std::int16_t sounds, view, save;
+        double soundsOn, hideNext, fast, saveSettings;
+    };
+    const Case cases[] = {
+        {7, -1, 2, 1, 0, 0, 0},    // every value out of range
+        {-1, 4, -5, 1, 0, 0, 0},
+        {0, 3, 1, 0, 1, 1, 1},     // both view bits
+        {1, 2, 0, 1, 0, 1, 0},     // FAST only
+        {0, 1, 0, 0, 1, 0, 0},     // next hidden only
+    };
+    for (const Case& c : cases) {
+        writeFile("GZORB.DAT", settingsBytes(c.sounds, c.view, c.save));
+        loadSettingsFile(game());
+        const Settings& s = game().settings;
+        EXPECT_EQ(s.soundsOn, c.soundsOn) << c.sounds;
+        EXPECT_EQ(s.hideNext, c.hideNext) << c.view;
+        EXPECT_EQ(s.fast, c.fast) << c.view;
+        EXPECT_EQ(s.saveSettings, c.saveSettings) << c.save;
+    }
+    // The corrected values are what the record holds from then on.
+    writeFile("GZORB.DAT", settingsBytes(7, -1, 2));
+    loadSettingsFile(game());
+    EXPECT_EQ(game().settingsRecord.sounds, 1);
+    EXPECT_EQ(game().settingsRecord.viewFlags, 0);
+    EXPECT_EQ(game().settingsRecord.saveFlag, 0);
+}
+
+TEST_F(SettingsFileTest, ShortAndEmptyFilesReadTheMissingBytesAsZeros) {
+    // Record 1 and half of record 2: the score is there, the rest is not.
+    Bytes b = settingsBytes(1, 0, 1);
+    b.resize(128 + 12);
+    b[128] = 100;
+    writeFile("GZORB.DAT", b);
+    loadSettingsFile(game());
+    EXPECT_EQ(game().settings.soundsOn, 1);
+    EXPECT_EQ(game().highScores.entries[0].score, 100);
+    EXPECT_EQ(game().highScores.entries[0].name, std::string(20, '\0'));
+    EXPECT_EQ(game().highScores.entries[1].score, 0);
+    EXPECT_EQ(game().highScores.entries[4].spriteSet, std::string(8, '\0'));
+
+    writeFile("GZORB.DAT", {});
+    loadSettingsFile(game());
+    EXPECT_EQ(game().settings.soundsOn, 0);
+    EXPECT_EQ(game().settings.saveSettings, 0);
+    EXPECT_EQ(game().highScores.entries[0].score, 0);
+}
+
+TEST_F(SettingsFileTest, SaveAtExitWritesTheWorkingSettingsAndTheTableAsSixRecords) {
+    loadSettingsFile(game());
+    game().settings = Settings{1, 0, 1, 1};
+    ASSERT_TRUE(saveAtExit(game()));
+    Bytes b = readFile("GZORB.DAT");
+    ASSERT_EQ(b.size(), 768u);
+    EXPECT_EQ(b[0], 1);
+    EXPECT_EQ(b[2], 2);  // FAST, next shown
+    EXPECT_EQ(b[4], 1);
+    EXPECT_EQ(std::count(b.begin() + 6, b.begin() + 128, 0), 122);
+    // Entry 1 in record 2: 20000 = 0x4E20, 140 lines, padded name and set.
+    EXPECT_EQ(b[128], 0x20);
+    EXPECT_EQ(b[129], 0x4E);
+    EXPECT_EQ(b[130], 0);
+    EXPECT_EQ(textOf(b, 132, 20), "Glomba The King!    ");
+    EXPECT_EQ(b[152], 140);
+    EXPECT_EQ(textOf(b, 154, 8), "Default ");
+    EXPECT_EQ(std::count(b.begin() + 162, b.begin() + 256, 0), 94);
+    EXPECT_EQ(textOf(b, 5 * 128 + 4, 20), "Mudger the NOT cool ");
+
+    game().settings.hideNext = 1;
+    ASSERT_TRUE(saveAtExit(game()));
+    EXPECT_EQ(readFile("GZORB.DAT")[2], 3);
+
+    // Read back by a fresh run.
+    Game again(platform());
+    loadSettingsFile(again);
+    EXPECT_EQ(again.settings.fast, 1);
+    EXPECT_EQ(again.settings.hideNext, 1);
+    EXPECT_EQ(again.highScores.entries[3].name, "Zintar the average  ");
+}
+
+TEST_F(SettingsFileTest, SaveHighScoresKeepsTheRecordAsReadAndCutsOrPadsTexts) {
+    writeFile("GZORB.DAT", settingsBytes(0, 1, 0));
+    loadSettingsFile(game());
+    game().settings.soundsOn = 1;  // changed during the run: not saved here
+    game().settings.fast = 1;
+    HighScoreRecord& e = game().highScores.entries[1];
+    e.name = "Al";
+    e.spriteSet = "VERYLONGNAME";
+    e.score = 2.5;  // halves go to the even neighbour
+    e.lines = 1e9;  // beyond 16 bits: the largest value that fits
+    ASSERT_TRUE(saveHighScores(game()));
+    Bytes b = readFile("GZORB.DAT");
+    EXPECT_EQ(b[0], 0);
+    EXPECT_EQ(b[2], 1);
+    EXPECT_EQ(textOf(b, 256 + 4, 20), "Al" + std::string(18, ' '));
+    EXPECT_EQ(textOf(b, 256 + 26, 8), "VERYLONG");
+    EXPECT_EQ(b[256], 2);
+    EXPECT_EQ(b[256 + 24], 0xFF);
+    EXPECT_EQ(b[256 + 25], 0x7F);
+}
+
+TEST_F(SettingsFileTest, RewritingKeepsBytesPastTheSixthRecordAndZerosTheUnusedOnes) {
+    Bytes b(1000, 0xAB);
+    writeFile("GZORB.DAT", b);
+    loadSettingsFile(game());
+    ASSERT_TRUE(saveHighScores(game()));
+    Bytes after = readFile("GZORB.DAT");
+    ASSERT_EQ(after.size(), 1000u);
+    EXPECT_EQ(std::count(after.begin() + 768, after.end(), 0xAB), 1000 - 768);
+    EXPECT_EQ(after[10], 0);
+    EXPECT_EQ(after[128 + 100], 0);
+}
+
+TEST_F(SettingsFileTest, AFailedWriteLeavesThePreviousFileWhole) {
+    const Bytes before = settingsBytes(1, 2, 1);
+    writeFile("GZORB.DAT", before);
+    loadSettingsFile(game());
+    game().settings.soundsOn = 0;
+    platform().files().simulateDiskLimit(100);
+    EXPECT_FALSE(saveAtExit(game()));
+    EXPECT_FALSE(saveHighScores(game()));
+    EXPECT_EQ(readFile("GZORB.DAT"), before);
+    // No temporary file is left behind either.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path(""))) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+}  // namespace
+}  // namespace gz

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "settings_file.h"
+#include "shell_fixture.h"
+#include "startup.h"
+#include "text.h"
+
+namespace gz {
+namespace {
+
+// A sprite file whose every pixel is `colour`.
+Bytes solidSpriteFile(std::uint8_t colour) {
+    Bytes b = {'G', 'z', 'o', 'r', 'b'};
+    b.resize(5 + 3400 + 1, colour);
+    return b;
+}
+
+class StartUpTest : public test::ShellTest {};
+
+TEST(SpriteFileArgument, TakesTheWholeRestUpperCasedWithoutLeadingSpaces) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"myset", "MYSET"},
+        {"  my set.gzb  ", "MY SET.GZB  "},
+        {"a-z\x84\xe1", "A-Z\x84\xe1"},  // only a..z change
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(spriteFileArgument(in), out) << in;
+    }
+}
+
+TEST(SpeedTest, CountsPassesOfOneSecondAndScalesWithTheMachine) {
+    double counts[2] = {};
+    const double costs[2] = {20e-6, 10e-6};
+    for (int i = 0; i < 2; ++i) {
+        HeadlessPlatform::Config config;
+        config.pollCostSeconds = costs[i];
+        HeadlessPlatform platform(config);
+        const double start = platform.timer();
+        counts[i] = countStepsInOneSecond(platform, [&] { platform.inkey(); });
+        const double end = platform.timer();
+        // Ends at the first reading more than one second after the start,
+        // within the clock's tick.
+        EXPECT_GT(end - start, 1.0);
+        EXPECT_LE(end - start, 1.0 + kTickSeconds + 1e-9);
+    }
+    // Two polls a pass (the step's and the clock's); twice as fast a
+    // machine counts about twice as many passes.
+    EXPECT_NEAR(counts[0], 1.0 / (2 * costs[0]), 1000);
+    EXPECT_NEAR(counts[1] / counts[0], 2.0, 0.1);
+}
+
+TEST(SpeedTest, StopsWhenTheClockPassesMidnight) {
+    HeadlessPlatform::Config config;
+    config.startSecondsSinceMidnight = 86400 - 0.3;
+    HeadlessPlatform platform(config);
+    const double before = platform.elapsed();
+    const double count = countStepsInOneSecond(platform, [&] { platform.inkey(); });
+    EXPECT_GT(count, 0);
+    EXPECT_LT(platform.elapsed() - before, 0.4);
+    EXPECT_LT(platform.timer(), 1.0);
+}
+
+TEST_F(StartUpTest, TitleSpeedTestSettingsAndStandardSet) {
+    Bytes settings(768, 0);
+    settings[0] = 1;  // sounds on
+    settings[2] = 2;  // FAST
+    writeFile("GZORB.DAT", settings);
+    std::string speedLine;
+    setHook([&](HeadlessPlatform& p) {
+        if (p.screen().activePage() == 0 && game().calibrating && speedLine.empty()) {
+            speedLine = test::textAt(p.screen().page(0), 12, 27, 28);
+        }
+    });
+    EXPECT_EQ(startUp(game(), ""), NextScreen::MenuBody);
+
+    EXPECT_EQ(speedLine, "TESTING SYSTEM SPEED...     ");
+    EXPECT_EQ(text(12, 27, 28), "TESTING SYSTEM SPEED...DONE.");
+    EXPECT_EQ(colour(12, 50), 15);
+    // The bare title stays on page 1; page 0 holds the title screen.
+    EXPECT_EQ(text(12, 35, 12, 1), "GLOMBA ZORB!");
+    EXPECT_EQ(text(6, 34, 13), "Z   O   R   B");
+
+    EXPECT_FALSE(game().calibrating);
+    EXPECT_GT(game().stepsPerSecond, 1000);
+    EXPECT_EQ(game().stepsPerSecond, std::floor(game().stepsPerSecond));
+    EXPECT_EQ(game().speedBase, game().stepsPerSecond);
+    EXPECT_EQ(game().settings.soundsOn, 1);
+    EXPECT_EQ(game().settings.fast, 1);
+
+    EXPECT_EQ(game().spriteLoadStatus, SpriteLoadStatus::StandardSetLoaded);
+    EXPECT_EQ(game().spriteSetName, "Default");
+    EXPECT_EQ(text(14, 28, 24), "LOADING STANDARD SPRITES");
+    // No note about a file: row 17 of the box stays empty.
+    EXPECT_EQ(text(17, 28, 24), std::string(24, ' '));
+    EXPECT_EQ(screen().activePage(), 0);
+    EXPECT_EQ(screen().visiblePage(), 0);
+    EXPECT_FALSE(game().sprites.slots[9].pixels.empty());
+}
+
+TEST_F(StartUpTest, CommandLineSpriteFile) {
+    writeFile("MYSET.GZB", solidSpriteFile(12));
+    writeFile("OTHER.ABC", solidSpriteFile(10));
+    writeFile("JUNK.GZB", Bytes{'g', 'z', 'o', 'r', 'b', 1, 2, 3});
+    struct Case {
+        std::string commandLine;
+        SpriteLoadStatus status;
+        std::string setName;
+        std::string note;  // what row 17 says
+    };
+    const Case cases[] = {
+        {"myset", SpriteLoadStatus::UserFileLoaded, "MYSET", "(MYSET.GZB)"},
+        {" other.abc", SpriteLoadStatus::UserFileLoaded, "OTHER", "(OTHER.ABC)"},
+        {"nosuch", SpriteLoadStatus::StandardSetLoaded, "Default", "NOSUCH.GZB NOT loaded"},
+        {"nosuch.x", SpriteLoadStatus::StandardSetLoaded, "Default", "NOSUCH.X NOT loaded"},
+        {"junk", SpriteLoadStatus::StandardSetLoaded, "Default", "JUNK.GZB NOT loaded"},
+        {"../myset", SpriteLoadStatus::StandardSetLoaded, "Default", "../MYSET NOT loaded"},  // never opened
+    };
+    for (const Case& c : cases) {
+        Game game(platform());
+        EXPECT_EQ(startUp(game, c.commandLine), NextScreen::MenuBody) << c.commandLine;
+        EXPECT_EQ(game.spriteLoadStatus, c.status) << c.commandLine;
+        EXPECT_EQ(game.spriteSetName, c.setName) << c.commandLine;
+        const int column = centreColumn(c.note.size());
+        EXPECT_EQ(text(17, column, static_cast<int>(c.note.size())), c.note) << c.commandLine;
+        if (c.status == SpriteLoadStatus::UserFileLoaded) {
+            EXPECT_EQ(colour(17, column), 7);
+            EXPECT_EQ(game.sprites.slots[0].pixels[0], c.setName == "MYSET" ? 12 : 10);
+        } else {
+            EXPECT_EQ(colour(17, column), 13);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gz
