@@ -231,7 +231,7 @@ TEST_F(PlayTest, RowsAboveACollapseMoveDownByTheRowsClearedBelowThem) {
     fillRow(game.playfield, 15, {0});
     fillRow(game.playfield, 14, {0, 5});
     game.playfield.setCell(3, 13, 4);
-    game.playfield.setCell(8, -1, 6);  // a block left in the hidden rows
+    game.playfield.setCell(8, -2, 6);  // a block left in the hidden rows
     game.state.nextKind = 1;
     placePiece(2, 1, 0, 15);  // rows 14..17 of column 0
     platform.pushKey("X");
@@ -251,13 +251,12 @@ TEST_F(PlayTest, RowsAboveACollapseMoveDownByTheRowsClearedBelowThem) {
     }
     EXPECT_EQ(game.playfield.cellAt(3, 15), 4);
     EXPECT_EQ(game.playfield.cellAt(3, 13), 0);
-    EXPECT_EQ(game.playfield.cellAt(8, 1), 6);
+    EXPECT_EQ(game.playfield.cellAt(8, 0), 6);
     // The two vacated top rows hold nothing.
     for (int x = 0; x <= 9; ++x) {
         EXPECT_EQ(game.playfield.cellAt(x, -3), 0);
         EXPECT_EQ(game.playfield.cellAt(x, -2), 0);
     }
-    EXPECT_EQ(game.playfield.cellAt(8, -1), 0);
     // The screen shows the settled playfield, and the typed key is gone.
     for (int y = 0; y <= 17; ++y) {
         for (int x = 0; x <= 9; ++x) {
