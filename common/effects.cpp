@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "text.h"
+
 namespace gz {
 
 namespace {
@@ -26,6 +28,8 @@ const std::vector<Sweep>& sweepsOf(int effect) {
 }
 
 }  // namespace
+
+std::string readKeyUpper(Platform& platform) { return upperCase(platform.inkey()); }
 
 void keyWait(Platform& platform, int mode) {
     if (mode == 1) {

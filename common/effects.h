@@ -6,6 +6,10 @@
 
 namespace gz {
 
+// Reads one key without waiting (see Platform::inkey), upper-cased as every
+// screen compares keys with its commands.
+std::string readKeyUpper(Platform& platform);
+
 // Mode 1: reads keys without waiting until none is left, discarding them.
 // Mode 2: reads without waiting until a key arrives and discards it (a key
 // already waiting ends it at once). Any other mode does nothing.

@@ -18,6 +18,15 @@ void centreText(Screen& screen, double row, std::string_view text) {
     screen.print(text, true);
 }
 
+std::string upperCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
 std::string hashField(double value, std::size_t width) {
     std::string digits = std::to_string(roundHalfEven(value));
     if (digits.size() >= width) {

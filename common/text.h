@@ -21,6 +21,10 @@ int centreColumn(std::size_t length);
 // in the current text colour on the active page and ends the line.
 void centreText(Screen& screen, double row, std::string_view text);
 
+// The text with the letters a..z turned to upper case; every other byte,
+// code page 437 letters included, stays.
+std::string upperCase(std::string text);
+
 // The "#####" form: the rounded value right-aligned in as many columns as
 // the pattern has; a value wider than the field prints in full.
 std::string hashField(double value, std::size_t width);

@@ -7,6 +7,7 @@
 #include "editor_view.h"
 #include "fileio.h"
 #include "instructions.h"
+#include "effects.h"
 #include "keys.h"
 #include "title_block.h"
 #include "tools.h"
@@ -148,7 +149,7 @@ DesignerNext enterEditor(DesignerState& state) {
         buildEditorScreen(state);
         for (;;) {
             try {
-                if (!editorKey(state, readKey(platform))) {
+                if (!editorKey(state, readKeyUpper(platform))) {
                     return DesignerNext::FilesScreen;
                 }
             } catch (const ProgramEnd&) {

@@ -4,6 +4,7 @@
 
 #include "fileio.h"
 #include "instructions.h"
+#include "effects.h"
 #include "keys.h"
 #include "text.h"
 #include "title_block.h"
@@ -101,7 +102,7 @@ DesignerNext filesScreen(DesignerState& state) {
             blink = blink == '.' ? '_' : '.';
         }
         printNameLine(screen, entryRow, baseName, blink);
-        const std::string key = readKey(platform);
+        const std::string key = readKeyUpper(platform);
         if (key == kKeyEscape) {
             return DesignerNext::End;
         }

@@ -1,20 +1,11 @@
 #include "keys.h"
 
-#include <cctype>
-
+#include "effects.h"
 namespace gz {
-
-std::string readKey(Platform& platform) {
-    std::string key = platform.inkey();
-    if (key.size() == 1) {
-        key[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-    }
-    return key;
-}
 
 std::string waitForAnswer(Platform& platform, const std::string& answers) {
     for (;;) {
-        const std::string key = readKey(platform);
+        const std::string key = readKeyUpper(platform);
         if (key.size() == 1 && answers.find(key[0]) != std::string::npos) {
             return key;
         }

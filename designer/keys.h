@@ -17,10 +17,6 @@ inline const std::string kKeyDown = std::string("\0P", 2);
 inline const std::string kKeyLeft = std::string("\0K", 2);
 inline const std::string kKeyRight = std::string("\0M", 2);
 
-// One key read without waiting, a one-character key upper-cased; extended
-// keys come back unchanged. Throws ProgramEnd as Platform::inkey does.
-std::string readKey(Platform& platform);
-
 // Reads until one of `answers` (one-character keys, already upper case)
 // arrives and returns it; other keys are ignored.
 std::string waitForAnswer(Platform& platform, const std::string& answers);

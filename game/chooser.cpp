@@ -1,8 +1,8 @@
 #include "chooser.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "effects.h"
 #include "sprite_loading.h"
 #include "text.h"
 
@@ -45,13 +45,6 @@ void drawBox(Screen& screen) {
     centreText(screen, 8, "Sprite Files");
 }
 
-std::string upper(std::string key) {
-    for (char& c : key) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return key;
-}
-
 }  // namespace
 
 std::vector<std::string> spriteFileEntries(Files& files) {
@@ -74,7 +67,7 @@ std::string chooseSpriteFile(Game& game) {
 
     std::string result;
     for (;;) {
-        const std::string key = upper(game.platform.inkey());
+        const std::string key = readKeyUpper(game.platform);
         if (key == std::string("\0H", 2)) {
             list.selected = std::max(0, list.selected - 1);
             if (list.selected < list.firstShown) {

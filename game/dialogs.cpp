@@ -4,7 +4,6 @@
 
 #include "effects.h"
 #include "highscores.h"
-#include "keys.h"
 #include "text.h"
 
 namespace gz {

@@ -1,7 +1,6 @@
 #include "menu.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 
 #include "effects.h"
@@ -130,10 +129,7 @@ NextScreen mainMenu(Game& game, bool fullEntry) {
     redraw(game);
 
     for (;;) {
-        std::string key = platform.inkey();
-        for (char& c : key) {
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
+        const std::string key = readKeyUpper(platform);
         if (key == std::string("\0H", 2)) {
             game.menuChoice = game.menuChoice - 1 < 1 ? 5 : game.menuChoice - 1;
             click(platform, game.settings.soundsOn, 100);

@@ -1,6 +1,5 @@
 #include "options.h"
 
-#include <cctype>
 #include <string>
 
 #include "effects.h"
@@ -69,10 +68,7 @@ NextScreen optionsScreen(Game& game) {
     redraw(game);
 
     for (;;) {
-        std::string key = platform.inkey();
-        for (char& c : key) {
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
+        const std::string key = readKeyUpper(platform);
         if (key == std::string("\0H", 2)) {
             game.menuChoice = game.menuChoice - 1 < 1 ? 5 : game.menuChoice - 1;
             click(platform, game.settings.soundsOn, 100);

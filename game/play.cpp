@@ -6,7 +6,6 @@
 #include "effects.h"
 #include "game_screen.h"
 #include "highscores.h"
-#include "keys.h"
 #include "pieces.h"
 #include "rows.h"
 

@@ -1,6 +1,5 @@
 #include "sprite_loading.h"
 
-#include <cctype>
 
 #include "spritefile.h"
 #include "standard_sprites.h"
@@ -37,11 +36,7 @@ std::string withSpriteExtension(const std::string& name) {
 }
 
 std::string spriteSetNameOf(const std::string& fileName) {
-    std::string name = fileName.substr(0, fileName.find('.'));
-    for (char& c : name) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    return name;
+    return upperCase(fileName.substr(0, fileName.find('.')));
 }
 
 namespace {

@@ -5,18 +5,13 @@
 #include "play.h"
 #include "settings_file.h"
 #include "sprite_loading.h"
+#include "text.h"
 #include "title.h"
 
 namespace gz {
 
 std::string spriteFileArgument(const std::string& commandLine) {
-    std::string name = commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size()));
-    for (char& c : name) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return name;
+    return upperCase(commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size())));
 }
 
 double countStepsInOneSecond(Platform& platform, const std::function<void()>& step) {
