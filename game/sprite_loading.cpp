@@ -1,6 +1,5 @@
 #include "sprite_loading.h"
 
-
 #include "spritefile.h"
 #include "standard_sprites.h"
 #include "text.h"
