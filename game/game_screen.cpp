@@ -1,6 +1,8 @@
 #include "game_screen.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "effects.h"
 #include "path.h"
@@ -10,7 +12,6 @@ namespace gz {
 
 namespace {
 
-constexpr const char* kScreenFrame = "BM0,348C15U348R638C8BF1D348L639C15BM1,347U346R636C8BF1D346L637";
 constexpr int kPanelColumn = 43;
 constexpr int kValueColumn = 50;
 
@@ -66,7 +67,7 @@ void printPanelValue(Game& game, int row, double value) {
 void drawGameScreen(Game& game) {
     Screen& screen = game.screen();
     screen.fillBox(0, 0, 639, 449, 7);
-    drawPath(screen, kScreenFrame);
+    drawPath(screen, kScreenEdgeFrame);
 
     for (int row = 4; row <= 6; ++row) {
         screen.printAt(row, 47, std::string(25, ' '));
@@ -102,7 +103,10 @@ void drawGameScreen(Game& game) {
     printPanelValue(game, kLinesRow, game.state.lines);
 
     const double half = static_cast<double>(game.spriteSetName.size()) / 2.0;
-    screen.printAt(16, static_cast<int>(roundHalfEven(69.0 - half)), game.spriteSetName);
+    const int column = std::max(1, static_cast<int>(roundHalfEven(69.0 - half)));
+    // A name from the host's disk can be longer than a DOS name; past column
+    // 80 it would wrap onto the frame, so it stops at the screen edge.
+    screen.printAt(16, column, std::string_view(game.spriteSetName).substr(0, 81 - column));
 }
 
 }  // namespace gz

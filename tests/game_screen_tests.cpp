@@ -149,6 +149,22 @@ TEST_F(PlayTest, SpriteSetNameIsCentredAboutColumn69) {
         EXPECT_EQ(test::textAt(page0(), 16, c.column, length), c.name) << c.name;
         EXPECT_EQ(test::textAt(page0(), 16, c.column - 1, 1), " ") << c.name;
     }
+
+    // A host file name longer than the rest of the row stops at column 80
+    // instead of wrapping onto the frame of the next row.
+    const Page before = [&] {
+        game.spriteSetName = "";
+        drawGameScreen(game);
+        return page0();
+    }();
+    game.spriteSetName = std::string(26, 'N') + "ABCD";
+    drawGameScreen(game);
+    EXPECT_EQ(test::textAt(page0(), 16, 54, 27), std::string(26, 'N') + "A");
+    for (int y = 14 * 16; y < 350; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            ASSERT_EQ(page0()[y * kScreenWidth + x], before[y * kScreenWidth + x]) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace
