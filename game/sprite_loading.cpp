@@ -52,6 +52,10 @@ void checkKeyboard(Platform& platform) {
     }
 }
 
+// A host file name can outgrow the 80 columns centreText accepts; the rest
+// would wrap onto the rows below the box.
+std::string oneRow(const std::string& text) { return text.substr(0, 80); }
+
 void drawLoadingBox(Screen& screen, const std::string& fileName, const std::string& failedName) {
     screen.fillBox(207, 175, 422, 247, 0);
     screen.box(207, 175, 422, 247, 8);
@@ -65,12 +69,12 @@ void drawLoadingBox(Screen& screen, const std::string& fileName, const std::stri
         screen.printAt(14, 28, "LOADING STANDARD SPRITES");
         if (!failedName.empty()) {
             screen.setTextColour(13);
-            centreText(screen, 17, failedName + " NOT loaded");
+            centreText(screen, 17, oneRow(failedName + " NOT loaded"));
         }
     } else {
         screen.printAt(14, 33, "LOADING SPRITES");
         screen.setTextColour(7);
-        centreText(screen, 17, "(" + fileName + ")");
+        centreText(screen, 17, oneRow("(" + fileName + ")"));
     }
 }
 

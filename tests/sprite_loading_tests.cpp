@@ -96,6 +96,13 @@ TEST_F(SpriteLoading, FailedNameIsShownWithItsExtension) {
         EXPECT_EQ(textColourAt(page0(), 17, centreColumn(shown.size())), 13);
         EXPECT_EQ(textAt(page0(), 14, 28, 24), "LOADING STANDARD SPRITES");
     }
+
+    // A name wider than the screen keeps to row 17.
+    platform_.screen().clear();
+    const std::string longName(90, 'L');
+    EXPECT_EQ(loadSprites(game_, "", longName + ".GZB"), SpriteLoadStatus::StandardSetLoaded);
+    EXPECT_EQ(textAt(page0(), 17, 1, 80), std::string(80, 'L'));
+    EXPECT_EQ(textAt(page0(), 18, 1, 80), std::string(80, ' '));
 }
 
 TEST_F(SpriteLoading, FileNameGetsTheExtensionOnlyWithoutADot) {
