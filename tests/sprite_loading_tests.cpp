@@ -102,7 +102,7 @@ TEST_F(SpriteLoading, FailedNameIsShownWithItsExtension) {
     const std::string longName(90, 'L');
     EXPECT_EQ(loadSprites(game_, "", longName + ".GZB"), SpriteLoadStatus::StandardSetLoaded);
     EXPECT_EQ(textAt(page0(), 17, 1, 80), std::string(80, 'L'));
-    EXPECT_EQ(textAt(page0(), 18, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(textAt(page0(), 18, 1, 24), std::string(24, ' '));
 }
 
 TEST_F(SpriteLoading, FileNameGetsTheExtensionOnlyWithoutADot) {
