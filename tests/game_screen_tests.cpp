@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "game_screen.h"
+#include "platform/png.h"
 #include "play_fixture.h"
+#include "sprite_loading.h"
 
 namespace gz {
 namespace {
@@ -164,6 +166,47 @@ TEST_F(PlayTest, SpriteSetNameIsCentredAboutColumn69) {
         for (int x = 0; x < 640; ++x) {
             ASSERT_EQ(page0()[y * kScreenWidth + x], before[y * kScreenWidth + x]) << x << "," << y;
         }
+    }
+}
+
+// A game in progress with the standard set, against a picture a person has
+// checked: the frame, logo and panels, locked blocks of every kind, a
+// falling piece and the next-piece box.
+TEST_F(PlayTest, GameScreenMatchesTheReference) {
+    ASSERT_EQ(loadSprites(game, "", ""), SpriteLoadStatus::StandardSetLoaded);
+    Screen& screen = platform.screen();
+    screen.clear();
+    screen.setTextColour(8);  // as the main menu leaves it after PLAY
+    game.state.score = 4711;
+    game.state.level = 2;
+    game.state.lines = 13;
+    drawGameScreen(game);
+
+    const int bottom[10] = {1, 2, 3, 4, 0, 5, 6, 7, 1, 2};
+    for (int x = 0; x <= 9; ++x) {
+        game.playfield.setCell(x, 17, bottom[x]);
+    }
+    game.playfield.setCell(0, 16, 3);
+    game.playfield.setCell(1, 16, 3);
+    game.playfield.setCell(9, 16, 6);
+    redrawPlayfield(game);
+    placePiece(static_cast<int>(PieceKind::KindL), 1, 4, 7);
+    for (int r = 0; r <= 3; ++r) {
+        for (int c = 0; c <= 1; ++c) {
+            drawTile(game, TileCode::EmptyTile, 532 + 20 * c, 138 + 17 * r);
+        }
+    }
+    const int next = static_cast<int>(PieceKind::KindZ);
+    for (const Cell& c : previewCells(next)) {
+        drawTile(game, next, 532 + 20 * c.x, 138 + 17 * c.y);
+    }
+
+    const std::string reference = std::string(GZORB_TEST_DATA) + "/game_screen.png";
+    const std::optional<Page> expected = readPagePng(reference);
+    if (!expected || *expected != page0()) {
+        const std::string actual = std::string(GZORB_BINARY_DIR) + "/game_screen-ACTUAL.png";
+        writePagePng(actual, page0());
+        ADD_FAILURE() << "game screen differs from " << reference << "; see " << actual;
     }
 }
 
