@@ -88,7 +88,9 @@ SpriteLoadStatus loadSprites(Game& game, const std::string& fileName, const std:
     // Reading the whole file opens and closes it within this one call.
     SpriteStream stream = SpriteStream::standard();
     if (fromFile) {
-        std::optional<Bytes> bytes = game.platform.files().read(file);
+        // Only the signature and the pixels are looked at, however long the
+        // file is.
+        std::optional<Bytes> bytes = game.platform.files().read(file, kSpriteTrailingByte);
         if (!bytes || !hasSignature(*bytes)) {
             return SpriteLoadStatus::NotASpriteFile;
         }

@@ -322,6 +322,8 @@ TEST(PlatformFiles, NamesMatchWithoutCaseAndStayInTheDirectory) {
     Files files(dir.path());
     EXPECT_TRUE(files.exists("MYSET.GZB"));
     EXPECT_EQ(files.read("MySet.Gzb"), (Bytes{'a', 'b', 'c'}));
+    EXPECT_EQ(files.read("MYSET.GZB", 2), (Bytes{'a', 'b'})) << "a bounded read stops early";
+    EXPECT_EQ(files.read("MYSET.GZB", 4), (Bytes{'a', 'b', 'c'}));
     ASSERT_TRUE(files.writeAtomic("MYSET.GZB", Bytes{'x'}));
     EXPECT_EQ(dir.read("myset.gzb"), "x") << "rewriting keeps the spelling on disk";
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/MYSET.GZB"));

@@ -115,7 +115,7 @@ bool Files::exists(const std::string& name) const {
     return ::access(pathOf(*entry).c_str(), R_OK) == 0;
 }
 
-std::optional<Bytes> Files::read(const std::string& name) const {
+std::optional<Bytes> Files::read(const std::string& name, std::size_t maxBytes) const {
     auto entry = resolve(name);
     if (!entry || !isRegularFile(pathOf(*entry))) {
         return std::nullopt;
@@ -124,7 +124,11 @@ std::optional<Bytes> Files::read(const std::string& name) const {
     if (!in) {
         return std::nullopt;
     }
-    Bytes content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes content;
+    std::istreambuf_iterator<char> it(in);
+    for (const std::istreambuf_iterator<char> end; it != end && content.size() < maxBytes; ++it) {
+        content.push_back(static_cast<std::uint8_t>(*it));
+    }
     if (in.bad()) {
         return std::nullopt;
     }

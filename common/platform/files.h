@@ -8,7 +8,9 @@
 // outside the directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +26,10 @@ public:
 
     // True when `name` is a regular file that can be opened for reading.
     bool exists(const std::string& name) const;
-    // The whole content of the file, or nothing when it is missing, not a
-    // regular file or unreadable.
-    std::optional<Bytes> read(const std::string& name) const;
+    // The content of the file, its first `maxBytes` only when it is longer,
+    // or nothing when it is missing, not a regular file or unreadable.
+    std::optional<Bytes> read(const std::string& name,
+                              std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
     // Replaces the file's whole content without ever leaving it torn: the
     // bytes go to a temporary file in the same directory, which is flushed
     // to disk and then renamed over the old one. On any failure the old file
