@@ -35,12 +35,16 @@ std::unique_ptr<SdlPlatform> openPlatform() {
     return std::make_unique<SdlPlatform>(options);
 }
 
-// The speed test exactly as start-up runs it.
-void calibrate(Game& game) {
+// The speed test exactly as start-up runs it; returns the wall time of one
+// calibration pass (the test's window is 0.99 to 1.04 s, not exactly one).
+double calibrate(Game& game) {
     game.calibrating = true;
+    const auto start = Clock::now();
     game.stepsPerSecond = countStepsInOneSecond(game.platform, [&game] { gameStep(game); });
+    const double window = seconds(Clock::now() - start);
     game.calibrating = false;
     game.speedBase = game.stepsPerSecond;
+    return window / game.stepsPerSecond;
 }
 
 struct FallTiming {
@@ -83,8 +87,7 @@ void BM_FallIntervalAtLevelOne(benchmark::State& state) {
     auto platform = openPlatform();
     Game game(*platform);
     switchSpriteSet(game, "");
-    calibrate(game);
-    const double calibrationPassSeconds = 1.0 / game.stepsPerSecond;
+    const double calibrationPassSeconds = calibrate(game);
     for (auto _ : state) {
         game.settings.fast = 0;
         const FallTiming slow = timeFalls(game);

@@ -17,6 +17,7 @@
 #include "platform/headless/headless.h"
 #include "screen_text.h"
 #include "spritefile.h"
+#include "temp_dir.h"
 #include "text.h"
 
 namespace gz::test {
@@ -43,22 +44,18 @@ protected:
     static constexpr double kSlowGap = 0.4;
 
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // Short, so the directory line of the listing fits on one row.
-        const std::size_t hash = std::hash<std::string>{}(std::string(info->test_suite_name()) + "." + info->name());
-        dir_ = std::filesystem::path(::testing::TempDir()) / ("gzd" + std::to_string(hash % 100000000));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
+        // A directory of this run's own: runs of the same tests at the same
+        // time (two checkouts, CI beside a local build) never share one.
+        // Its name is short, so the directory line of the listing fits on
+        // one row.
+        temp_ = std::make_unique<TempDir>();
+        dir_ = temp_->path();
         HeadlessPlatform::Config config;
         config.directory = dir_.string();
         platform_ = std::make_unique<HeadlessPlatform>(config);
     }
 
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { temp_.reset(); }
 
     // A key by its script name ("ENTER", "ESC", "F1", "UP", "SPACE", ...)
     // or as one character, then `gap` seconds of nothing.
@@ -162,6 +159,7 @@ protected:
     }
     bool fileExists(const std::string& name) const { return std::filesystem::exists(pathOf(name)); }
 
+    std::unique_ptr<TempDir> temp_;
     std::filesystem::path dir_;
     std::unique_ptr<HeadlessPlatform> platform_;
     bool endedByClosing_ = false;

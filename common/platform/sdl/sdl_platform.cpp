@@ -138,9 +138,26 @@ std::string SdlPlatform::inkey() {
     }
     std::string key = keyboard_->read();
     if (key.empty()) {
-        std::this_thread::sleep_for(kIdleSleep);
+        idle();
     }
     return key;
+}
+
+void SdlPlatform::idle() {
+    // Empty reads are paced to a fixed rate rather than each sleeping a
+    // fixed time: a sleep that overshoots shortens the next one, so a loop
+    // pass keeps the same average length whatever the scheduler does, and
+    // the speed test's count stays true for the whole game.
+    const Clock::time_point now = Clock::now();
+    Clock::time_point next = idleDeadline_ + kIdleSleep;
+    if (next + kIdleSleep < now) {
+        // Far behind (the program did slow work in between): start afresh.
+        next = now;
+    }
+    if (next > now) {
+        std::this_thread::sleep_until(next);
+    }
+    idleDeadline_ = next;
 }
 
 std::uint8_t SdlPlatform::keyboardPort() {

@@ -24,9 +24,9 @@ class SdlSpeaker;
 // - host events are handled at every keyboard read that finds the buffer
 //   empty, and at least every millisecond of keyboard port reads, clock
 //   reads and tones, so the window stays responsive while a sound blocks;
-// - a keyboard read that finds the buffer empty gives the processor away
-//   for about half a millisecond, the same on every call, so polling loops
-//   do not burn a core and loop passes keep a steady length;
+// - keyboard reads that find the buffer empty are paced to one every half
+//   millisecond, giving the processor away in between, so polling loops do
+//   not burn a core and loop passes keep a steady length;
 // - Alt+Enter and F11 toggle fullscreen, F12 writes the visible page to
 //   "<title>-shot-N.png" in the current directory, never overwriting;
 // - closing the window is a quit request (see Platform::inkey).
@@ -66,6 +66,7 @@ private:
     void poll(bool always, bool allowPresent = true);
     void handleEvents(bool allowPresent);
     void takeScreenshot();
+    void idle();
 
     PlatformOptions options_;
     Screen screen_;
@@ -76,6 +77,7 @@ private:
     Chance chance_;
     bool quitRequested_ = false;
     Clock::time_point lastPump_;
+    Clock::time_point idleDeadline_;
     Clock::time_point lastPresent_;
     Clock::duration refresh_;
     std::uint64_t presentedVersion_ = ~std::uint64_t{0};
