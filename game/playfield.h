@@ -63,9 +63,11 @@ struct FallingPiece {
     int anchorX = 4;
     int anchorY = -2;
     // Index 0 unused, 1..4 the cells last computed (kept between moves so the
-    // old cells can be erased before the new ones are computed).
+    // old cells can be erased before the new ones are computed). Until the
+    // first computation they lie in the hidden row -1, so drawing them shows
+    // nothing.
     std::array<int, 5> cellX{};
-    std::array<int, 5> cellY{};
+    std::array<int, 5> cellY{0, -1, -1, -1, -1};
 };
 
 struct GameState {

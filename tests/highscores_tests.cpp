@@ -34,6 +34,10 @@ protected:
         setHook([&](HeadlessPlatform& p) {
             // The box is up while page 0 differs from the copy kept on page 1.
             const bool boxUp = p.screen().visiblePage() == 0 && p.screen().page(0) != p.screen().page(1);
+            if (boxUp && !boxSeen) {
+                boxPage = p.screen().page(0);
+                boxSeen = true;
+            }
             // One key at a time, so the 15-key buffer never overflows.
             if (boxUp && next < queue.size() && p.bufferedKeys() == 0) {
                 p.pushKey(queue[next++]);
@@ -54,6 +58,8 @@ protected:
     }
 
     Page before{};
+    Page boxPage{};  // page 0 when the name box first showed
+    bool boxSeen = false;
     bool tableShown = false;
     std::string tableText;
 };
@@ -128,6 +134,40 @@ TEST_F(HighScoresTest, QualifyingScoreIsEnteredSavedAndShown) {
     EXPECT_EQ(fresh.highScores.entries[4].lines, 42);
     // The box is gone and the screen under it is back.
     EXPECT_EQ(page(0), before);
+}
+
+TEST_F(HighScoresTest, NameBoxLayout) {
+    enter(12000, "\r");
+    ASSERT_TRUE(boxSeen);
+    const std::string rule(30, '\xc4');
+    EXPECT_EQ(test::textAt(boxPage, 8, 25, 32), "\xda" + rule + "\xbf");
+    EXPECT_EQ(test::textAt(boxPage, 16, 25, 32), "\xc0" + rule + "\xd9");
+    for (int row = 9; row <= 15; ++row) {
+        EXPECT_EQ(test::textAt(boxPage, row, 25, 1), "\xb3") << row;
+        EXPECT_EQ(test::textAt(boxPage, row, 56, 1), "\xb3") << row;
+        EXPECT_EQ(test::textColourAt(boxPage, row, 56), 12) << row;
+    }
+    EXPECT_EQ(test::textColourAt(boxPage, 8, 30), 12);
+    EXPECT_EQ(test::textColourAt(boxPage, 16, 56), 12);
+    const std::pair<int, std::string> lines[] = {
+        {9, "   YOU GOT A HIGH SCORE!  "},
+        {10, std::string(26, ' ')},
+        {11, "   PLEASE ENTER YOUR NAME:"},
+        {12, std::string(26, ' ')},
+        {14, std::string(26, ' ')},
+        {15, "   (PRESS ENTER WHEN DONE)"},
+    };
+    for (const auto& [row, line] : lines) {
+        EXPECT_EQ(test::textAt(boxPage, row, 27, 26), line) << row;
+    }
+    for (int row : {9, 11, 15}) {
+        EXPECT_EQ(test::textColourAt(boxPage, row, 31), 15) << row;
+    }
+    // Place 3 (12000 ties the third entry and goes above it), then the
+    // twenty blanks of the name.
+    EXPECT_EQ(test::textAt(boxPage, 13, 27, 26), "   3  ____________________");
+    EXPECT_EQ(test::textColourAt(boxPage, 13, 30), 7);
+    EXPECT_EQ(test::textColourAt(boxPage, 13, 40), 7);
 }
 
 TEST_F(HighScoresTest, BestScoreMovesTheOthersDown) {

@@ -100,6 +100,15 @@ TEST_F(OptionsTest, EnterTogglesSilentlyAndLeavesOnExitOptions) {
     EXPECT_EQ(tones.back().frequencyHz, 60);
 }
 
+TEST_F(OptionsTest, EnterDropsKeysTypedAheadBeforeItActs) {
+    platform().pushKey("\r");
+    platform().pushKey(kRight);  // typed ahead: must not switch SPEED back
+    answerWhenShown(0, "\x1b");
+    EXPECT_EQ(optionsScreen(game()), NextScreen::MenuBody);
+    EXPECT_EQ(game().settings.fast, 1);
+    EXPECT_TRUE(platform().tones().empty());
+}
+
 TEST_F(OptionsTest, UpWrapsToExitAndDownWrapsToSpeed) {
     run(kUp + "\x1b");
     EXPECT_EQ(colour(19, 39), 15);

@@ -99,6 +99,34 @@ TEST_F(GameStep, HeldDownArrowAndGravityBothMoveInOnePass) {
     EXPECT_EQ(game.piece.anchorY, 5);
 }
 
+TEST_F(GameStep, FallsAndLocksSoundOnlyWithSoundsOn) {
+    // A fall of one row beeps short and low; a landing first sounds the
+    // lock, then the same beep (no rows are full here).
+    struct Case {
+        bool heldDown;
+        int anchorY;  // 16: the T's lowest cell already rests on row 17
+        double soundsOn;
+        std::vector<Tone> tones;
+    };
+    for (const Case& c : {Case{false, 8, 1, {{100, 0.2}}}, Case{true, 8, 1, {{100, 0.2}}},
+                          Case{false, 16, 1, {{200, 1}, {100, 0.2}}}, Case{true, 16, 1, {{200, 1}, {100, 0.2}}},
+                          Case{false, 16, 0, {}}, Case{true, 8, 0, {}}}) {
+        start(120, 4, c.anchorY);
+        game.settings.soundsOn = c.soundsOn;
+        platform.clearTones();
+        if (c.heldDown) {
+            game.state.downRepeatCounter = 1000;
+            platform.pressScan(scan::Down);
+        } else {
+            game.state.fallCounter = game.state.fallDelay;
+            platform.pressScan(0);
+        }
+        ASSERT_EQ(gameStep(game), StepOutcome::Continue);
+        EXPECT_EQ(platform.tones(), c.tones) << c.heldDown << " " << c.anchorY << " " << c.soundsOn;
+        EXPECT_EQ(game.state.score, c.anchorY == 16 ? 2 : 0);
+    }
+}
+
 TEST_F(GameStep, ReleasedOrOtherScanCodesDoNotMove) {
     for (std::uint8_t port : {std::uint8_t(77 + 128), std::uint8_t(80 + 128), scan::Up, std::uint8_t(0)}) {
         start(120, 4, 5);
