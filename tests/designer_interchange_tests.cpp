@@ -1,5 +1,6 @@
 // A set drawn in the designer is the set the game draws its blocks with.
 #include "designer_fixture.h"
+#include "game_screen.h"
 #include "sprite_loading.h"
 
 namespace gz::test {
@@ -67,6 +68,24 @@ TEST_F(DesignerToGame, TheGameLoadsEveryPixelTheDesignerShowed) {
     EXPECT_EQ(s.pixel(previewPixelX(4, 0), previewPixelY(0)), 4);
     EXPECT_EQ(s.pixel(previewPixelX(4, 5), previewPixelY(5)), 1);
     EXPECT_EQ(s.pixel(previewPixelX(4, 5), previewPixelY(12)), 0);
+
+    // On the game screen an empty cell shows the background sprite and a
+    // block of the kind drawn by sprite 4 shows that sprite over it.
+    game.playfield.clearPlayfield();
+    game.playfield.setCell(3, 17, 2);
+    drawGameScreen(game);
+    redrawPlayfield(game);
+    const Page& page = gamePlatform.screen().page(gamePlatform.screen().activePage());
+    for (auto [cellX, sprite] : {std::pair{0, 1}, std::pair{3, 4}}) {
+        const auto [left, top] = cellPixel(cellX, 17);
+        for (int y = 0; y < 17; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                ASSERT_EQ(page[static_cast<std::size_t>((top + y) * kScreenWidth + left + x)],
+                          s.pixel(previewPixelX(sprite, x), previewPixelY(y)))
+                    << "cell " << cellX << " at " << x << "," << y;
+            }
+        }
+    }
 }
 
 }  // namespace
