@@ -1,6 +1,7 @@
 #include "info.h"
 
 #include "effects.h"
+#include "menu.h"
 #include "text.h"
 
 namespace gz {
@@ -103,9 +104,7 @@ const std::vector<std::string>& creditLines() {
 NextScreen howToPlay(Game& game) {
     Platform& platform = game.platform;
     Screen& screen = game.screen();
-    for (int row = 9; row <= 20; ++row) {
-        screen.printAt(row, 20, std::string(40, ' '));
-    }
+    blankMenuMiddle(screen);
     screen.setTextColour(7);
     centreText(screen, 9, "H O W   T O   P L A Y");
     screen.printAt(12, 25, "\x1b   \x1a");

@@ -113,6 +113,31 @@ NextScreen choose(Game& game) {
 
 }  // namespace
 
+bool moveHighlight(Game& game, const std::string& key) {
+    int step = 0;
+    if (key == std::string("\0H", 2)) {
+        step = -1;
+    } else if (key == std::string("\0P", 2)) {
+        step = 1;
+    } else {
+        return false;
+    }
+    game.menuChoice += step;
+    if (game.menuChoice < 1) {
+        game.menuChoice = 5;
+    } else if (game.menuChoice > 5) {
+        game.menuChoice = 1;
+    }
+    click(game.platform, game.settings.soundsOn, 100);
+    return true;
+}
+
+void blankMenuMiddle(Screen& screen) {
+    for (int row = 9; row <= 20; ++row) {
+        screen.printAt(row, 20, std::string(40, ' '));
+    }
+}
+
 NextScreen mainMenu(Game& game, bool fullEntry) {
     Platform& platform = game.platform;
     Screen& screen = game.screen();
@@ -130,13 +155,7 @@ NextScreen mainMenu(Game& game, bool fullEntry) {
 
     for (;;) {
         const std::string key = readKeyUpper(platform);
-        if (key == std::string("\0H", 2)) {
-            game.menuChoice = game.menuChoice - 1 < 1 ? 5 : game.menuChoice - 1;
-            click(platform, game.settings.soundsOn, 100);
-            redraw(game);
-        } else if (key == std::string("\0P", 2)) {
-            game.menuChoice = game.menuChoice + 1 > 5 ? 1 : game.menuChoice + 1;
-            click(platform, game.settings.soundsOn, 100);
+        if (moveHighlight(game, key)) {
             redraw(game);
         } else if (key == "\r") {
             return choose(game);

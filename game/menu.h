@@ -1,6 +1,8 @@
 // The main menu, the hub every screen returns to.
 #pragma once
 
+#include <string>
+
 #include "game.h"
 
 namespace gz {
@@ -14,6 +16,14 @@ namespace gz {
 // text colour the previous screen left); the body entry only redraws the
 // middle of the screen. Either way the highlight starts on the first item.
 NextScreen mainMenu(Game& game, bool fullEntry);
+
+// Up and down arrows move the highlight (menuChoice 1..5, wrapping) with a
+// 100 Hz click; true when `key` was one of them, so the caller redraws.
+bool moveHighlight(Game& game, const std::string& key);
+
+// Blanks the middle of the menu screen (rows 9 to 20, columns 20 to 59),
+// where the options and the how-to-play box are drawn.
+void blankMenuMiddle(Screen& screen);
 
 // Leaving the program: writes GZORB.DAT with saveAtExit when saveSettings
 // is 1, else touches nothing. A failed write is not reported (the previous

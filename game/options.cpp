@@ -4,6 +4,7 @@
 
 #include "effects.h"
 #include "highscores.h"
+#include "menu.h"
 
 namespace gz {
 
@@ -62,20 +63,12 @@ NextScreen optionsScreen(Game& game) {
     Platform& platform = game.platform;
     Screen& screen = game.screen();
     game.menuChoice = 1;
-    for (int row = 9; row <= 20; ++row) {
-        screen.printAt(row, 20, std::string(40, ' '));
-    }
+    blankMenuMiddle(screen);
     redraw(game);
 
     for (;;) {
         const std::string key = readKeyUpper(platform);
-        if (key == std::string("\0H", 2)) {
-            game.menuChoice = game.menuChoice - 1 < 1 ? 5 : game.menuChoice - 1;
-            click(platform, game.settings.soundsOn, 100);
-            redraw(game);
-        } else if (key == std::string("\0P", 2)) {
-            game.menuChoice = game.menuChoice + 1 > 5 ? 1 : game.menuChoice + 1;
-            click(platform, game.settings.soundsOn, 100);
+        if (moveHighlight(game, key)) {
             redraw(game);
         } else if (key == std::string("\0K", 2) || key == std::string("\0M", 2)) {
             if (double* setting = settingOf(game, game.menuChoice)) {
