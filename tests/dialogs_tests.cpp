@@ -15,12 +15,6 @@ namespace {
 
 using test::PlayTest;
 
-// How the text reader sees `text` (single and double corners read alike).
-std::string asRead(const std::string& text) {
-    Screen scratch;
-    scratch.printAt(1, 1, text);
-    return test::textAt(scratch.page(0), 1, 1, static_cast<int>(text.size()));
-}
 
 const std::string kTop = "\xda" + std::string(36, '\xc4') + "\xbf";
 const std::string kSide = "\xb3" + std::string(36, ' ') + "\xb3";
@@ -78,10 +72,10 @@ TEST_F(Dialogs, ConfirmationTakesYesOnlyFromYAndLeavesPage0Untouched) {
         EXPECT_EQ(platform.screen().activePage(), 0);
         EXPECT_EQ(platform.screen().visiblePage(), 0);
 
-        EXPECT_EQ(test::textAt(asked, 11, 22, 38), asRead(kTop));
-        EXPECT_EQ(test::textAt(asked, 12, 22, 1), asRead("\xb3"));
-        EXPECT_EQ(test::textAt(asked, 12, 59, 1), asRead("\xb3"));
-        EXPECT_EQ(test::textAt(asked, 13, 22, 38), asRead(kBottom));
+        EXPECT_EQ(test::textAt(asked, 11, 22, 38), std::string(kTop));
+        EXPECT_EQ(test::textAt(asked, 12, 22, 1), std::string("\xb3"));
+        EXPECT_EQ(test::textAt(asked, 12, 59, 1), std::string("\xb3"));
+        EXPECT_EQ(test::textAt(asked, 13, 22, 38), std::string(kBottom));
         EXPECT_EQ(test::textColourAt(asked, 11, 22), 12);
         EXPECT_EQ(test::textColourAt(asked, 13, 59), 12);
         EXPECT_EQ(test::textAt(asked, 12, 23, 36), "  SURE YOU WANT TO EXIT GAME?[Y/N]  ");
@@ -167,12 +161,12 @@ TEST(GameOver, BoxOverTheFrozenScreenWithARandomMessage) {
         Page before{};
         const GameOverRun run = runGameOver(seed, {"N"}, &before);
         const Page& p = run.asked;
-        EXPECT_EQ(test::textAt(p, 11, 22, 38), asRead(kTop));
+        EXPECT_EQ(test::textAt(p, 11, 22, 38), std::string(kTop));
         for (int row = 12; row <= 14; ++row) {
-            EXPECT_EQ(test::textAt(p, row, 22, 1), asRead("\xb3"));
-            EXPECT_EQ(test::textAt(p, row, 59, 1), asRead("\xb3"));
+            EXPECT_EQ(test::textAt(p, row, 22, 1), std::string("\xb3"));
+            EXPECT_EQ(test::textAt(p, row, 59, 1), std::string("\xb3"));
         }
-        EXPECT_EQ(test::textAt(p, 15, 22, 38), asRead(kBottom));
+        EXPECT_EQ(test::textAt(p, 15, 22, 38), std::string(kBottom));
         EXPECT_EQ(test::textColourAt(p, 15, 22), 4);
         EXPECT_EQ(test::textColourAt(p, 14, 33), 15);
         EXPECT_TRUE(sameOutsideBox(p, before, 11, 15));

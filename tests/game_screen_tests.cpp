@@ -11,13 +11,6 @@ namespace {
 
 using test::PlayTest;
 
-// How the text reader sees `text`: some line-drawing glyphs of the font are
-// alike (single and double corners), so compare with what it reads back.
-std::string asRead(const std::string& text) {
-    Screen scratch;
-    scratch.printAt(1, 1, text);
-    return test::textAt(scratch.page(0), 1, 1, static_cast<int>(text.size()));
-}
 
 TEST_F(PlayTest, TileCodesDrawTheirSlotsAndUnknownCodesNothing) {
     Screen& screen = platform.screen();
@@ -109,18 +102,18 @@ TEST_F(PlayTest, GameScreenLayout) {
     EXPECT_EQ(test::textColourAt(p, 5, 53), 14);
 
     // Panels: red boxes in columns 44..60, labels over their top lines.
-    EXPECT_EQ(test::textAt(p, 8, 44, 1), asRead("\xda"));
+    EXPECT_EQ(test::textAt(p, 8, 44, 1), std::string("\xda"));
     EXPECT_EQ(test::textAt(p, 8, 45, 5), "SCORE");
-    EXPECT_EQ(test::textAt(p, 8, 50, 11), asRead(std::string(10, '\xc4') + "\xbf"));
-    EXPECT_EQ(test::textAt(p, 9, 44, 1), asRead("\xb3"));
-    EXPECT_EQ(test::textAt(p, 9, 60, 1), asRead("\xb3"));
-    EXPECT_EQ(test::textAt(p, 10, 44, 17), asRead("\xc0" + std::string(15, '\xc4') + "\xd9"));
+    EXPECT_EQ(test::textAt(p, 8, 50, 11), std::string(std::string(10, '\xc4') + "\xbf"));
+    EXPECT_EQ(test::textAt(p, 9, 44, 1), std::string("\xb3"));
+    EXPECT_EQ(test::textAt(p, 9, 60, 1), std::string("\xb3"));
+    EXPECT_EQ(test::textAt(p, 10, 44, 17), std::string("\xc0" + std::string(15, '\xc4') + "\xd9"));
     EXPECT_EQ(test::textColourAt(p, 8, 44), 4);
     EXPECT_EQ(test::textColourAt(p, 10, 60), 4);
     EXPECT_EQ(test::textColourAt(p, 8, 45), 15);
     EXPECT_EQ(test::textAt(p, 12, 45, 5), "LEVEL");
     EXPECT_EQ(test::textAt(p, 16, 45, 5), "LINES");
-    EXPECT_EQ(test::textAt(p, 18, 60, 1), asRead("\xd9"));
+    EXPECT_EQ(test::textAt(p, 18, 60, 1), std::string("\xd9"));
     // Blank cells are black: the band below the logo, the gap rows and the
     // cleared columns beside the boxes.
     for (auto [row, column] : std::vector<std::pair<int, int>>{{11, 43}, {15, 75}, {10, 61}, {6, 47}, {6, 71}}) {
