@@ -17,22 +17,12 @@ SaveAnswer askSaveQuestion(DesignerState& state, SaveQuestion kind) {
     centreText(screen, 12,
                leave ? "  Save changes to " + state.fileName + "?[Y/N/C]  "
                      : "  Overwrite existing " + state.fileName + "?[Y/N]   ");
-    SaveAnswer answer = SaveAnswer::DoNotSave;
-    try {
-        const std::string key = waitForAnswer(state.platform, leave ? "YNC" + kKeyEscape : "YN" + kKeyEscape);
-        if (key == "Y") {
-            answer = SaveAnswer::Save;
-        } else if (leave && key != "N") {
-            answer = SaveAnswer::Cancel;
-        }
-    } catch (...) {
-        screen.setActivePage(0);
-        screen.setVisiblePage(0);
-        throw;
+    const BackToPageZero backToPageZero(screen);
+    const std::string key = waitForAnswer(state.platform, leave ? "YNC" + kKeyEscape : "YN" + kKeyEscape);
+    if (key == "Y") {
+        return SaveAnswer::Save;
     }
-    screen.setActivePage(0);
-    screen.setVisiblePage(0);
-    return answer;
+    return leave && key != "N" ? SaveAnswer::Cancel : SaveAnswer::DoNotSave;
 }
 
 bool askYesNoDialog(DesignerState& state, const std::string& text) {

@@ -44,16 +44,9 @@ void showInstructions(Platform& platform, int page) {
         drawFilesKeys(screen);
     }
     screen.setVisiblePage(1);
-    try {
-        while (platform.inkey().empty()) {
-        }
-    } catch (...) {
-        screen.setActivePage(0);
-        screen.setVisiblePage(0);
-        throw;
+    const BackToPageZero backToPageZero(screen);
+    while (platform.inkey().empty()) {
     }
-    screen.setActivePage(0);
-    screen.setVisiblePage(0);
 }
 
 }  // namespace gz

@@ -141,4 +141,21 @@ private:
     Pen pen_;
 };
 
+// Makes page 0 the page drawn on and shown again when it goes out of scope,
+// however the scope is left: for screens drawn on page 1 over an unchanged
+// page 0 that vanish when page 0 is shown again.
+class BackToPageZero {
+public:
+    explicit BackToPageZero(Screen& screen) : screen_(screen) {}
+    ~BackToPageZero() {
+        screen_.setActivePage(0);
+        screen_.setVisiblePage(0);
+    }
+    BackToPageZero(const BackToPageZero&) = delete;
+    BackToPageZero& operator=(const BackToPageZero&) = delete;
+
+private:
+    Screen& screen_;
+};
+
 }  // namespace gz
