@@ -8,15 +8,6 @@
 
 namespace gz {
 
-inline const std::string kKeyEscape = "\x1b";
-inline const std::string kKeyEnter = "\r";
-inline const std::string kKeyBackspace = "\b";
-inline const std::string kKeyF1 = std::string("\0;", 2);
-inline const std::string kKeyUp = std::string("\0H", 2);
-inline const std::string kKeyDown = std::string("\0P", 2);
-inline const std::string kKeyLeft = std::string("\0K", 2);
-inline const std::string kKeyRight = std::string("\0M", 2);
-
 // Reads until one of `answers` (one-character keys, already upper case)
 // arrives and returns it; other keys are ignored.
 std::string waitForAnswer(Platform& platform, const std::string& answers);

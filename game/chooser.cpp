@@ -68,22 +68,22 @@ std::string chooseSpriteFile(Game& game) {
     std::string result;
     for (;;) {
         const std::string key = readKeyUpper(game.platform);
-        if (key == std::string("\0H", 2)) {
+        if (key == kKeyUp) {
             list.selected = std::max(0, list.selected - 1);
             if (list.selected < list.firstShown) {
                 --list.firstShown;
             }
             drawList(screen, list);
-        } else if (key == std::string("\0P", 2)) {
+        } else if (key == kKeyDown) {
             list.selected = std::min(list.last(), list.selected + 1);
             if (list.selected > list.firstShown + kListRows - 1) {
                 ++list.firstShown;
             }
             drawList(screen, list);
-        } else if (key == "\r" || key == " ") {
+        } else if (key == kKeyEnter || key == " ") {
             result = list.entries[list.selected];
             break;
-        } else if (key == "\x1b") {
+        } else if (key == kKeyEscape) {
             break;
         }
     }

@@ -21,7 +21,7 @@ bool askYesNo(Platform& platform) {
         if (key == "Y") {
             return true;
         }
-        if (key == "N" || key == "\x1b") {
+        if (key == "N" || key == kKeyEscape) {
             return false;
         }
     }

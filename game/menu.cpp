@@ -115,9 +115,9 @@ NextScreen choose(Game& game) {
 
 bool moveHighlight(Game& game, const std::string& key) {
     int step = 0;
-    if (key == std::string("\0H", 2)) {
+    if (key == kKeyUp) {
         step = -1;
-    } else if (key == std::string("\0P", 2)) {
+    } else if (key == kKeyDown) {
         step = 1;
     } else {
         return false;
@@ -157,14 +157,14 @@ NextScreen mainMenu(Game& game, bool fullEntry) {
         const std::string key = readKeyUpper(platform);
         if (moveHighlight(game, key)) {
             redraw(game);
-        } else if (key == "\r") {
+        } else if (key == kKeyEnter) {
             return choose(game);
         } else if (key == " ") {
             showHighScores(game);
             idleStart = platform.timer();
         } else if (key == "C") {
             return NextScreen::Credits;
-        } else if (key == "\x1b") {
+        } else if (key == kKeyEscape) {
             return NextScreen::ExitProgram;
         }
         // Moving the highlight does not count as activity: only the table

@@ -70,7 +70,7 @@ NextScreen optionsScreen(Game& game) {
         const std::string key = readKeyUpper(platform);
         if (moveHighlight(game, key)) {
             redraw(game);
-        } else if (key == std::string("\0K", 2) || key == std::string("\0M", 2)) {
+        } else if (key == kKeyLeft || key == kKeyRight) {
             if (double* setting = settingOf(game, game.menuChoice)) {
                 toggle(*setting);
                 // Read after the toggle: switching sounds on is heard,
@@ -78,7 +78,7 @@ NextScreen optionsScreen(Game& game) {
                 click(platform, game.settings.soundsOn, 300);
                 redraw(game);
             }
-        } else if (key == "\r") {
+        } else if (key == kKeyEnter) {
             keyWait(platform, 1);
             if (double* setting = settingOf(game, game.menuChoice)) {
                 toggle(*setting);
@@ -87,7 +87,7 @@ NextScreen optionsScreen(Game& game) {
                 playEffect(platform, game.settings.soundsOn, 2);
                 return NextScreen::MenuBody;
             }
-        } else if (key == "\x1b") {
+        } else if (key == kKeyEscape) {
             return NextScreen::MenuBody;
         } else if (key == " ") {
             showHighScores(game);

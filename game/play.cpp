@@ -94,7 +94,7 @@ void pauseGame(Game& game) {
             screen.setTextColour(pauseColour);
             screen.printAt(kPausedRow, kPausedColumn, "PAUSED");
         }
-    } while (key != "P" && key != "\x1b");
+    } while (key != "P" && key != kKeyEscape);
 
     screen.printAt(kPausedRow, kPausedColumn, "      ");
     screen.put(saved, 110, 20, PutMode::Replace);
@@ -147,9 +147,9 @@ StepOutcome gameStep(Game& game) {
         movePiece(game, MoveCommand::RotateBack);
     } else if (key == ">" || key == ".") {
         movePiece(game, MoveCommand::RotateForward);
-    } else if (key == std::string("\0H", 2)) {
+    } else if (key == kKeyUp) {
         movePiece(game, MoveCommand::RotateBack);
-    } else if (key == "\x1b") {
+    } else if (key == kKeyEscape) {
         if (confirmAction(game, "EXIT GAME")) {
             enterHighScore(game);
             return StepOutcome::ExitToMenu;

@@ -47,7 +47,7 @@ bool isColour(int value) { return value >= 0 && value <= 15; }
 
 // One pending key per drawn pixel, so typing never piles up behind the box.
 void checkKeyboard(Platform& platform) {
-    if (platform.inkey() == "\x1b") {
+    if (platform.inkey() == kKeyEscape) {
         throw EndWithoutSaving();
     }
 }

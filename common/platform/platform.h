@@ -40,6 +40,18 @@ constexpr std::uint8_t Down = 80;
 constexpr std::uint8_t ReleaseBit = 0x80;
 }  // namespace scan
 
+// Texts inkey() gives for the keys both programs look for. Extended keys
+// are "\0" followed by their scan character, so they need an explicit
+// length.
+inline const std::string kKeyEscape = "\x1b";
+inline const std::string kKeyEnter = "\r";
+inline const std::string kKeyBackspace = "\b";
+inline const std::string kKeyF1 = std::string("\0;", 2);
+inline const std::string kKeyUp = std::string("\0H", 2);
+inline const std::string kKeyDown = std::string("\0P", 2);
+inline const std::string kKeyLeft = std::string("\0K", 2);
+inline const std::string kKeyRight = std::string("\0M", 2);
+
 class Platform {
 public:
     virtual ~Platform() = default;
