@@ -114,7 +114,7 @@ bool editorKey(DesignerState& state, const std::string& key) {
     } else if (key == "." || key == ">") {
         selectSprite(state, e.currentSprite == kSheetSprites ? 1 : e.currentSprite + 1);
     } else if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') {
-        selectSprite(state, key == "0" ? 10 : key[0] - '0');
+        selectSprite(state, spriteOfDigitKey(key));
     } else if (key == "C") {
         copySprite(state);
     } else if (key == "S") {

@@ -1,6 +1,7 @@
 #include "keys.h"
 
 #include "effects.h"
+
 namespace gz {
 
 std::string waitForAnswer(Platform& platform, const std::string& answers) {
@@ -11,6 +12,8 @@ std::string waitForAnswer(Platform& platform, const std::string& answers) {
         }
     }
 }
+
+int spriteOfDigitKey(const std::string& key) { return key == "0" ? 10 : key[0] - '0'; }
 
 void dropTypedKeys(Platform& platform) {
     try {

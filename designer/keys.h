@@ -12,6 +12,11 @@ namespace gz {
 // arrives and returns it; other keys are ignored.
 std::string waitForAnswer(Platform& platform, const std::string& answers);
 
+// The sprite a digit key names, as the editor and the copy question read
+// it: "1".."9" are sprites 1..9 and "0" is sprite 10. `key` must be one
+// digit.
+int spriteOfDigitKey(const std::string& key);
+
 // Throws away every key waiting in the buffer. Unlike keyWait mode 1 it
 // does not throw when the host asked the program to end: the request stays
 // pending for the next ordinary key read, so no drawing or file operation

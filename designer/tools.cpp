@@ -48,8 +48,6 @@ void finishBox(DesignerState& state) {
     printModeAndPosition(state);
 }
 
-int digitTarget(const std::string& key) { return key == "0" ? 10 : key[0] - '0'; }
-
 }  // namespace
 
 void plotCell(DesignerState& state, int x, int y) {
@@ -120,7 +118,7 @@ void copySprite(DesignerState& state) {
     if (key == kKeyEscape) {
         return;
     }
-    const int t = digitTarget(key);
+    const int t = spriteOfDigitKey(key);
     if (t == n) {
         return;
     }
