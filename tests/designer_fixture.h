@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,14 +148,8 @@ protected:
     }
 
     std::filesystem::path pathOf(const std::string& name) const { return dir_ / name; }
-    void writeFile(const std::string& name, const Bytes& bytes) const {
-        std::ofstream out(pathOf(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    Bytes readFile(const std::string& name) const {
-        std::ifstream in(pathOf(name), std::ios::binary);
-        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    void writeFile(const std::string& name, const Bytes& bytes) const { temp_->writeBytes(name, bytes); }
+    Bytes readFile(const std::string& name) const { return temp_->readBytes(name); }
     bool fileExists(const std::string& name) const { return std::filesystem::exists(pathOf(name)); }
 
     std::unique_ptr<TempDir> temp_;

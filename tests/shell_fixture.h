@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,14 +88,8 @@ protected:
     int colour(int row, int column, int pageIndex = 0) const { return textColourAt(page(pageIndex), row, column); }
 
     std::filesystem::path path(const std::string& name) const { return std::filesystem::path(dir_->path()) / name; }
-    void writeFile(const std::string& name, const Bytes& bytes) const {
-        std::ofstream out(path(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    Bytes readFile(const std::string& name) const {
-        std::ifstream in(path(name), std::ios::binary);
-        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    void writeFile(const std::string& name, const Bytes& bytes) const { dir_->writeBytes(name, bytes); }
+    Bytes readFile(const std::string& name) const { return dir_->readBytes(name); }
 
     // Installs a ShownAnswer as the poll hook.
     void answerWhenShown(int pageIndex, const std::string& keys = " ") {
@@ -133,7 +126,6 @@ protected:
             }
         });
     }
-
 
 private:
     std::unique_ptr<TempDir> dir_;

@@ -1,7 +1,6 @@
 #include "sprite_fixture.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace gz::test {
 
@@ -17,10 +16,7 @@ HeadlessPlatform::Config configIn(const std::filesystem::path& dir) {
 
 SpriteFixture::SpriteFixture() : platform_(configIn(dir_)) {}
 
-void SpriteFixture::writeFile(const std::string& name, const Bytes& bytes) {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+void SpriteFixture::writeFile(const std::string& name, const Bytes& bytes) { temp_.writeBytes(name, bytes); }
 
 Bytes SpriteFixture::spriteFile(const Bytes& pixelBytes) {
     Bytes bytes(kSpriteSignature.size() + pixelBytes.size());

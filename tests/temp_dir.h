@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "platform/files.h"
+
 namespace gz::test {
 
 class TempDir {
@@ -37,6 +39,16 @@ public:
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+
+    void writeBytes(const std::string& name, const Bytes& bytes) const {
+        std::ofstream out(path_ + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Empty when the file is missing.
+    Bytes readBytes(const std::string& name) const {
+        std::ifstream in(path_ + "/" + name, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
 private:
