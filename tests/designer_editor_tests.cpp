@@ -5,14 +5,7 @@
 namespace gz::test {
 namespace {
 
-class DesignerEditor : public DesignerTest {
-protected:
-    void repeat(const std::string& name, int times) {
-        for (int i = 0; i < times; ++i) {
-            key(name);
-        }
-    }
-};
+class DesignerEditor : public DesignerTest {};
 
 // Grid cells showing the cursor frame: all four edges of the cell's gap lit.
 int cursorFrames(const Shot& s) {

@@ -51,9 +51,7 @@ Bytes withTail(Bytes bytes, std::size_t size) {
 TEST_F(DesignerSaving, ASessionFromNothingToADrawnSetReadBackAgain) {
     createAndEdit("art");
     key("SPACE");  // white at (0, 0) of sprite 2
-    for (int i = 0; i < 11; ++i) {
-        key("Q");  // colour 4
-    }
+    repeat("Q", 11);  // colour 4
     for (const char* k : {"RIGHT", "RIGHT", "DOWN", "DOWN", "F", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "DOWN", "DOWN", "DOWN", "SPACE"}) {
         key(k);
     }
@@ -61,27 +59,17 @@ TEST_F(DesignerSaving, ASessionFromNothingToADrawnSetReadBackAgain) {
         key(k);  // a transparent hole at (3, 3)
     }
     key("3");
-    for (int i = 0; i < 10; ++i) {
-        key("A");  // colour 9
-    }
+    repeat("A", 10);  // colour 9
     for (const char* k : {"LEFT", "LEFT", "UP", "UP", "B"}) {
         key(k);
     }
-    for (int i = 0; i < 9; ++i) {
-        key("RIGHT");
-    }
-    for (int i = 0; i < 7; ++i) {
-        key("DOWN");
-    }
+    repeat("RIGHT", 9);
+    repeat("DOWN", 7);
     key("B");  // a clear box (1, 1)-(10, 8) on sprite 3
     key("1");
     type("QQQ");  // colour 6
-    for (int i = 0; i < 9; ++i) {
-        key("RIGHT");
-    }
-    for (int i = 0; i < 8; ++i) {
-        key("DOWN");
-    }
+    repeat("RIGHT", 9);
+    repeat("DOWN", 8);
     key("SPACE");  // brown background at (19, 16)
     key("3");
     key("C");
@@ -91,12 +79,8 @@ TEST_F(DesignerSaving, ASessionFromNothingToADrawnSetReadBackAgain) {
     key("Y", kSlowGap);
     key("0");
     type("AAAAAAAA");  // colour 14
-    for (int i = 0; i < 14; ++i) {
-        key("LEFT");
-    }
-    for (int i = 0; i < 11; ++i) {
-        key("UP");
-    }
+    repeat("LEFT", 14);
+    repeat("UP", 11);
     key("SPACE");  // yellow at (5, 5) of sprite 10
     key("ESC");
     const auto leave = snap();

@@ -59,9 +59,7 @@ TEST_F(DesignerFiles, NameEntryKeepsOnlyNameCharacters) {
     for (const Case& c : cases) {
         type(c.typed);
         shots.push_back(snap());
-        for (int i = 0; i < 12; ++i) {
-            key("BACKSPACE");
-        }
+        repeat("BACKSPACE", 12);
     }
     // Backspace on an empty name does nothing, and a tab, an arrow and F2
     // are not name characters.

@@ -68,6 +68,12 @@ protected:
         steps_.push_back(step);
         now_ += gap;
     }
+    // The same key `times` times, each followed by the usual gap.
+    void repeat(const std::string& name, int times) {
+        for (int i = 0; i < times; ++i) {
+            key(name);
+        }
+    }
     // Several keys at once, as typed ahead into the buffer.
     void keysAtOnce(const std::string& text, double gap = kKeyGap) {
         for (char c : text) {

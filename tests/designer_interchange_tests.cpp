@@ -16,28 +16,16 @@ TEST_F(DesignerToGame, TheGameLoadsEveryPixelTheDesignerShowed) {
     type("AA");  // 15 -> -1 -> 0
     key("A");    // 1
     key("F");
-    for (int i = 0; i < 19; ++i) {
-        key("RIGHT");
-    }
-    for (int i = 0; i < 8; ++i) {
-        key("DOWN");
-    }
+    repeat("RIGHT", 19);
+    repeat("DOWN", 8);
     key("SPACE");
     key("4");
     type("AAA");  // 4
-    for (int i = 0; i < 19; ++i) {
-        key("LEFT");
-    }
-    for (int i = 0; i < 8; ++i) {
-        key("UP");
-    }
+    repeat("LEFT", 19);
+    repeat("UP", 8);
     key("B");
-    for (int i = 0; i < 19; ++i) {
-        key("RIGHT");
-    }
-    for (int i = 0; i < 16; ++i) {
-        key("DOWN");
-    }
+    repeat("RIGHT", 19);
+    repeat("DOWN", 16);
     key("B");
     key("S");
     key("Y", kSlowGap);
