@@ -31,6 +31,15 @@ const std::vector<Sweep>& sweepsOf(int effect) {
 
 std::string readKeyUpper(Platform& platform) { return upperCase(platform.inkey()); }
 
+std::string waitForAnswer(Platform& platform, const std::string& answers) {
+    for (;;) {
+        const std::string key = readKeyUpper(platform);
+        if (key.size() == 1 && answers.find(key[0]) != std::string::npos) {
+            return key;
+        }
+    }
+}
+
 void keyWait(Platform& platform, int mode) {
     if (mode == 1) {
         while (!platform.inkey().empty()) {

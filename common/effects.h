@@ -1,5 +1,6 @@
 // The key and sound helpers of every screen: discarding typed-ahead keys,
-// waiting for one key, and the five tone sweeps.
+// waiting for one key or for one of a question's answers, and the five tone
+// sweeps.
 #pragma once
 
 #include "platform/platform.h"
@@ -9,6 +10,11 @@ namespace gz {
 // Reads one key without waiting (see Platform::inkey), upper-cased as every
 // screen compares keys with its commands.
 std::string readKeyUpper(Platform& platform);
+
+// Reads until one of `answers` (one-character keys, already upper case)
+// arrives and returns it; other keys are ignored. The yes/no questions of
+// both programs wait this way.
+std::string waitForAnswer(Platform& platform, const std::string& answers);
 
 // Mode 1: reads keys without waiting until none is left, discarding them.
 // Mode 2: reads without waiting until a key arrives and discards it (a key

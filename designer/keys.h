@@ -1,16 +1,14 @@
-// Key reading as every designer screen does it: keys upper-cased, typed-
-// ahead keys thrown away around slow work.
+// Key reading as every designer screen does it, on top of the shared key
+// helpers of effects.h: digit keys naming sprites, typed-ahead keys thrown
+// away around slow work.
 #pragma once
 
 #include <string>
 
+#include "effects.h"
 #include "platform/platform.h"
 
 namespace gz {
-
-// Reads until one of `answers` (one-character keys, already upper case)
-// arrives and returns it; other keys are ignored.
-std::string waitForAnswer(Platform& platform, const std::string& answers);
 
 // The sprite a digit key names, as the editor and the copy question read
 // it: "1".."9" are sprites 1..9 and "0" is sprite 10. `key` must be one

@@ -15,17 +15,7 @@ const std::string kBoxSide = "\xb3" + std::string(36, ' ') + "\xb3";
 const std::string kBoxBottom = "\xc0" + std::string(36, '\xc4') + "\xd9";
 
 // Waits, polling without blocking, for "Y", "N" or Esc; true for "Y".
-bool askYesNo(Platform& platform) {
-    for (;;) {
-        const std::string key = readKeyUpper(platform);
-        if (key == "Y") {
-            return true;
-        }
-        if (key == "N" || key == kKeyEscape) {
-            return false;
-        }
-    }
-}
+bool askYesNo(Platform& platform) { return waitForAnswer(platform, "YN" + kKeyEscape) == "Y"; }
 
 // A box of `sideLines` side lines below a top line on `topRow`.
 void drawBox(Screen& screen, int topRow, int sideLines) {
