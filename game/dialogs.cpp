@@ -38,11 +38,9 @@ bool confirmAction(Game& game, const std::string& action) {
     screen.setTextColour(15);
     centreText(screen, 12, "SURE YOU WANT TO " + action + "?[Y/N]");
 
-    const bool confirmed = askYesNo(game.platform);
     // Page 0 was never drawn on, so showing it again takes the box away.
-    screen.setActivePage(0);
-    screen.setVisiblePage(0);
-    return confirmed;
+    const BackToPageZero backToPageZero(screen);
+    return askYesNo(game.platform);
 }
 
 bool gameOver(Game& game) {
@@ -75,10 +73,9 @@ void eyeRest(Game& game) {
     centreText(screen, 23, "Press any key to return to game...");
     screen.setVisiblePage(1);
 
+    const BackToPageZero backToPageZero(screen);
     keyWait(game.platform, 1);
     keyWait(game.platform, 2);
-    screen.setActivePage(0);
-    screen.setVisiblePage(0);
 }
 
 }  // namespace gz
