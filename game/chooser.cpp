@@ -112,9 +112,8 @@ NextScreen changeSprites(Game& game) {
     if (name == "Default") {
         name.clear();
     }
+    // Loading leaves page 0 drawn on and shown, as the menu expects.
     switchSpriteSet(game, name);
-    screen.setActivePage(0);
-    screen.setVisiblePage(0);
     return NextScreen::MenuFull;
 }
 
