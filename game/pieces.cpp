@@ -27,9 +27,9 @@ void drawCells(Game& game, int tileCode) {
     }
 }
 
-int randomKind(Game& game) { return static_cast<int>(game.platform.rnd() * kPieceKinds) + 1; }
-
 }  // namespace
+
+int randomKind(Game& game) { return static_cast<int>(game.platform.rnd() * kPieceKinds) + 1; }
 
 void drawPiece(Game& game) { drawCells(game, game.piece.kind); }
 

@@ -22,6 +22,9 @@ MoveResult movePiece(Game& game, MoveCommand command);
 void drawPiece(Game& game);
 void erasePiece(Game& game);
 
+// A piece kind 1..7 from one draw of the random generator.
+int randomKind(Game& game);
+
 // Makes nextKind the falling piece at rotation 1, anchor (4, -2), picks a
 // new nextKind, refreshes the next-piece box and draws the piece. The new
 // piece is not checked against the playfield.

@@ -59,7 +59,7 @@ void startGame(Game& game) {
     game.piece.rotation = 1;
     state.fallDelay = game.speedBase;
     state.fallCounter = 0;
-    state.nextKind = static_cast<int>(game.platform.rnd() * kPieceKinds) + 1;
+    state.nextKind = randomKind(game);
 
     redrawPlayfield(game);
     keyWait(game.platform, 1);
