@@ -64,6 +64,12 @@ void printPanelValue(Game& game, int row, double value) {
     screen.printAt(row, kValueColumn, hashField(value, 9));
 }
 
+void printPanelValues(Game& game) {
+    printPanelValue(game, kScoreRow, game.state.score);
+    printPanelValue(game, kLevelRow, game.state.level);
+    printPanelValue(game, kLinesRow, game.state.lines);
+}
+
 void drawGameScreen(Game& game) {
     Screen& screen = game.screen();
     screen.fillBox(0, 0, 639, 449, 7);
@@ -98,9 +104,7 @@ void drawGameScreen(Game& game) {
     screen.printAt(12, 45, "LEVEL");
     screen.printAt(16, 45, "LINES");
 
-    printPanelValue(game, kScoreRow, game.state.score);
-    printPanelValue(game, kLevelRow, game.state.level);
-    printPanelValue(game, kLinesRow, game.state.lines);
+    printPanelValues(game);
 
     const double half = static_cast<double>(game.spriteSetName.size()) / 2.0;
     const int column = std::max(1, static_cast<int>(roundHalfEven(69.0 - half)));

@@ -34,5 +34,8 @@ constexpr int kLinesRow = 17;
 // Prints `value` right-aligned in nine columns from column 50 of `row`, in
 // colour 15 (the panels' value form).
 void printPanelValue(Game& game, int row, double value);
+// Prints score, level and lines from game.state into their panels, in
+// that order.
+void printPanelValues(Game& game);
 
 }  // namespace gz

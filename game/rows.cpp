@@ -63,9 +63,7 @@ void clearRow(Game& game, int y) {
     state.score += (100 + 50 * game.settings.fast) * state.rowMultiplier;
     state.rowMultiplier += 1;
 
-    printPanelValue(game, kScoreRow, state.score);
-    printPanelValue(game, kLevelRow, state.level);
-    printPanelValue(game, kLinesRow, state.lines);
+    printPanelValues(game);
 
     if (game.settings.soundsOn == 1) {
         for (double hz : {9000.0, 11000.0, 8000.0, 10000.0}) {
