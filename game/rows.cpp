@@ -46,9 +46,8 @@ void clearRow(Game& game, int y) {
     GameState& state = game.state;
     for (int x = 0; x <= kHighestColumn; ++x) {
         game.playfield.setCell(x, y, 0);
-        const auto [px, py] = cellPixel(x, y);
-        drawTile(game, TileCode::RowFlashTile, px, py);
     }
+    drawRow(game, y, TileCode::RowFlashTile);
 
     state.lines += 1;
     if (state.lines >= state.nextLevelAt) {
