@@ -19,13 +19,14 @@ constexpr double kSecondsPerDay = kTicksPerDay * kTickSeconds;
 struct MenuItem {
     const char* text;
     int row;
+    NextScreen next;  // where Enter on the item leads
 };
 constexpr std::array<MenuItem, 5> kItems = {{
-    {" PLAY GLOMBA-ZORB!", 12},
-    {"HOW TO PLAY", 14},
-    {"CHANGE SPRITES", 16},
-    {"OPTIONS", 18},
-    {"EXIT", 20},
+    {" PLAY GLOMBA-ZORB!", 12, NextScreen::NewGame},
+    {"HOW TO PLAY", 14, NextScreen::HowToPlay},
+    {"CHANGE SPRITES", 16, NextScreen::ChangeSprites},
+    {"OPTIONS", 18, NextScreen::Options},
+    {"EXIT", 20, NextScreen::ExitProgram},
 }};
 
 // The eight pieces beside the item list: the slot of each one's piece kind
@@ -88,27 +89,13 @@ double secondsSince(double since, double now) {
     return elapsed < 0 ? elapsed + kSecondsPerDay : elapsed;
 }
 
+// Enter on the highlighted item (menuChoice 1..5): effect 1 leads into a
+// screen, effect 2 out of the program.
 NextScreen choose(Game& game) {
-    Platform& platform = game.platform;
-    const double soundsOn = game.settings.soundsOn;
-    keyWait(platform, 1);
-    switch (game.menuChoice) {
-        case 1:
-            playEffect(platform, soundsOn, 1);
-            return NextScreen::NewGame;
-        case 2:
-            playEffect(platform, soundsOn, 1);
-            return NextScreen::HowToPlay;
-        case 3:
-            playEffect(platform, soundsOn, 1);
-            return NextScreen::ChangeSprites;
-        case 4:
-            playEffect(platform, soundsOn, 1);
-            return NextScreen::Options;
-        default:
-            playEffect(platform, soundsOn, 2);
-            return NextScreen::ExitProgram;
-    }
+    keyWait(game.platform, 1);
+    const NextScreen next = kItems[static_cast<std::size_t>(game.menuChoice - 1)].next;
+    playEffect(game.platform, game.settings.soundsOn, next == NextScreen::ExitProgram ? 2 : 1);
+    return next;
 }
 
 }  // namespace
