@@ -1,5 +1,7 @@
 #include "playfield.h"
 
+#include "sprites.h"
+
 namespace gz {
 
 namespace {
@@ -57,8 +59,6 @@ constexpr std::array<PieceCells, kPieceKinds> kPreviewTable = {{
     {{{1, 0}, {1, 1}, {0, 1}, {0, 2}}},
 }};
 
-constexpr int kTileWidth = 20;
-constexpr int kTileHeight = 17;
 constexpr int kWellLeft = 110;
 constexpr int kWellTop = 20;
 
@@ -109,6 +109,6 @@ PieceCells shapeCells(int kind, int rotation, int anchorX, int anchorY) {
 
 PieceCells previewCells(int kind) { return kPreviewTable[kindIndex(kind)]; }
 
-std::pair<int, int> cellPixel(int x, int y) { return {kWellLeft + kTileWidth * x, kWellTop + kTileHeight * y}; }
+std::pair<int, int> cellPixel(int x, int y) { return {kWellLeft + kSpriteWidth * x, kWellTop + kSpriteHeight * y}; }
 
 }  // namespace gz

@@ -5,11 +5,13 @@
 #include <array>
 
 #include "platform/screen.h"
+#include "spritefile.h"
 
 namespace gz {
 
-constexpr int kSpriteWidth = 20;
-constexpr int kSpriteHeight = 17;
+// The images are the sprites of a sprite file, and a well cell is one image.
+constexpr int kSpriteWidth = kSheetSpriteWidth;
+constexpr int kSpriteHeight = kSheetSpriteHeight;
 
 // Slots 0..6 the piece kinds' characters, 7 the hidden-next cover, 8 the row
 // flash sparkle, 9 the background tile.
