@@ -10,23 +10,23 @@ namespace gz {
 
 namespace {
 
-const std::string kBoxTop = "\xda" + std::string(36, '\xc4') + "\xbf";
-const std::string kBoxSide = "\xb3" + std::string(36, ' ') + "\xb3";
-const std::string kBoxBottom = "\xc0" + std::string(36, '\xc4') + "\xd9";
+constexpr std::size_t kBoxInnerWidth = 36;
 
 // Waits, polling without blocking, for "Y", "N" or Esc; true for "Y".
 bool askYesNo(Platform& platform) { return waitForAnswer(platform, "YN" + kKeyEscape) == "Y"; }
 
-// A box of `sideLines` side lines below a top line on `topRow`.
-void drawBox(Screen& screen, int topRow, int sideLines) {
-    centreText(screen, topRow, kBoxTop);
-    for (int i = 1; i <= sideLines; ++i) {
-        centreText(screen, topRow + i, kBoxSide);
-    }
-    centreText(screen, topRow + sideLines + 1, kBoxBottom);
-}
-
 }  // namespace
+
+void drawCentredBox(Screen& screen, int topRow, int sideLines, std::size_t innerWidth) {
+    const auto line = [innerWidth](char left, char fill, char right) {
+        return left + std::string(innerWidth, fill) + right;
+    };
+    centreText(screen, topRow, line('\xda', '\xc4', '\xbf'));
+    for (int i = 1; i <= sideLines; ++i) {
+        centreText(screen, topRow + i, line('\xb3', ' ', '\xb3'));
+    }
+    centreText(screen, topRow + sideLines + 1, line('\xc0', '\xc4', '\xd9'));
+}
 
 bool confirmAction(Game& game, const std::string& action) {
     Screen& screen = game.screen();
@@ -34,7 +34,7 @@ bool confirmAction(Game& game, const std::string& action) {
     screen.setActivePage(1);
     screen.setVisiblePage(1);
     screen.setTextColour(12);
-    drawBox(screen, 11, 1);
+    drawCentredBox(screen, 11, 1, kBoxInnerWidth);
     screen.setTextColour(15);
     centreText(screen, 12, "SURE YOU WANT TO " + action + "?[Y/N]");
 
@@ -50,7 +50,7 @@ bool gameOver(Game& game) {
     const auto k = static_cast<std::size_t>(game.platform.rnd() * 4);
 
     screen.setTextColour(4);
-    drawBox(screen, 11, 3);
+    drawCentredBox(screen, 11, 3, kBoxInnerWidth);
     screen.setTextColour(15);
     centreText(screen, 12, kMessages[k < kMessages.size() ? k : 0]);
     playEffect(game.platform, game.settings.soundsOn, 5);

@@ -1,4 +1,5 @@
-// The three small screens that interrupt or end a game. Each expects page 0
+// The three small screens that interrupt or end a game, and the box frame
+// they and the high-score entry are drawn in. Each screen expects page 0
 // drawn on and shown, and leaves it so.
 #pragma once
 
@@ -7,6 +8,12 @@
 #include "game.h"
 
 namespace gz {
+
+// Draws a single-line box frame centred on the screen in the current text
+// colour: the top line on `topRow`, `sideLines` rows of sides below it, then
+// the bottom line, each `innerWidth` + 2 columns wide. The game's boxes over
+// the frozen game screen (questions, game over, high-score entry) share it.
+void drawCentredBox(Screen& screen, int topRow, int sideLines, std::size_t innerWidth);
 
 // Asks "SURE YOU WANT TO <action>?[Y/N]" in a box drawn on a copy of page 0
 // on page 1. True only for "Y" (either case); "N" and Esc give false. Page 0

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dialogs.h"
 #include "effects.h"
 #include "path.h"
 #include "settings_file.h"
@@ -13,10 +14,6 @@ namespace {
 
 constexpr std::size_t kMaxNameLength = 20;
 constexpr double kClickTicks = 0.1;
-
-std::string boxLine(char left, char fill, char right) {
-    return std::string(1, left) + std::string(30, fill) + std::string(1, right);
-}
 
 void printEntry(Screen& screen, int row, int rank, const HighScoreRecord& entry) {
     // Ranks 2..5 carry a leading space from column 10, so every digit stands
@@ -117,11 +114,7 @@ void enterHighScore(Game& game) {
     Screen& screen = game.screen();
     screen.copyPage(0, 1);
     screen.setTextColour(12);
-    centreText(screen, 8, boxLine('\xda', '\xc4', '\xbf'));
-    for (int row = 9; row <= 15; ++row) {
-        centreText(screen, row, boxLine('\xb3', ' ', '\xb3'));
-    }
-    centreText(screen, 16, boxLine('\xc0', '\xc4', '\xd9'));
+    drawCentredBox(screen, 8, 7, 30);
     screen.setTextColour(15);
     centreText(screen, 9, "YOU GOT A HIGH SCORE!");
     centreText(screen, 11, "PLEASE ENTER YOUR NAME:");
