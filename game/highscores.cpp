@@ -13,7 +13,6 @@ namespace gz {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 20;
-constexpr double kClickTicks = 0.1;
 
 void printEntry(Screen& screen, int row, int rank, const HighScoreRecord& entry) {
     // Ranks 2..5 carry a leading space from column 10, so every digit stands
@@ -55,9 +54,7 @@ std::string typeName(Game& game, const std::string& placeText) {
             }
             // The click comes even when the name is full, as a sign the key
             // was heard.
-            if (game.settings.soundsOn == 1) {
-                platform.sound(100, kClickTicks);
-            }
+            click(platform, game.settings.soundsOn, 100);
             drawEntryLine(game.screen(), placeText, name);
         } else if (code == 8) {
             if (!name.empty()) {
@@ -83,10 +80,8 @@ void showHighScores(Game& game) {
     }
     screen.setTextColour(15);
     centreText(screen, 23, " PRESS ANY KEY TO EXIT HIGH SCORES ");
-    if (game.settings.soundsOn == 1) {
-        for (int f = 100; f <= 1000; f += 20) {
-            platform.sound(f, kClickTicks);
-        }
+    for (int f = 100; f <= 1000; f += 20) {
+        click(platform, game.settings.soundsOn, f);
     }
     screen.setVisiblePage(1);
     keyWait(platform, 1);
