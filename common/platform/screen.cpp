@@ -18,6 +18,20 @@ bool onPage(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < k
 
 std::size_t at(int x, int y) { return static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x); }
 
+// The rectangle with corners (x1, y1) and (x2, y2), in either order, clipped
+// to the page: left > right or top > bottom when it lies off the page.
+struct ClippedRect {
+    int left;
+    int right;
+    int top;
+    int bottom;
+};
+
+ClippedRect clipToPage(int x1, int y1, int x2, int y2) {
+    return {std::max(std::min(x1, x2), 0), std::min(std::max(x1, x2), kScreenWidth - 1), std::max(std::min(y1, y2), 0),
+            std::min(std::max(y1, y2), kScreenHeight - 1)};
+}
+
 }  // namespace
 
 Screen::Screen() { setMode(VideoMode::Graphics); }
@@ -111,10 +125,7 @@ void Screen::box(int x1, int y1, int x2, int y2, int colour) {
 }
 
 void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
-    const int left = std::max(std::min(x1, x2), 0);
-    const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
-    const int top = std::max(std::min(y1, y2), 0);
-    const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+    const auto [left, right, top, bottom] = clipToPage(x1, y1, x2, y2);
     if (left > right || top > bottom) {
         return;
     }
@@ -180,10 +191,7 @@ void Screen::floodFill(int x, int y, int fillColour, int borderColour) {
 }
 
 Image Screen::capture(int x1, int y1, int x2, int y2) const {
-    const int left = std::max(std::min(x1, x2), 0);
-    const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
-    const int top = std::max(std::min(y1, y2), 0);
-    const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+    const auto [left, right, top, bottom] = clipToPage(x1, y1, x2, y2);
     Image image;
     if (left > right || top > bottom) {
         return image;
