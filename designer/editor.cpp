@@ -5,9 +5,9 @@
 
 #include "dialogs.h"
 #include "editor_view.h"
+#include "effects.h"
 #include "fileio.h"
 #include "instructions.h"
-#include "effects.h"
 #include "keys.h"
 #include "title_block.h"
 #include "tools.h"
@@ -64,7 +64,7 @@ void buildEditorScreen(DesignerState& state) {
     screen.clear();
     screen.box(0, 0, 80, 349, 7);
     screen.setTextColour(7);
-    drawDesignerTitleBlock(state.platform);
+    drawDesignerTitleBlock(screen);
     drawPalette(screen);
     drawPreviews(state);
     EditorState& e = state.editor;

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "effects.h"
 #include "fileio.h"
 #include "instructions.h"
-#include "effects.h"
 #include "keys.h"
 #include "text.h"
 #include "title_block.h"
@@ -78,7 +78,7 @@ DesignerNext filesScreen(DesignerState& state) {
     screen.clear();
     screen.setTextColour(7);
     screen.printAt(25, 20, "P r o g r a m m e d   b y   Z i n t a r");
-    drawDesignerTitleBlock(platform);
+    drawDesignerTitleBlock(screen);
     centreText(screen, 8, "Initialising...");
     state.sheet = freshSpriteSheet();
     centreText(screen, 8, std::string(20, ' '));

@@ -4,8 +4,7 @@
 
 namespace gz {
 
-void drawDesignerTitleBlock(Platform& platform) {
-    Screen& screen = platform.screen();
+void drawDesignerTitleBlock(Screen& screen) {
     screen.locate(6, 34);
     screen.print("Z   O   R   B", true);
     screen.setTextColour(7);

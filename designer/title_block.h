@@ -1,7 +1,7 @@
 // The designer's title block at the top of its files screen.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/screen.h"
 
 namespace gz {
 
@@ -11,6 +11,6 @@ namespace gz {
 // 26 in colour 7, and the title logo anchored at (210, 60). No frame, no
 // clearing: the caller clears the screen and prints its credit line first.
 // Leaves text colour 7 and the cursor at column 1 of row 8.
-void drawDesignerTitleBlock(Platform& platform);
+void drawDesignerTitleBlock(Screen& screen);
 
 }  // namespace gz

@@ -235,7 +235,7 @@ TEST(DesignerTitleBlock, SpacedWordsAndTheLogoWithoutFrames) {
     Screen& s = platform.screen();
     s.setMode(VideoMode::Graphics);
     s.setTextColour(7);
-    drawDesignerTitleBlock(platform);
+    drawDesignerTitleBlock(s);
     const Page& page = s.page(0);
     EXPECT_EQ(test::textAt(page, 6, 34, 13), "Z   O   R   B");
     EXPECT_EQ(test::textColourAt(page, 6, 34), 7);
