@@ -57,12 +57,10 @@ struct FallTiming {
 // is pressed.
 FallTiming timeFalls(Game& game) {
     startGame(game);
-    const int firstRow = game.piece.anchorY;
     Clock::time_point fall[3];
     int falls = 0;
     long passes = 0;
-    int lastRow = firstRow;
-    Clock::time_point firstFall;
+    int lastRow = game.piece.anchorY;
     long passesAtFirstFall = 0;
     while (falls < 3) {
         gameStep(game);
@@ -71,7 +69,6 @@ FallTiming timeFalls(Game& game) {
             lastRow = game.piece.anchorY;
             fall[falls] = Clock::now();
             if (falls == 0) {
-                firstFall = fall[0];
                 passesAtFirstFall = passes;
             }
             ++falls;
@@ -79,7 +76,7 @@ FallTiming timeFalls(Game& game) {
     }
     FallTiming t;
     t.intervalSeconds = seconds(fall[2] - fall[0]) / 2;
-    t.passSeconds = seconds(fall[2] - firstFall) / static_cast<double>(passes - passesAtFirstFall);
+    t.passSeconds = seconds(fall[2] - fall[0]) / static_cast<double>(passes - passesAtFirstFall);
     return t;
 }
 
