@@ -74,13 +74,13 @@ void drawTransparentPattern(Screen& screen, int x1, int y1, int x2, int y2) {
 
 void drawPalette(Screen& screen) {
     for (int v = -1; v <= 15; ++v) {
-        const int t = v * 16;
-        screen.box(8, t + 48, 72, t + 64, 8);
-        screen.box(9, t + 49, 71, t + 63, 15);
+        const int top = swatchTop(v);
+        screen.box(8, top, 72, top + 16, 8);
+        screen.box(9, top + 1, 71, top + 15, 15);
         if (v < 0) {
-            drawTransparentPattern(screen, 10, t + 50, 70, t + 62);
+            drawTransparentPattern(screen, 10, top + 2, 70, top + 14);
         } else {
-            screen.fillBox(10, t + 50, 70, t + 62, v);
+            screen.fillBox(10, top + 2, 70, top + 14, v);
         }
     }
 }
@@ -157,7 +157,7 @@ void toggleStatus(DesignerState& state) {
     screen.printAt(12, 50, "Sprite :");
     screen.setTextColour(15);
     screen.printAt(12, 58, standardNumber(e.currentSprite));
-    screen.put(state.selectionMarker, 30, e.currentColour * 16 + 52, PutMode::Xor);
+    screen.put(state.selectionMarker, 30, swatchTop(e.currentColour) + 4, PutMode::Xor);
     if (e.currentColour < 0) {
         drawTransparentPattern(screen, 15, 320, 65, 340);
     } else {
