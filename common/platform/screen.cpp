@@ -64,11 +64,6 @@ void Screen::setVisiblePage(int page) {
     }
 }
 
-Page& Screen::pageForWriting(int index) {
-    touch(index & 1);
-    return pages_[index & 1];
-}
-
 std::uint64_t Screen::visibleVersion() const { return versions_[visible_] + visibleSwitches_ * 0x100000000ULL; }
 
 void Screen::clear() {

@@ -116,7 +116,6 @@ public:
     const Pen& pen() const { return pen_; }
 
     const Page& page(int index) const { return pages_[index & 1]; }
-    Page& pageForWriting(int index);
 
     // Bumped on every change that can alter what the visible page shows, so
     // a backend presents only when something changed.

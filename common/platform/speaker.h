@@ -45,8 +45,6 @@ public:
     int sampleRate() const { return sampleRate_; }
     // Index of the next sample render() produces.
     std::int64_t position() const { return position_; }
-    // Samples in one clock tick at this rate.
-    double samplesPerTick() const { return samplesPerTick_; }
 
     // Opens a new run whose first tone begins delaySamples after position(),
     // or where the previous run ends if that is later.

@@ -70,10 +70,6 @@ SdlSpeaker::~SdlSpeaker() {
     }
 }
 
-double SdlSpeaker::latencySeconds() const {
-    return synth_ ? static_cast<double>(leadInSamples_) / synth_->sampleRate() : 0.0;
-}
-
 SdlSpeaker::Clock::time_point SdlSpeaker::queue(double frequencyHz, double durationTicks, Clock::time_point now) {
     if (!std::isfinite(durationTicks) || durationTicks <= 0) {
         return now;

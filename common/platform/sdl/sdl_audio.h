@@ -37,8 +37,6 @@ public:
     Clock::time_point queue(double frequencyHz, double durationTicks, Clock::time_point now);
 
     bool muted() const { return device_ == 0; }
-    // The audio side's delay behind the program's timeline.
-    double latencySeconds() const;
 
 private:
     static void SDLCALL fill(void* self, Uint8* stream, int length);
