@@ -30,14 +30,14 @@ void printEntry(Screen& screen, int row, int rank, const HighScoreRecord& entry)
     screen.printAt(row, 64, entry.spriteSet.substr(0, 17));
 }
 
-void drawEntryLine(Screen& screen, const std::string& placeText, const std::string& name) {
+void drawEntryLine(Screen& screen, const std::string& placeText, const std::string& nameEntry) {
     screen.setTextColour(7);
-    centreText(screen, 13, placeText + "  " + name + std::string(kMaxNameLength - name.size(), '_'));
+    centreText(screen, 13, placeText + "  " + nameEntry + std::string(kMaxNameLength - nameEntry.size(), '_'));
 }
 
 std::string typeName(Game& game, const std::string& placeText) {
     Platform& platform = game.platform;
-    std::string name;
+    std::string nameEntry;
     for (;;) {
         const std::string key = platform.inkey();
         if (key.size() != 1) {
@@ -46,21 +46,21 @@ std::string typeName(Game& game, const std::string& placeText) {
         }
         const auto code = static_cast<unsigned char>(key[0]);
         if (code == 13 || code == 27) {
-            return name;
+            return nameEntry;
         }
         if (code >= 32 && code <= 127) {
-            if (name.size() < kMaxNameLength) {
-                name += key;
+            if (nameEntry.size() < kMaxNameLength) {
+                nameEntry += key;
             }
             // The click comes even when the name is full, as a sign the key
             // was heard.
             click(platform, game.settings.soundsOn, 100);
-            drawEntryLine(game.screen(), placeText, name);
+            drawEntryLine(game.screen(), placeText, nameEntry);
         } else if (code == 8) {
-            if (!name.empty()) {
-                name.pop_back();
+            if (!nameEntry.empty()) {
+                nameEntry.pop_back();
             }
-            drawEntryLine(game.screen(), placeText, name);
+            drawEntryLine(game.screen(), placeText, nameEntry);
         }
     }
 }
@@ -117,9 +117,9 @@ void enterHighScore(Game& game) {
     const std::string placeText = std::to_string(place);
     drawEntryLine(screen, placeText, "");
 
-    const std::string name = typeName(game, placeText);
+    const std::string nameEntry = typeName(game, placeText);
     screen.copyPage(1, 0);
-    if (name.empty()) {
+    if (nameEntry.empty()) {
         showHighScores(game);
         return;
     }
@@ -129,7 +129,7 @@ void enterHighScore(Game& game) {
     }
     HighScoreRecord& entry = entries[static_cast<std::size_t>(place - 1)];
     entry.score = game.state.score;
-    entry.name = name;
+    entry.name = nameEntry;
     entry.lines = game.state.lines;
     entry.spriteSet = game.spriteSetName;
     // A file that cannot be written leaves the table in memory only; the

@@ -10,7 +10,7 @@ using Offsets = std::array<Cell, 4>;
 
 // Offsets from the anchor, [kind - 1][rotation - 1], cell 1 to cell 4. The
 // pieces do not turn about a fixed centre: the table is the rule.
-constexpr std::array<std::array<Offsets, 4>, kPieceKinds> kShapeTable = {{
+constexpr std::array<std::array<Offsets, 4>, kPieceKinds> ShapeTable = {{
     // KindT
     {{{{{0, -1}, {0, 0}, {0, 1}, {1, 0}}},
       {{{-1, 0}, {0, 0}, {1, 0}, {0, -1}}},
@@ -49,7 +49,7 @@ constexpr std::array<std::array<Offsets, 4>, kPieceKinds> kShapeTable = {{
 }};
 
 // Next-piece box cells (column 0..1, row 0..3), [kind - 1].
-constexpr std::array<PieceCells, kPieceKinds> kPreviewTable = {{
+constexpr std::array<PieceCells, kPieceKinds> PreviewTable = {{
     {{{0, 0}, {0, 1}, {0, 2}, {1, 1}}},
     {{{0, 0}, {0, 1}, {0, 2}, {0, 3}}},
     {{{0, 0}, {0, 1}, {1, 0}, {1, 1}}},
@@ -99,7 +99,7 @@ bool Playfield::isFree(int x, int y) const {
 }
 
 PieceCells shapeCells(int kind, int rotation, int anchorX, int anchorY) {
-    PieceCells cells = kShapeTable[kindIndex(kind)][rotationIndex(rotation)];
+    PieceCells cells = ShapeTable[kindIndex(kind)][rotationIndex(rotation)];
     for (Cell& c : cells) {
         c.x += anchorX;
         c.y += anchorY;
@@ -107,7 +107,7 @@ PieceCells shapeCells(int kind, int rotation, int anchorX, int anchorY) {
     return cells;
 }
 
-PieceCells previewCells(int kind) { return kPreviewTable[kindIndex(kind)]; }
+PieceCells previewCells(int kind) { return PreviewTable[kindIndex(kind)]; }
 
 std::pair<int, int> cellPixel(int x, int y) { return {kWellLeft + kSpriteWidth * x, kWellTop + kSpriteHeight * y}; }
 
