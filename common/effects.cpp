@@ -50,10 +50,14 @@ void keyWait(Platform& platform, int mode) {
     }
 }
 
-void click(Platform& platform, double soundsOn, double frequencyHz) {
+void toneIfOn(Platform& platform, double soundsOn, double frequencyHz, double durationTicks) {
     if (soundsOn == 1) {
-        platform.sound(frequencyHz, kToneTicks);
+        platform.sound(frequencyHz, durationTicks);
     }
+}
+
+void click(Platform& platform, double soundsOn, double frequencyHz) {
+    toneIfOn(platform, soundsOn, frequencyHz, kToneTicks);
 }
 
 void playEffect(Platform& platform, double soundsOn, int effect) {

@@ -1,6 +1,6 @@
 // The key and sound helpers of every screen: discarding typed-ahead keys,
-// waiting for one key or for one of a question's answers, and the five tone
-// sweeps.
+// waiting for one key or for one of a question's answers, single tones that
+// respect the sounds setting, and the five tone sweeps.
 #pragma once
 
 #include "platform/platform.h"
@@ -20,6 +20,10 @@ std::string waitForAnswer(Platform& platform, const std::string& answers);
 // Mode 2: reads without waiting until a key arrives and discards it (a key
 // already waiting ends it at once). Any other mode does nothing.
 void keyWait(Platform& platform, int mode);
+
+// One tone of `frequencyHz` for `durationTicks`, only when soundsOn is 1
+// (the setting's other values play nothing and take no time).
+void toneIfOn(Platform& platform, double soundsOn, double frequencyHz, double durationTicks);
 
 // One tone of `frequencyHz` for 0.1 clock tick, only when soundsOn is 1.
 void click(Platform& platform, double soundsOn, double frequencyHz);

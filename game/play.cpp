@@ -16,11 +16,7 @@ namespace {
 constexpr int kPausedRow = 17;
 constexpr int kPausedColumn = 65;
 
-void beep(Game& game, double durationTicks) {
-    if (game.settings.soundsOn == 1) {
-        game.platform.sound(100, durationTicks);
-    }
-}
+void beep(Game& game, double durationTicks) { toneIfOn(game.platform, game.settings.soundsOn, 100, durationTicks); }
 
 // A MoveDown by the held arrow or by gravity: a landing at the top ends the
 // game before the piece is locked.

@@ -30,9 +30,7 @@ void drawRow(Game& game, int y, int tileCode) {
 }  // namespace
 
 void lockPiece(Game& game) {
-    if (game.settings.soundsOn == 1) {
-        game.platform.sound(200, 1);
-    }
+    toneIfOn(game.platform, game.settings.soundsOn, 200, 1);
     game.state.score += 2;
     printPanelValue(game, kScoreRow, game.state.score);
     for (int i = 1; i <= 4; ++i) {
@@ -64,10 +62,8 @@ void clearRow(Game& game, int y) {
 
     printPanelValues(game);
 
-    if (game.settings.soundsOn == 1) {
-        for (double hz : {9000.0, 11000.0, 8000.0, 10000.0}) {
-            game.platform.sound(hz, 1);
-        }
+    for (double hz : {9000.0, 11000.0, 8000.0, 10000.0}) {
+        toneIfOn(game.platform, game.settings.soundsOn, hz, 1);
     }
     drawRow(game, y, TileCode::EmptyTile);
 }
