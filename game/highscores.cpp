@@ -12,8 +12,6 @@ namespace gz {
 
 namespace {
 
-constexpr std::size_t kMaxNameLength = 20;
-
 void printEntry(Screen& screen, int row, int rank, const HighScoreRecord& entry) {
     // Ranks 2..5 carry a leading space from column 10, so every digit stands
     // in column 11.
@@ -22,7 +20,7 @@ void printEntry(Screen& screen, int row, int rank, const HighScoreRecord& entry)
     } else {
         screen.printAt(row, 10, " " + std::to_string(rank));
     }
-    screen.printAt(row, 17, entry.name.substr(0, kMaxNameLength));
+    screen.printAt(row, 17, entry.name.substr(0, kHighScoreNameLength));
     screen.printAt(row, 40, hashField(entry.lines, 5));
     screen.printAt(row, 50, hashField(entry.score, 8));
     // Names on the host's disk can be longer than a DOS name; the rest of
@@ -32,7 +30,7 @@ void printEntry(Screen& screen, int row, int rank, const HighScoreRecord& entry)
 
 void drawEntryLine(Screen& screen, const std::string& placeText, const std::string& nameEntry) {
     screen.setTextColour(7);
-    centreText(screen, 13, placeText + "  " + nameEntry + std::string(kMaxNameLength - nameEntry.size(), '_'));
+    centreText(screen, 13, placeText + "  " + nameEntry + std::string(kHighScoreNameLength - nameEntry.size(), '_'));
 }
 
 std::string typeName(Game& game, const std::string& placeText) {
@@ -49,7 +47,7 @@ std::string typeName(Game& game, const std::string& placeText) {
             return nameEntry;
         }
         if (code >= 32 && code <= 127) {
-            if (nameEntry.size() < kMaxNameLength) {
+            if (nameEntry.size() < kHighScoreNameLength) {
                 nameEntry += key;
             }
             // The click comes even when the name is full, as a sign the key
