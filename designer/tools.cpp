@@ -8,6 +8,16 @@ namespace gz {
 
 namespace {
 
+// After background pixel `j` changed: the previews of the sprites that are
+// transparent there show it.
+void showBackgroundThrough(Screen& screen, const SpriteSheet& sheet, int j) {
+    for (int other = 2; other <= kSheetSprites; ++other) {
+        if (sheet.at(other, j) < 0) {
+            drawPreviewPixel(screen, other, j, shownColour(sheet, 1, j));
+        }
+    }
+}
+
 void drawBox(DesignerState& state) {
     EditorState& e = state.editor;
     e.unsavedChanges = true;
@@ -70,11 +80,7 @@ void plotCell(DesignerState& state, int x, int y) {
     drawPreviewPixel(screen, n, j, c);
     drawGridCell(screen, x, y, c);
     if (n == 1) {
-        for (int other = 2; other <= kSheetSprites; ++other) {
-            if (sheet.at(other, j) < 0) {
-                drawPreviewPixel(screen, other, j, c);
-            }
-        }
+        showBackgroundThrough(screen, sheet, j);
     }
 }
 
@@ -131,11 +137,7 @@ void copySprite(DesignerState& state) {
             sheet.at(t, j) = sheet.at(n, j);
         }
         if (t == 1) {
-            for (int other = 2; other <= kSheetSprites; ++other) {
-                if (sheet.at(other, j) < 0) {
-                    drawPreviewPixel(screen, other, j, shownColour(sheet, 1, j));
-                }
-            }
+            showBackgroundThrough(screen, sheet, j);
         }
         drawPreviewPixel(screen, t, j, shownColour(sheet, t, j));
     }
