@@ -44,7 +44,7 @@ void drawIcon(Screen& screen, int n) {
         const unsigned row = kIcons[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(r)];
         for (int c = 0; c < 4; ++c) {
             const int colour = static_cast<int>((row >> (4 * (3 - c))) & 0xF);
-            screen.setPixel(n * 26 + 106 + c, 286 + r, colour);
+            screen.setPixel(previewX(n) + 7 + c, 286 + r, colour);
         }
     }
 }
@@ -115,7 +115,7 @@ void drawPreviews(DesignerState& state) {
     screen.setTextColour(7);
     printMessage(screen, "Drawing sprites, please wait...    ");
     for (int n = 1; n <= kSheetSprites; ++n) {
-        screen.box(n * 26 + 98, 299, n * 26 + 119, 317, 7);
+        screen.box(previewX(n) - 1, kPreviewY - 1, previewX(n) + 20, kPreviewY + 17, 7);
         screen.printAt(25, kNumberColumns[static_cast<std::size_t>(n - 1)], standardNumber(n));
         drawIcon(screen, n);
         for (int j = 0; j < kSheetSpritePixels; ++j) {
@@ -163,12 +163,12 @@ void toggleStatus(DesignerState& state) {
     } else {
         screen.fillBox(15, 320, 65, 340, e.currentColour);
     }
-    screen.put(state.cursorFrame, e.currentSprite * 26 + 105, 320, PutMode::Xor);
+    screen.put(state.cursorFrame, previewX(e.currentSprite) + 6, kPreviewY + 20, PutMode::Xor);
     printModeAndPosition(state);
 }
 
 void toggleCursorAt(DesignerState& state, int x, int y) {
-    state.platform.screen().put(state.cursorFrame, x * 10 + 129, y * 9 + 119, PutMode::Xor);
+    state.platform.screen().put(state.cursorFrame, gridCellX(x) - 1, gridCellY(y) - 1, PutMode::Xor);
 }
 
 void toggleCursor(DesignerState& state) { toggleCursorAt(state, state.editor.cursorX, state.editor.cursorY); }
