@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <array>
 #include <string>
 
 #include "effects.h"
@@ -11,38 +12,37 @@ namespace gz {
 namespace {
 
 // Each setting's line: the label (16 characters, so every value starts in
-// column 41) and the texts for 1 and for anything else. The shorter value
-// texts carry a trailing space so that they cover the longer ones.
+// column 41), the setting it shows, and the texts for 1 and for anything
+// else. The shorter value texts carry a trailing space so that they cover
+// the longer ones.
+struct OptionLine {
+    const char* label;
+    double Settings::*setting;
+    const char* whenOne;
+    const char* otherwise;
+};
+constexpr std::array<OptionLine, 4> kLines = {{
+    {"        SPEED : ", &Settings::fast, "FAST ", "SLOW"},
+    {"    VIEW NEXT : ", &Settings::hideNext, "NO ", "YES"},
+    {"       SOUNDS : ", &Settings::soundsOn, "ON ", "OFF"},
+    {"SAVE SETTINGS : ", &Settings::saveSettings, "YES", "NO "},
+}};
+
+// Line 1..4 a setting, line 5 the exit.
 std::string lineText(const Game& game, int line) {
-    const Settings& s = game.settings;
-    switch (line) {
-        case 1:
-            return std::string("        SPEED : ") + (s.fast == 1 ? "FAST " : "SLOW");
-        case 2:
-            return std::string("    VIEW NEXT : ") + (s.hideNext == 1 ? "NO " : "YES");
-        case 3:
-            return std::string("       SOUNDS : ") + (s.soundsOn == 1 ? "ON " : "OFF");
-        case 4:
-            return std::string("SAVE SETTINGS : ") + (s.saveSettings == 1 ? "YES" : "NO ");
-        default:
-            return "       EXIT OPTIONS";
+    if (line < 1 || line > static_cast<int>(kLines.size())) {
+        return "       EXIT OPTIONS";
     }
+    const OptionLine& l = kLines[static_cast<std::size_t>(line - 1)];
+    return std::string(l.label) + (game.settings.*l.setting == 1 ? l.whenOne : l.otherwise);
 }
 
+// The setting line 1..4 switches; nullptr for the exit line.
 double* settingOf(Game& game, int line) {
-    Settings& s = game.settings;
-    switch (line) {
-        case 1:
-            return &s.fast;
-        case 2:
-            return &s.hideNext;
-        case 3:
-            return &s.soundsOn;
-        case 4:
-            return &s.saveSettings;
-        default:
-            return nullptr;
+    if (line < 1 || line > static_cast<int>(kLines.size())) {
+        return nullptr;
     }
+    return &(game.settings.*kLines[static_cast<std::size_t>(line - 1)].setting);
 }
 
 void toggle(double& setting) { setting = setting == 0 ? 1 : 0; }
