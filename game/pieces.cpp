@@ -101,12 +101,14 @@ void spawnPiece(Game& game) {
     for (int r = 0; r <= 3; ++r) {
         for (int c = 0; c <= 1; ++c) {
             const int code = game.settings.hideNext == 1 ? TileCode::HiddenNextTile : TileCode::EmptyTile;
-            drawTile(game, code, 532 + 20 * c, 138 + 17 * r);
+            const auto [x, y] = previewPixel(c, r);
+            drawTile(game, code, x, y);
         }
     }
     if (game.settings.hideNext != 1) {
         for (const Cell& c : previewCells(game.state.nextKind)) {
-            drawTile(game, game.state.nextKind, 532 + 20 * c.x, 138 + 17 * c.y);
+            const auto [x, y] = previewPixel(c.x, c.y);
+            drawTile(game, game.state.nextKind, x, y);
         }
     }
 

@@ -61,6 +61,8 @@ constexpr std::array<PieceCells, kPieceKinds> PreviewTable = {{
 
 constexpr int kWellLeft = 110;
 constexpr int kWellTop = 20;
+constexpr int kPreviewLeft = 532;
+constexpr int kPreviewTop = 138;
 
 int kindIndex(int kind) { return (kind >= 1 && kind <= kPieceKinds) ? kind - 1 : 0; }
 int rotationIndex(int rotation) { return (rotation >= 1 && rotation <= 4) ? rotation - 1 : 0; }
@@ -110,5 +112,7 @@ PieceCells shapeCells(int kind, int rotation, int anchorX, int anchorY) {
 PieceCells previewCells(int kind) { return PreviewTable[kindIndex(kind)]; }
 
 std::pair<int, int> cellPixel(int x, int y) { return {kWellLeft + kSpriteWidth * x, kWellTop + kSpriteHeight * y}; }
+
+std::pair<int, int> previewPixel(int c, int r) { return {kPreviewLeft + kSpriteWidth * c, kPreviewTop + kSpriteHeight * r}; }
 
 }  // namespace gz

@@ -56,6 +56,8 @@ PieceCells shapeCells(int kind, int rotation, int anchorX, int anchorY);
 PieceCells previewCells(int kind);
 // Top-left pixel of the tile of cell (x, y).
 std::pair<int, int> cellPixel(int x, int y);
+// Top-left pixel of the tile of next-piece box cell (c, r).
+std::pair<int, int> previewPixel(int c, int r);
 
 struct FallingPiece {
     int kind = 1;
