@@ -22,7 +22,8 @@ MoveResult movePiece(Game& game, MoveCommand command);
 void drawPiece(Game& game);
 void erasePiece(Game& game);
 
-// A piece kind 1..7 from one draw of the random generator.
+// A piece kind 1..7 from one draw of the random generator: how startGame
+// and spawnPiece pick the next piece.
 int randomKind(Game& game);
 
 // Makes nextKind the falling piece at rotation 1, anchor (4, -2), picks a
