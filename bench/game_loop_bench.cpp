@@ -10,8 +10,8 @@
 #include <ctime>
 
 #include "game.h"
-#include "play.h"
 #include "platform/sdl/sdl_platform.h"
+#include "play.h"
 #include "sprite_loading.h"
 #include "startup.h"
 

@@ -60,10 +60,14 @@ void BM_RenderTone(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(block.data());
     }
-    state.counters["audio_s_per_s"] = benchmark::Counter(
-        static_cast<double>(samples) / synth.sampleRate(), benchmark::Counter::kIsRate);
+    state.counters["audio_s_per_s"] =
+        benchmark::Counter(static_cast<double>(samples) / synth.sampleRate(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderTone)->Args({50, 1})->Args({50, 10})->Args({1000, 1})->Args({1000, 10})
+BENCHMARK(BM_RenderTone)
+    ->Args({50, 1})
+    ->Args({50, 10})
+    ->Args({1000, 1})
+    ->Args({1000, 10})
     ->Unit(benchmark::kMicrosecond);
 
 // A keyboard read that finds the buffer empty: the length of one pass of a

@@ -45,15 +45,39 @@ private:
 // The unit step of each relative movement letter, or false for other letters.
 bool stepOf(char command, int& dx, int& dy) {
     switch (command) {
-    case 'U': dx = 0; dy = -1; return true;
-    case 'D': dx = 0; dy = 1; return true;
-    case 'L': dx = -1; dy = 0; return true;
-    case 'R': dx = 1; dy = 0; return true;
-    case 'E': dx = 1; dy = -1; return true;
-    case 'F': dx = 1; dy = 1; return true;
-    case 'G': dx = -1; dy = 1; return true;
-    case 'H': dx = -1; dy = -1; return true;
-    default: return false;
+        case 'U':
+            dx = 0;
+            dy = -1;
+            return true;
+        case 'D':
+            dx = 0;
+            dy = 1;
+            return true;
+        case 'L':
+            dx = -1;
+            dy = 0;
+            return true;
+        case 'R':
+            dx = 1;
+            dy = 0;
+            return true;
+        case 'E':
+            dx = 1;
+            dy = -1;
+            return true;
+        case 'F':
+            dx = 1;
+            dy = 1;
+            return true;
+        case 'G':
+            dx = -1;
+            dy = 1;
+            return true;
+        case 'H':
+            dx = -1;
+            dy = -1;
+            return true;
+        default: return false;
     }
 }
 

@@ -28,8 +28,7 @@ void drawPath(Screen& screen, std::string_view commands);
 // The raised two-pixel edge of the whole screen: white along the left and
 // top, dark grey along the right and bottom. The title picture and the game
 // screen share it.
-inline constexpr std::string_view kScreenEdgeFrame =
-    "BM0,348C15U348R638C8BF1D348L639C15BM1,347U346R636C8BF1D346L637";
+inline constexpr std::string_view kScreenEdgeFrame = "BM0,348C15U348R638C8BF1D348L639C15BM1,347U346R636C8BF1D346L637";
 
 // Draws the six-letter title logo with its anchor at the current pen
 // position: the letters' boxes run from 20 pixels left of the anchor to 232

@@ -23,9 +23,7 @@ bool hasSignature(const Bytes& fileBytes) {
                       [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
 }
 
-double sheetValueFromByte(std::uint8_t byte) {
-    return byte > 15 ? kTransparent : static_cast<double>(byte);
-}
+double sheetValueFromByte(std::uint8_t byte) { return byte > 15 ? kTransparent : static_cast<double>(byte); }
 
 std::uint8_t byteFromSheetValue(double value) {
     const long rounded = roundHalfEven(value);

@@ -11,7 +11,9 @@ long roundHalfEven(double value) {
     return static_cast<long>(std::nearbyint(value));
 }
 
-int centreColumn(std::size_t length) { return static_cast<int>(roundHalfEven(41.0 - static_cast<double>(length) / 2.0)); }
+int centreColumn(std::size_t length) {
+    return static_cast<int>(roundHalfEven(41.0 - static_cast<double>(length) / 2.0));
+}
 
 void centreText(Screen& screen, double row, std::string_view text) {
     screen.locate(static_cast<int>(roundHalfEven(row)), centreColumn(text.size()));

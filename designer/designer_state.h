@@ -34,7 +34,7 @@ struct DesignerState {
     Platform& platform;
     SpriteSheet sheet{};
     EditorState editor;
-    std::string fileName;  // the full name, base name + ".GZB"
+    std::string fileName;   // the full name, base name + ".GZB"
     Image cursorFrame;      // 11x10, laid by exclusive-or
     Image selectionMarker;  // 20x10, laid by exclusive-or
 };

@@ -81,14 +81,12 @@ void buildEditorScreen(DesignerState& state) {
 // Leaving, by Escape or by closing the window: true when the artist may go.
 bool mayLeave(DesignerState& state) {
     switch (askSaveQuestion(state, SaveQuestion::Leave)) {
-        case SaveAnswer::Cancel:
-            return false;
+        case SaveAnswer::Cancel: return false;
         case SaveAnswer::Save:
             // A save given up after a failure still leaves, as answered.
             saveSpriteFile(state);
             return true;
-        case SaveAnswer::DoNotSave:
-            break;
+        case SaveAnswer::DoNotSave: break;
     }
     return true;
 }

@@ -29,12 +29,9 @@ constexpr std::array<int, 10> kNumberColumns = {16, 20, 23, 26, 29, 33, 36, 39, 
 
 const char* modeText(BoxMode mode) {
     switch (mode) {
-        case BoxMode::FilledBox:
-            return "filled box";
-        case BoxMode::ClearBox:
-            return "clear box ";
-        case BoxMode::Normal:
-            break;
+        case BoxMode::FilledBox: return "filled box";
+        case BoxMode::ClearBox: return "clear box ";
+        case BoxMode::Normal: break;
     }
     return "normal    ";
 }

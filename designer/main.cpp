@@ -8,8 +8,8 @@
 int main(int argc, char** argv) {
     gz::ParsedCommandLine cl = gz::parseCommandLine(argc, argv, "gzorbd");
     if (cl.wantsHelp || !cl.error.empty()) {
-        std::fprintf(cl.wantsHelp ? stdout : stderr, "%s%susage: gzorbd [options]\n%s",
-                     cl.error.c_str(), cl.error.empty() ? "" : "\n", gz::platformUsage().c_str());
+        std::fprintf(cl.wantsHelp ? stdout : stderr, "%s%susage: gzorbd [options]\n%s", cl.error.c_str(),
+                     cl.error.empty() ? "" : "\n", gz::platformUsage().c_str());
         return cl.wantsHelp ? 0 : 2;
     }
     try {

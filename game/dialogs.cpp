@@ -44,8 +44,8 @@ bool confirmAction(Game& game, const std::string& action) {
 }
 
 bool gameOver(Game& game) {
-    static const std::array<const char*, 4> kMessages = {
-        "YOU'VE BEEN ZORBED!", "BAD LUCK!", "GAME OVER MAN!", "BETTER LUCK NEXT TIME!"};
+    static const std::array<const char*, 4> kMessages = {"YOU'VE BEEN ZORBED!", "BAD LUCK!", "GAME OVER MAN!",
+                                                         "BETTER LUCK NEXT TIME!"};
     Screen& screen = game.screen();
     const auto k = static_cast<std::size_t>(game.platform.rnd() * 4);
 

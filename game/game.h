@@ -38,8 +38,8 @@ struct Game {
 // Where control goes when a screen is done: screens hand on instead of
 // returning to a caller, and main runs the loop that dispatches.
 enum class NextScreen {
-    MenuFull,   // clear, title picture, then the menu body
-    MenuBody,   // redraw only the middle of the screen
+    MenuFull,  // clear, title picture, then the menu body
+    MenuBody,  // redraw only the middle of the screen
     Options,
     HowToPlay,
     Credits,

@@ -9,8 +9,8 @@
 int main(int argc, char** argv) {
     gz::ParsedCommandLine cl = gz::parseCommandLine(argc, argv, "gzorb");
     if (cl.wantsHelp || !cl.error.empty()) {
-        std::fprintf(cl.wantsHelp ? stdout : stderr, "%s%susage: gzorb [options] [SPRITEFILE]\n%s",
-                     cl.error.c_str(), cl.error.empty() ? "" : "\n", gz::platformUsage().c_str());
+        std::fprintf(cl.wantsHelp ? stdout : stderr, "%s%susage: gzorb [options] [SPRITEFILE]\n%s", cl.error.c_str(),
+                     cl.error.empty() ? "" : "\n", gz::platformUsage().c_str());
         return cl.wantsHelp ? 0 : 2;
     }
     try {

@@ -113,6 +113,8 @@ PieceCells previewCells(int kind) { return PreviewTable[kindIndex(kind)]; }
 
 std::pair<int, int> cellPixel(int x, int y) { return {kWellLeft + kSpriteWidth * x, kWellTop + kSpriteHeight * y}; }
 
-std::pair<int, int> previewPixel(int c, int r) { return {kPreviewLeft + kSpriteWidth * c, kPreviewTop + kSpriteHeight * r}; }
+std::pair<int, int> previewPixel(int c, int r) {
+    return {kPreviewLeft + kSpriteWidth * c, kPreviewTop + kSpriteHeight * r};
+}
 
 }  // namespace gz

@@ -13,30 +13,15 @@ namespace gz {
 void runScreens(Game& game, NextScreen next) {
     while (next != NextScreen::ExitProgram) {
         switch (next) {
-            case NextScreen::MenuFull:
-                next = mainMenu(game, true);
-                break;
-            case NextScreen::MenuBody:
-                next = mainMenu(game, false);
-                break;
-            case NextScreen::Options:
-                next = optionsScreen(game);
-                break;
-            case NextScreen::HowToPlay:
-                next = howToPlay(game);
-                break;
-            case NextScreen::Credits:
-                next = creditsRoll(game);
-                break;
-            case NextScreen::ChangeSprites:
-                next = changeSprites(game);
-                break;
+            case NextScreen::MenuFull: next = mainMenu(game, true); break;
+            case NextScreen::MenuBody: next = mainMenu(game, false); break;
+            case NextScreen::Options: next = optionsScreen(game); break;
+            case NextScreen::HowToPlay: next = howToPlay(game); break;
+            case NextScreen::Credits: next = creditsRoll(game); break;
+            case NextScreen::ChangeSprites: next = changeSprites(game); break;
             case NextScreen::NewGame:
-            case NextScreen::RestartGame:
-                next = playGame(game);
-                break;
-            case NextScreen::ExitProgram:
-                break;
+            case NextScreen::RestartGame: next = playGame(game); break;
+            case NextScreen::ExitProgram: break;
         }
     }
 }

@@ -31,7 +31,7 @@ struct Settings {
 
 struct HighScoreRecord {
     double score = 0;
-    std::string name;       // 20 characters as read, trailing spaces kept
+    std::string name;  // 20 characters as read, trailing spaces kept
     double lines = 0;
     std::string spriteSet;  // 8 characters as read
 };

@@ -107,7 +107,7 @@ HighScoreTable defaultHighScores() {
         double lines;
     };
     static constexpr Entry kDefaults[5] = {
-        {"Glomba The King!", 20000, 140},  {"Bimblet the groovy", 16000, 120}, {"Pottler the cool", 12000, 100},
+        {"Glomba The King!", 20000, 140}, {"Bimblet the groovy", 16000, 120}, {"Pottler the cool", 12000, 100},
         {"Zintar the average", 8000, 70}, {"Mudger the NOT cool", 4000, 30},
     };
     HighScoreTable table;

@@ -34,9 +34,7 @@ std::string withSpriteExtension(const std::string& name) {
     return name + ".GZB";
 }
 
-std::string spriteSetNameOf(const std::string& fileName) {
-    return upperCase(fileName.substr(0, fileName.find('.')));
-}
+std::string spriteSetNameOf(const std::string& fileName) { return upperCase(fileName.substr(0, fileName.find('.'))); }
 
 namespace {
 
@@ -138,8 +136,7 @@ void switchSpriteSet(Game& game, const std::string& name) {
     if (game.spriteLoadStatus == SpriteLoadStatus::NotASpriteFile) {
         game.spriteLoadStatus = loadSprites(game, "", name);
     }
-    game.spriteSetName =
-        game.spriteLoadStatus == SpriteLoadStatus::UserFileLoaded ? spriteSetNameOf(name) : "Default";
+    game.spriteSetName = game.spriteLoadStatus == SpriteLoadStatus::UserFileLoaded ? spriteSetNameOf(name) : "Default";
 }
 
 }  // namespace gz

@@ -12,7 +12,7 @@ namespace gz {
 
 // Length of a sprite set's value stream: the background tile, then slots
 // 0..8, each 17 rows of 20 values, top row first, left to right.
-constexpr std::size_t kSpriteStreamLength = kSpritePixelBytes;                  // 3400
+constexpr std::size_t kSpriteStreamLength = kSpritePixelBytes;                   // 3400
 constexpr std::size_t kStandardSpriteRows = kSheetSprites * kSheetSpriteHeight;  // 170
 
 // The set as 170 rows of 20 characters in stream order: "." transparent,

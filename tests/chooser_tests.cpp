@@ -85,8 +85,8 @@ TEST_F(Chooser, ListsTheSpriteFilesSortedBelowDefault) {
     ASSERT_EQ(run({{"\x1b"}}), NextScreen::MenuBody);
     const Page& shown = shots_.at(0);
     EXPECT_EQ(listed(shown), (std::vector<std::string>{padded("Default"), padded("a.gzb"), padded("B.GZB"),
-                                                        padded("c.GzB"), padded(""), padded(""), padded(""),
-                                                        padded(""), padded(""), padded(""), padded("")}));
+                                                       padded("c.GzB"), padded(""), padded(""), padded(""), padded(""),
+                                                       padded(""), padded(""), padded("")}));
     EXPECT_EQ(highlightedRow(shown), 10);
     EXPECT_EQ(textColourAt(shown, 11, 35), 8);
     EXPECT_EQ(textAt(shown, 8, 35, 12), "Sprite Files");
@@ -131,7 +131,9 @@ TEST_F(Chooser, ArrowsScrollTheElevenRowView) {
     for (int i = 1; i <= 15; ++i) {
         writeSpriteFile((i < 10 ? "S0" : "S") + std::to_string(i) + ".GZB", 1);
     }
-    auto entry = [](int i) { return i == 0 ? padded("Default") : padded((i < 10 ? "S0" : "S") + std::to_string(i) + ".GZB"); };
+    auto entry = [](int i) {
+        return i == 0 ? padded("Default") : padded((i < 10 ? "S0" : "S") + std::to_string(i) + ".GZB");
+    };
     auto view = [&](int first) {
         std::vector<std::string> rows;
         for (int k = 0; k < 11; ++k) {
@@ -141,8 +143,14 @@ TEST_F(Chooser, ArrowsScrollTheElevenRowView) {
     };
     const std::vector<std::string> twelveDowns(12, kDown);
     const std::vector<std::string> tenUps(10, kUp);
-    ASSERT_EQ(run({{kUp}, twelveDowns, tenUps, {kUp}, {kUp, kUp}, std::vector<std::string>(15, kDown),
-                   {kDown, kDown, kDown, kDown, kDown}, {"\x1b"}}),
+    ASSERT_EQ(run({{kUp},
+                   twelveDowns,
+                   tenUps,
+                   {kUp},
+                   {kUp, kUp},
+                   std::vector<std::string>(15, kDown),
+                   {kDown, kDown, kDown, kDown, kDown},
+                   {"\x1b"}}),
               NextScreen::MenuBody);
     ASSERT_EQ(shots_.size(), 8u);
     // Up on the first entry changes nothing.

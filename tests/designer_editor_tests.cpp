@@ -86,13 +86,15 @@ TEST_F(DesignerEditor, ScreenLayoutAtItsPixelPositions) {
     EXPECT_EQ(s.pixel(14, 320), 0);
     EXPECT_EQ(s.pixel(66, 341), 0);
     // Preview frame of sprite 10, its empty inside and its number.
-    for (auto [x, y] : std::vector<std::pair<int, int>>{{358, 299}, {379, 299}, {358, 317}, {379, 317}, {368, 299}, {358, 308}}) {
+    for (auto [x, y] :
+         std::vector<std::pair<int, int>>{{358, 299}, {379, 299}, {358, 317}, {379, 317}, {368, 299}, {358, 308}}) {
         EXPECT_EQ(s.pixel(x, y), 7) << x << "," << y;
     }
     EXPECT_EQ(s.pixel(357, 299), 0);
     EXPECT_EQ(s.pixel(359, 300), 0);
-    const std::vector<std::pair<int, std::string>> numbers = {{16, " 1 "}, {20, " 2 "}, {23, " 3 "}, {26, " 4 "}, {29, " 5 "},
-                                                              {33, " 6 "}, {36, " 7 "}, {39, " 8 "}, {43, " 9 "}, {46, " 10 "}};
+    const std::vector<std::pair<int, std::string>> numbers = {{16, " 1 "}, {20, " 2 "}, {23, " 3 "}, {26, " 4 "},
+                                                              {29, " 5 "}, {33, " 6 "}, {36, " 7 "}, {39, " 8 "},
+                                                              {43, " 9 "}, {46, " 10 "}};
     for (const auto& [column, text] : numbers) {
         EXPECT_EQ(s.text(25, column, static_cast<int>(text.size())), text) << column;
     }
@@ -187,9 +189,9 @@ TEST_F(DesignerEditor, NavigationStopsAtEdgesAndWrapsColoursAndSprites) {
 
 TEST_F(DesignerEditor, ExactlyOneOfEachMarkAfterAnySequenceOfKeys) {
     createAndEdit("marks");
-    const std::vector<std::string> sequence = {"RIGHT", "RIGHT", "DOWN", "Q", "Q", "A", ",", "UP",  "0",     "5",
-                                               "A",     "A",     "A",    "<", "F", "RIGHT", "DOWN", "SPACE", ">", "LEFT",
-                                               "B",     "LEFT",  "ESC",  "Q", "3", "3",     "DOWN", "A",     "A", "A"};
+    const std::vector<std::string> sequence = {
+        "RIGHT", "RIGHT", "DOWN",  "Q", "Q",    "A", ",",    "UP",  "0", "5", "A", "A",    "A", "<", "F",
+        "RIGHT", "DOWN",  "SPACE", ">", "LEFT", "B", "LEFT", "ESC", "Q", "3", "3", "DOWN", "A", "A", "A"};
     for (const std::string& k : sequence) {
         key(k);
     }
@@ -267,7 +269,7 @@ TEST_F(DesignerEditor, TheBackgroundShowsThroughTransparentPixels) {
     key("SPACE");  // white on sprite 2 at (3, 2)
     key("1");
     repeat("Q", 11);  // colour 4
-    key("SPACE");      // red background at (3, 2)
+    key("SPACE");     // red background at (3, 2)
     const auto background = snap();
     key("5");
     repeat("A", 10);  // colour 14

@@ -50,9 +50,10 @@ Bytes withTail(Bytes bytes, std::size_t size) {
 
 TEST_F(DesignerSaving, ASessionFromNothingToADrawnSetReadBackAgain) {
     createAndEdit("art");
-    key("SPACE");  // white at (0, 0) of sprite 2
+    key("SPACE");     // white at (0, 0) of sprite 2
     repeat("Q", 11);  // colour 4
-    for (const char* k : {"RIGHT", "RIGHT", "DOWN", "DOWN", "F", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "DOWN", "DOWN", "DOWN", "SPACE"}) {
+    for (const char* k :
+         {"RIGHT", "RIGHT", "DOWN", "DOWN", "F", "RIGHT", "RIGHT", "RIGHT", "RIGHT", "DOWN", "DOWN", "DOWN", "SPACE"}) {
         key(k);
     }
     for (const char* k : {"LEFT", "LEFT", "LEFT", "UP", "UP", "Q", "Q", "Q", "Q", "Q", "SPACE"}) {

@@ -49,11 +49,7 @@ TEST_F(DesignerFiles, NameEntryKeepsOnlyNameCharacters) {
         std::string shown;
     };
     const std::vector<Case> cases = {
-        {"abc", "ABC"},
-        {".,\\/ ", ""},
-        {"a.b,c\\d/e f", "ABCDEF"},
-        {"abcdefghij", "ABCDEFGH"},
-        {"*?:!~", "*?:!~"},
+        {"abc", "ABC"}, {".,\\/ ", ""}, {"a.b,c\\d/e f", "ABCDEF"}, {"abcdefghij", "ABCDEFGH"}, {"*?:!~", "*?:!~"},
     };
     std::vector<std::size_t> shots;
     for (const Case& c : cases) {

@@ -47,7 +47,8 @@ TEST_F(DesignerToGame, TheGameLoadsEveryPixelTheDesignerShowed) {
         ASSERT_EQ(image.height, 17);
         for (int y = 0; y < 17; ++y) {
             for (int x = 0; x < 20; ++x) {
-                ASSERT_EQ(image.pixels[static_cast<std::size_t>(y * 20 + x)], s.pixel(previewPixelX(n, x), previewPixelY(y)))
+                ASSERT_EQ(image.pixels[static_cast<std::size_t>(y * 20 + x)],
+                          s.pixel(previewPixelX(n, x), previewPixelY(y)))
                     << "sprite " << n << " at " << x << "," << y;
             }
         }

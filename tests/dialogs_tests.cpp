@@ -15,7 +15,6 @@ namespace {
 
 using test::PlayTest;
 
-
 const std::string kTop = "\xda" + std::string(36, '\xc4') + "\xbf";
 const std::string kSide = "\xb3" + std::string(36, ' ') + "\xb3";
 const std::string kBottom = "\xc0" + std::string(36, '\xc4') + "\xd9";
@@ -49,9 +48,9 @@ TEST_F(Dialogs, ConfirmationTakesYesOnlyFromYAndLeavesPage0Untouched) {
         std::vector<std::string> keys;
         bool answer;
     };
-    for (const Case& c : {Case{{"Y"}, true}, Case{{"y"}, true}, Case{{"N"}, false}, Case{{"n"}, false},
-                          Case{{"\x1b"}, false}, Case{{"X", std::string("\0H", 2), " ", "y"}, true},
-                          Case{{"Q", "N"}, false}}) {
+    for (const Case& c :
+         {Case{{"Y"}, true}, Case{{"y"}, true}, Case{{"N"}, false}, Case{{"n"}, false}, Case{{"\x1b"}, false},
+          Case{{"X", std::string("\0H", 2), " ", "y"}, true}, Case{{"Q", "N"}, false}}) {
         const Page before = page0();
         Page asked{};
         bool seen = false;
@@ -145,8 +144,8 @@ TEST(GameOver, AnswersYesNoAndEscapeIgnoringOtherKeys) {
         bool playAgain;
         std::size_t keysLeft;
     };
-    for (const Case& c : {Case{{"y"}, true, 0}, Case{{"Y"}, true, 0}, Case{{"n"}, false, 0},
-                          Case{{"\x1b"}, false, 0}, Case{{"A", "\r", "N", "Y"}, false, 1}}) {
+    for (const Case& c : {Case{{"y"}, true, 0}, Case{{"Y"}, true, 0}, Case{{"n"}, false, 0}, Case{{"\x1b"}, false, 0},
+                          Case{{"A", "\r", "N", "Y"}, false, 1}}) {
         const GameOverRun run = runGameOver(1, c.keys);
         EXPECT_EQ(run.playAgain, c.playAgain) << c.keys.front();
         EXPECT_EQ(run.keysLeft, c.keysLeft) << c.keys.front();

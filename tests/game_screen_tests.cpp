@@ -11,7 +11,6 @@ namespace {
 
 using test::PlayTest;
 
-
 TEST_F(PlayTest, TileCodesDrawTheirSlotsAndUnknownCodesNothing) {
     Screen& screen = platform.screen();
     struct Case {
@@ -85,16 +84,16 @@ TEST_F(PlayTest, GameScreenLayout) {
     struct Pixel {
         int x, y, colour;
     };
-    for (const Pixel& px : {Pixel{0, 175, 15}, Pixel{1, 175, 15}, Pixel{320, 0, 15}, Pixel{320, 1, 15},
-                            Pixel{639, 175, 8}, Pixel{638, 175, 8}, Pixel{320, 349, 8}, Pixel{320, 348, 8},
-                            Pixel{0, 0, 15}, Pixel{639, 349, 8}, Pixel{2, 175, 7}, Pixel{637, 347, 7},
-                            Pixel{50, 200, 7},
-                            // well border: three outlines
-                            Pixel{109, 19, 8}, Pixel{310, 326, 8}, Pixel{200, 19, 8}, Pixel{108, 200, 7},
-                            Pixel{107, 17, 15}, Pixel{312, 328, 15}, Pixel{107, 200, 15}, Pixel{106, 200, 7},
-                            Pixel{105, 15, 8}, Pixel{314, 330, 8}, Pixel{314, 100, 8}, Pixel{315, 100, 7},
-                            // the well itself is not drawn here
-                            Pixel{110, 20, 7}, Pixel{309, 325, 7}}) {
+    for (const Pixel& px :
+         {Pixel{0, 175, 15}, Pixel{1, 175, 15}, Pixel{320, 0, 15}, Pixel{320, 1, 15}, Pixel{639, 175, 8},
+          Pixel{638, 175, 8}, Pixel{320, 349, 8}, Pixel{320, 348, 8}, Pixel{0, 0, 15}, Pixel{639, 349, 8},
+          Pixel{2, 175, 7}, Pixel{637, 347, 7}, Pixel{50, 200, 7},
+          // well border: three outlines
+          Pixel{109, 19, 8}, Pixel{310, 326, 8}, Pixel{200, 19, 8}, Pixel{108, 200, 7}, Pixel{107, 17, 15},
+          Pixel{312, 328, 15}, Pixel{107, 200, 15}, Pixel{106, 200, 7}, Pixel{105, 15, 8}, Pixel{314, 330, 8},
+          Pixel{314, 100, 8}, Pixel{315, 100, 7},
+          // the well itself is not drawn here
+          Pixel{110, 20, 7}, Pixel{309, 325, 7}}) {
         EXPECT_EQ(screen.pixel(px.x, px.y), px.colour) << px.x << "," << px.y;
     }
 
@@ -136,8 +135,8 @@ TEST_F(PlayTest, SpriteSetNameIsCentredAboutColumn69) {
         const char* name;
         int column;
     };
-    for (const Case& c : {Case{"ABCDEFGH", 65}, Case{"Default", 66}, Case{"ABCDE", 66}, Case{"AB", 68},
-                          Case{"A", 68}}) {
+    for (const Case& c :
+         {Case{"ABCDEFGH", 65}, Case{"Default", 66}, Case{"ABCDE", 66}, Case{"AB", 68}, Case{"A", 68}}) {
         game.spriteSetName = c.name;
         drawGameScreen(game);
         const int length = static_cast<int>(std::string(c.name).size());

@@ -58,7 +58,8 @@ TEST(PlayEffect, SweepsPlayTheirTonesInOrder) {
         std::size_t tones;
         double first, last;
     };
-    const std::vector<Case> cases = {{1, 48, 50, 990}, {2, 48, 1000, 60}, {3, 21, 100, 500}, {4, 21, 500, 100}, {5, 190, 1200, 40}};
+    const std::vector<Case> cases = {
+        {1, 48, 50, 990}, {2, 48, 1000, 60}, {3, 21, 100, 500}, {4, 21, 500, 100}, {5, 190, 1200, 40}};
     for (const Case& c : cases) {
         HeadlessPlatform p;
         playEffect(p, 1, c.effect);
@@ -93,7 +94,8 @@ TEST(PlayEffect, FallingSweepStopsBeforePassingItsEnd) {
 }
 
 TEST(PlayEffect, SilentUnlessSoundsAreOnAndTheEffectExists) {
-    for (auto [soundsOn, effect] : std::vector<std::pair<double, int>>{{0, 1}, {2, 1}, {0.5, 5}, {1, 6}, {0, 6}, {1, 0}}) {
+    for (auto [soundsOn, effect] :
+         std::vector<std::pair<double, int>>{{0, 1}, {2, 1}, {0.5, 5}, {1, 6}, {0, 6}, {1, 0}}) {
         HeadlessPlatform p;
         const double before = p.elapsed();
         playEffect(p, soundsOn, effect);
@@ -116,7 +118,10 @@ TEST(CentreText, PrintsFromTheCentringColumnAndEndsTheLine) {
         int column;
     };
     const std::vector<Case> cases = {
-        {" PRESS SPACE TO VIEW HIGH SCORES ", 24}, {"HOW TO PLAY", 36}, {" M A I N   M E N U", 32}, {"GLOMBA ZORB!", 35},
+        {" PRESS SPACE TO VIEW HIGH SCORES ", 24},
+        {"HOW TO PLAY", 36},
+        {" M A I N   M E N U", 32},
+        {"GLOMBA ZORB!", 35},
     };
     for (const Case& c : cases) {
         Screen s;

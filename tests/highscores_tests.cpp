@@ -66,7 +66,8 @@ protected:
 
 TEST_F(HighScoresTest, PlaceIsTheBestEntryTheScoreReaches) {
     const HighScoreTable table = defaultHighScores();
-    const std::pair<double, int> cases[] = {{4000, 5}, {20000, 1}, {3999, 0}, {12000, 3}, {12001, 3}, {1e6, 1}, {-5, 0}};
+    const std::pair<double, int> cases[] = {{4000, 5},  {20000, 1}, {3999, 0}, {12000, 3},
+                                            {12001, 3}, {1e6, 1},   {-5, 0}};
     for (auto [score, place] : cases) {
         EXPECT_EQ(highScorePlace(table, score), place) << score;
     }
@@ -98,14 +99,11 @@ TEST_F(HighScoresTest, TableScreenLayoutSweepAndPagesRestored) {
 
     EXPECT_EQ(test::textAt(table, 8, 9, 65), "Rank    Name                   Lines      Score        Sprite Set");
     EXPECT_EQ(test::textColourAt(table, 8, 9), 7);
-    EXPECT_EQ(test::textAt(table, 10, 10, 62),
-              " 1     Glomba The King!         140        20000      Default ");
+    EXPECT_EQ(test::textAt(table, 10, 10, 62), " 1     Glomba The King!         140        20000      Default ");
     EXPECT_EQ(test::textColourAt(table, 10, 11), 14);
-    EXPECT_EQ(test::textAt(table, 13, 10, 62),
-              " 2     WWWWWWWWWWWWWWWWWWWW     120        16000      Default ");
+    EXPECT_EQ(test::textAt(table, 13, 10, 62), " 2     WWWWWWWWWWWWWWWWWWWW     120        16000      Default ");
     EXPECT_EQ(test::textColourAt(table, 13, 11), 7);
-    EXPECT_EQ(test::textAt(table, 19, 10, 62),
-              " 5     Mudger the NOT cool       30         4000      Default ");
+    EXPECT_EQ(test::textAt(table, 19, 10, 62), " 5     Mudger the NOT cool       30         4000      Default ");
     EXPECT_EQ(test::textAt(table, 23, 24, 35), " PRESS ANY KEY TO EXIT HIGH SCORES ");
     EXPECT_EQ(test::textColourAt(table, 23, 25), 15);
     // The title picture is the background: grey edge, black panel.
@@ -150,12 +148,8 @@ TEST_F(HighScoresTest, NameBoxLayout) {
     EXPECT_EQ(test::textColourAt(boxPage, 8, 30), 12);
     EXPECT_EQ(test::textColourAt(boxPage, 16, 56), 12);
     const std::pair<int, std::string> lines[] = {
-        {9, "   YOU GOT A HIGH SCORE!  "},
-        {10, std::string(26, ' ')},
-        {11, "   PLEASE ENTER YOUR NAME:"},
-        {12, std::string(26, ' ')},
-        {14, std::string(26, ' ')},
-        {15, "   (PRESS ENTER WHEN DONE)"},
+        {9, "   YOU GOT A HIGH SCORE!  "}, {10, std::string(26, ' ')}, {11, "   PLEASE ENTER YOUR NAME:"},
+        {12, std::string(26, ' ')},        {14, std::string(26, ' ')}, {15, "   (PRESS ENTER WHEN DONE)"},
     };
     for (const auto& [row, line] : lines) {
         EXPECT_EQ(test::textAt(boxPage, row, 27, 26), line) << row;
@@ -182,7 +176,8 @@ TEST_F(HighScoresTest, NameEditingRules) {
     game().settings.soundsOn = 1;
     // Backspace on an empty name, arrows and F1 ignored, 127 accepted, the
     // 21st character dropped but clicked.
-    const std::string keys = std::string("\b") + '\0' + "H" + '\0' + ";" + "abcdefghijklmnopqrs\x7f" + "XY" + "\b" + "z\r";
+    const std::string keys =
+        std::string("\b") + '\0' + "H" + '\0' + ";" + "abcdefghijklmnopqrs\x7f" + "XY" + "\b" + "z\r";
     const std::string line = enter(5000, keys);
     const std::string expected = std::string("abcdefghijklmnopqrsz");
     EXPECT_EQ(game().highScores.entries[4].name, expected);

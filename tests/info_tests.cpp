@@ -96,7 +96,8 @@ bool windowAfterSteps(const Page& page, int steps) {
         if (line < 0 || line >= static_cast<int>(roll.size())) {
             return 0;
         }
-        return typeset(roll[static_cast<std::size_t>(line)])[static_cast<std::size_t>(row)][static_cast<std::size_t>(x)];
+        return typeset(
+            roll[static_cast<std::size_t>(line)])[static_cast<std::size_t>(row)][static_cast<std::size_t>(x)];
     };
     for (int y = 84; y <= 300; ++y) {
         for (int x = 0; x < 300; ++x) {

@@ -131,8 +131,8 @@ TEST_F(MenuTest, ArrowsWrapAroundAndClickOnlyWithSoundsOn) {
 TEST_F(MenuTest, EnterPicksTheHighlightedItemAfterItsEffect) {
     game().settings.soundsOn = 1;
     const std::pair<int, NextScreen> cases[] = {
-        {0, NextScreen::NewGame},       {1, NextScreen::HowToPlay}, {2, NextScreen::ChangeSprites},
-        {3, NextScreen::Options},       {4, NextScreen::ExitProgram},
+        {0, NextScreen::NewGame}, {1, NextScreen::HowToPlay},   {2, NextScreen::ChangeSprites},
+        {3, NextScreen::Options}, {4, NextScreen::ExitProgram},
     };
     for (auto [downs, next] : cases) {
         platform().clearTones();

@@ -46,10 +46,12 @@ TEST(PathFrames, SunkenPanelLinesPaintExactlyTheirEdges) {
     const std::vector<Case> cases = {
         {"C8BM19,301U252R601BF1C15D252L601",
          {{19, 49, 19, 301, 8}, {19, 49, 620, 49, 8}, {621, 50, 621, 302, 15}, {20, 302, 621, 302, 15}},
-         20, 302},
+         20,
+         302},
         {"C8BM20,300U250R599BF1C15D250L599",
          {{20, 50, 20, 300, 8}, {20, 50, 619, 50, 8}, {620, 51, 620, 301, 15}, {21, 301, 620, 301, 15}},
-         21, 301},
+         21,
+         301},
     };
     for (const Case& c : cases) {
         Screen s;

@@ -225,10 +225,18 @@ TEST(HeadlessKeyboard, ScriptKeysGiveKeyTextsAndPortBytes) {
         int make;
     };
     const std::vector<Case> cases = {
-        {"UP", std::string("\0H", 2), 72},  {"DOWN", std::string("\0P", 2), 80}, {"LEFT", std::string("\0K", 2), 75},
-        {"RIGHT", std::string("\0M", 2), 77}, {"F1", std::string("\0;", 2), 59},  {"F10", std::string("\0D", 2), 68},
-        {"HOME", std::string("\0G", 2), 71}, {"DEL", std::string("\0S", 2), 83},  {"ENTER", "\r", 28},
-        {"ESC", "\x1b", 1},                  {"BACKSPACE", "\b", 14},            {"TAB", "\t", 15},
+        {"UP", std::string("\0H", 2), 72},
+        {"DOWN", std::string("\0P", 2), 80},
+        {"LEFT", std::string("\0K", 2), 75},
+        {"RIGHT", std::string("\0M", 2), 77},
+        {"F1", std::string("\0;", 2), 59},
+        {"F10", std::string("\0D", 2), 68},
+        {"HOME", std::string("\0G", 2), 71},
+        {"DEL", std::string("\0S", 2), 83},
+        {"ENTER", "\r", 28},
+        {"ESC", "\x1b", 1},
+        {"BACKSPACE", "\b", 14},
+        {"TAB", "\t", 15},
     };
     for (const Case& c : cases) {
         std::string text;

@@ -42,9 +42,7 @@ inline int slotAt(const Page& page, int x, int y) {
 }
 
 // The slot shown at playfield cell (column, row) of the page.
-inline int slotOfCell(const Page& page, int column, int row) {
-    return slotAt(page, 110 + 20 * column, 20 + 17 * row);
-}
+inline int slotOfCell(const Page& page, int column, int row) { return slotAt(page, 110 + 20 * column, 20 + 17 * row); }
 
 // Slot drawn for each tile code.
 constexpr int kEmptySlot = 9;

@@ -108,9 +108,9 @@ TEST_F(GameStep, FallsAndLocksSoundOnlyWithSoundsOn) {
         double soundsOn;
         std::vector<Tone> tones;
     };
-    for (const Case& c : {Case{false, 8, 1, {{100, 0.2}}}, Case{true, 8, 1, {{100, 0.2}}},
-                          Case{false, 16, 1, {{200, 1}, {100, 0.2}}}, Case{true, 16, 1, {{200, 1}, {100, 0.2}}},
-                          Case{false, 16, 0, {}}, Case{true, 8, 0, {}}}) {
+    for (const Case& c :
+         {Case{false, 8, 1, {{100, 0.2}}}, Case{true, 8, 1, {{100, 0.2}}}, Case{false, 16, 1, {{200, 1}, {100, 0.2}}},
+          Case{true, 16, 1, {{200, 1}, {100, 0.2}}}, Case{false, 16, 0, {}}, Case{true, 8, 0, {}}}) {
         start(120, 4, c.anchorY);
         game.settings.soundsOn = c.soundsOn;
         platform.clearTones();
@@ -150,8 +150,8 @@ TEST_F(GameStep, ALandingAtTheTopEndsTheGameUnlockedOneBelowLocks) {
         int columnFilledFrom;
         StepOutcome outcome;
     };
-    for (const Case& c : {Case{0, StepOutcome::GameOver}, Case{1, StepOutcome::GameOver},
-                          Case{2, StepOutcome::Continue}}) {
+    for (const Case& c :
+         {Case{0, StepOutcome::GameOver}, Case{1, StepOutcome::GameOver}, Case{2, StepOutcome::Continue}}) {
         start(20);
         for (int y = c.columnFilledFrom; y <= 17; ++y) {
             game.playfield.setCell(4, y, 5);
@@ -190,9 +190,9 @@ TEST_F(GameStep, TypedCommandsTurnThePieceAndSwitchSounds) {
         int rotationAfter;
         double soundsAfter;
     };
-    for (const Case& c : {Case{"<", 1, 0}, Case{",", 1, 0}, Case{kUp, 1, 0}, Case{">", 3, 0}, Case{".", 3, 0},
-                          Case{"S", 2, 1}, Case{"s", 2, 1}, Case{std::string("\0K", 2), 2, 0},
-                          Case{std::string("\0P", 2), 2, 0}, Case{"X", 2, 0}}) {
+    for (const Case& c :
+         {Case{"<", 1, 0}, Case{",", 1, 0}, Case{kUp, 1, 0}, Case{">", 3, 0}, Case{".", 3, 0}, Case{"S", 2, 1},
+          Case{"s", 2, 1}, Case{std::string("\0K", 2), 2, 0}, Case{std::string("\0P", 2), 2, 0}, Case{"X", 2, 0}}) {
         start(120, 5, 8);
         erasePiece(game);
         placePiece(1, 2, 5, 8);

@@ -55,7 +55,9 @@ private:
 const Page& shownPage(HeadlessPlatform& p) { return p.screen().page(p.screen().visiblePage()); }
 
 Driver::Condition shows(int row, int column, const std::string& text) {
-    return [=](HeadlessPlatform& p) { return test::textAt(shownPage(p), row, column, static_cast<int>(text.size())) == text; };
+    return [=](HeadlessPlatform& p) {
+        return test::textAt(shownPage(p), row, column, static_cast<int>(text.size())) == text;
+    };
 }
 
 Driver::Condition menuShown() { return shows(9, 32, " M A I N   M E N U"); }
@@ -161,10 +163,11 @@ TEST_F(ProgramTest, HowToPlayPageAndBack) {
     Page page{};
     Driver d;
     d.when(menuShown(), keys(kDown + "\r"))
-        .when(shows(9, 30, "H O W   T O   P L A Y"), [&](HeadlessPlatform& p) {
-            page = shownPage(p);
-            p.pushKey("\x1b");  // any key closes it, Esc too
-        })
+        .when(shows(9, 30, "H O W   T O   P L A Y"),
+              [&](HeadlessPlatform& p) {
+                  page = shownPage(p);
+                  p.pushKey("\x1b");  // any key closes it, Esc too
+              })
         .when(menuShown(), keys("\x1b"));
     run(d);
     EXPECT_EQ(test::textAt(page, 12, 31, 25), "= MOVE BLOCK LEFT & RIGHT");
@@ -177,15 +180,17 @@ TEST_F(ProgramTest, CreditsStartOnCAndAfterTenIdleSeconds) {
     const auto creditsShown = shows(23, 24, "  PRESS ANY KEY TO EXIT CREDITS  ");
     Driver d;
     d.when(menuShown(), keys("C"))
-        .when(creditsShown, [&](HeadlessPlatform& p) {
-            creditsAt[0] = p.elapsed();
-            p.pushKey("x");
-        })
+        .when(creditsShown,
+              [&](HeadlessPlatform& p) {
+                  creditsAt[0] = p.elapsed();
+                  p.pushKey("x");
+              })
         .when(shows(23, 24, " PRESS SPACE TO VIEW HIGH SCORES "), [&](HeadlessPlatform& p) { menuAt = p.elapsed(); })
-        .when(creditsShown, [&](HeadlessPlatform& p) {
-            creditsAt[1] = p.elapsed();
-            p.pushKey("x");
-        })
+        .when(creditsShown,
+              [&](HeadlessPlatform& p) {
+                  creditsAt[1] = p.elapsed();
+                  p.pushKey("x");
+              })
         .when(menuShown(), keys("\x1b"));
     run(d);
     ASSERT_GT(menuAt, 0);
@@ -200,18 +205,21 @@ TEST_F(ProgramTest, HighScoreIsEnteredSavedAndShownAgainAfterARestart) {
     writeFile("GZORB.DAT", {});
     Page table{};
     Driver d;
-    d.when(menuShown(), [](HeadlessPlatform& p) {
-         p.pushKey("\r");
-         p.pressScan(80);  // hold the down arrow: the pieces pile up fast
-     })
-        .when(shows(9, 30, "YOU GOT A HIGH SCORE!"), [](HeadlessPlatform& p) {
-            p.releaseScan(80);
-            p.typeText("Pat E2E\r");
-        })
-        .when(shows(23, 24, " PRESS ANY KEY TO EXIT HIGH SCORES "), [&](HeadlessPlatform& p) {
-            table = shownPage(p);
-            p.pushKey("x");
-        })
+    d.when(menuShown(),
+           [](HeadlessPlatform& p) {
+               p.pushKey("\r");
+               p.pressScan(80);  // hold the down arrow: the pieces pile up fast
+           })
+        .when(shows(9, 30, "YOU GOT A HIGH SCORE!"),
+              [](HeadlessPlatform& p) {
+                  p.releaseScan(80);
+                  p.typeText("Pat E2E\r");
+              })
+        .when(shows(23, 24, " PRESS ANY KEY TO EXIT HIGH SCORES "),
+              [&](HeadlessPlatform& p) {
+                  table = shownPage(p);
+                  p.pushKey("x");
+              })
         .when(shows(14, 33, "PLAY AGAIN?[Y/N]"), keys("n"))
         .when(menuShown(), keys("\x1b"));
     run(d);
@@ -231,10 +239,11 @@ TEST_F(ProgramTest, HighScoreIsEnteredSavedAndShownAgainAfterARestart) {
     Page shownAgain{};
     Driver d2;
     d2.when(menuShown(), keys(" "))
-        .when(shows(23, 24, " PRESS ANY KEY TO EXIT HIGH SCORES "), [&](HeadlessPlatform& p) {
-            shownAgain = shownPage(p);
-            p.pushKey("x");
-        })
+        .when(shows(23, 24, " PRESS ANY KEY TO EXIT HIGH SCORES "),
+              [&](HeadlessPlatform& p) {
+                  shownAgain = shownPage(p);
+                  p.pushKey("x");
+              })
         .when(menuShown(), keys("\x1b"));
     again.setPollHook([&d2](HeadlessPlatform& p) { d2(p); });
     runGzorb(again, "");

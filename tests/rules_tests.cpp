@@ -177,8 +177,8 @@ TEST_F(PlayTest, SpawnTakesTheNextKindAndFillsTheNextBox) {
                     inPreview = inPreview || (p.x == c && p.y == r);
                 }
                 const int expected = hideNext == 1 ? test::kHiddenSlot
-                                     : inPreview  ? test::slotOfKind(game.state.nextKind)
-                                                  : test::kEmptySlot;
+                                     : inPreview   ? test::slotOfKind(game.state.nextKind)
+                                                   : test::kEmptySlot;
                 EXPECT_EQ(test::slotAt(page0(), 532 + 20 * c, 138 + 17 * r), expected)
                     << "hideNext " << hideNext << " cell " << c << "," << r;
             }

@@ -30,8 +30,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         static int serial = 0;
-        dir_ = fs::temp_directory_path() /
-               ("gzorb-sdl-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        dir_ = fs::temp_directory_path() / ("gzorb-sdl-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
         fs::create_directories(dir_);
         previous_ = fs::current_path();
         fs::current_path(dir_);
@@ -279,9 +278,9 @@ TEST(SdlWindowSize, LargestWholeMultipleThatFitsAndLetterbox) {
         int width;
         int height;
     };
-    for (Case c : {Case{true, 1920, 1080, 1280, 960}, Case{false, 1920, 1080, 1280, 700},
-                   Case{true, 3840, 2160, 2560, 1920}, Case{true, 1024, 768, 640, 480},
-                   Case{true, 656, 400, 448, 336}}) {
+    for (Case c :
+         {Case{true, 1920, 1080, 1280, 960}, Case{false, 1920, 1080, 1280, 700}, Case{true, 3840, 2160, 2560, 1920},
+          Case{true, 1024, 768, 640, 480}, Case{true, 656, 400, 448, 336}}) {
         const SDL_Point size = windowSizeFor(0, c.aspect, c.desktopWidth, c.desktopHeight);
         EXPECT_EQ(size.x, c.width) << c.desktopWidth << "x" << c.desktopHeight;
         EXPECT_EQ(size.y, c.height) << c.desktopWidth << "x" << c.desktopHeight;

@@ -22,7 +22,8 @@ Bytes settingsBytes(std::int16_t sounds, std::int16_t view, std::int16_t save) {
 }
 
 std::string textOf(const Bytes& b, std::size_t pos, std::size_t length) {
-    return std::string(b.begin() + static_cast<std::ptrdiff_t>(pos), b.begin() + static_cast<std::ptrdiff_t>(pos + length));
+    return std::string(b.begin() + static_cast<std::ptrdiff_t>(pos),
+                       b.begin() + static_cast<std::ptrdiff_t>(pos + length));
 }
 
 void expectDefaults(const Game& game) {
@@ -97,11 +98,10 @@ TEST_F(SettingsFileTest, SettingsRangeChecksAndViewFlags) {
         double soundsOn, hideNext, fast, saveSettings;
     };
     const Case cases[] = {
-        {7, -1, 2, 1, 0, 0, 0},    // every value out of range
-        {-1, 4, -5, 1, 0, 0, 0},
-        {0, 3, 1, 0, 1, 1, 1},     // both view bits
-        {1, 2, 0, 1, 0, 1, 0},     // FAST only
-        {0, 1, 0, 0, 1, 0, 0},     // next hidden only
+        {7, -1, 2, 1, 0, 0, 0},                          // every value out of range
+        {-1, 4, -5, 1, 0, 0, 0}, {0, 3, 1, 0, 1, 1, 1},  // both view bits
+        {1, 2, 0, 1, 0, 1, 0},                           // FAST only
+        {0, 1, 0, 0, 1, 0, 0},                           // next hidden only
     };
     for (const Case& c : cases) {
         writeFile("GZORB.DAT", settingsBytes(c.sounds, c.view, c.save));

@@ -89,8 +89,10 @@ TEST_F(SpriteLoading, StandardSetShowsItsBoxAndFillsTheTable) {
 }
 
 TEST_F(SpriteLoading, FailedNameIsShownWithItsExtension) {
-    for (auto [failed, shown] : std::vector<std::pair<std::string, std::string>>{
-             {"MYSET", "MYSET.GZB NOT loaded"}, {"MYSET.GZB", "MYSET.GZB NOT loaded"}, {"MYSET.DAT", "MYSET.DAT NOT loaded"}}) {
+    for (auto [failed, shown] :
+         std::vector<std::pair<std::string, std::string>>{{"MYSET", "MYSET.GZB NOT loaded"},
+                                                          {"MYSET.GZB", "MYSET.GZB NOT loaded"},
+                                                          {"MYSET.DAT", "MYSET.DAT NOT loaded"}}) {
         EXPECT_EQ(loadSprites(game_, "", failed), SpriteLoadStatus::StandardSetLoaded);
         EXPECT_EQ(row17(shown.size()), shown) << failed;
         EXPECT_EQ(textColourAt(page0(), 17, centreColumn(shown.size())), 13);
@@ -231,8 +233,7 @@ TEST_F(SpriteLoading, SwitchingSetsTheStatusAndTheSetName) {
         EXPECT_EQ(game_.spriteLoadStatus, c.status) << c.name;
         EXPECT_EQ(game_.spriteSetName, c.setName) << c.name;
         EXPECT_EQ(row17(c.row17.size()), c.row17) << c.name;
-        EXPECT_EQ(textAt(page0(), 17, 28, 25).find_first_not_of(' ') == std::string::npos, c.row17.empty())
-            << c.name;
+        EXPECT_EQ(textAt(page0(), 17, 28, 25).find_first_not_of(' ') == std::string::npos, c.row17.empty()) << c.name;
     }
 }
 

@@ -29,7 +29,7 @@ const std::vector<LetterBox> kLetterBoxes = {
 // seen with a one-pixel margin so that the outside of the letter is the one
 // region touching the margin.
 struct Regions {
-    int outsideColours = 0;  // bit per colour found outside the letter
+    int outsideColours = 0;            // bit per colour found outside the letter
     std::vector<int> enclosedColours;  // per enclosed region: bit per colour
 };
 
@@ -203,7 +203,8 @@ TEST(StartupTitle, BareTitleOnPageOneThenTheFinishedScreenOnPageZero) {
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
             const bool inTitle = y >= 11 * 14 && y < 12 * 14 && x >= 34 * 8 && x < 46 * 8;
-            elsewhere += !inTitle && bare[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] != 0;
+            elsewhere +=
+                !inTitle && bare[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] != 0;
         }
     }
     EXPECT_EQ(elsewhere, 0);

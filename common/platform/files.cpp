@@ -25,7 +25,7 @@ std::string upper(std::string s) {
 }
 
 bool isRegularFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -199,7 +199,7 @@ std::optional<std::vector<std::string>> Files::list(const std::string& pattern) 
 }
 
 std::uint64_t Files::freeBytes() const {
-    struct statvfs st{};
+    struct statvfs st {};
     if (::statvfs(directory_.c_str(), &st) != 0) {
         return 0;
     }

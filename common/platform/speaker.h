@@ -86,14 +86,14 @@ private:
     std::int64_t lastEnd_ = 0;
 
     // The segment being played and the oscillator state.
-    bool playing_ = false;       // a segment is entered and sounding
+    bool playing_ = false;  // a segment is entered and sounding
     std::int64_t playingEnd_ = 0;
     double frequencyHz_ = 0;
-    double phase_ = 0;           // of the fundamental, in cycles [0, 1)
+    double phase_ = 0;  // of the fundamental, in cycles [0, 1)
     double phaseStep_ = 0;
     bool fadingIn_ = false;
     std::int64_t fadeInStart_ = 0;
-    bool stopping_ = false;      // closing fade decided for this segment
+    bool stopping_ = false;  // closing fade decided for this segment
     std::vector<double> sine_, cosine_, stepCos_, stepSin_, weight_;
 };
 

@@ -132,12 +132,8 @@ void HeadlessPlatform::runScript() {
                 pushKey(step.key);
                 pressScan(step.scanCode);
                 break;
-            case ScriptStep::Kind::Release:
-                releaseScan(step.scanCode);
-                break;
-            case ScriptStep::Kind::Png:
-                writePagePng(step.path, screen_.page(screen_.visiblePage()));
-                break;
+            case ScriptStep::Kind::Release: releaseScan(step.scanCode); break;
+            case ScriptStep::Kind::Png: writePagePng(step.path, screen_.page(screen_.visiblePage())); break;
             case ScriptStep::Kind::End:
                 requestQuit();
                 scriptEnded_ = true;
@@ -153,14 +149,14 @@ bool keyByName(const std::string& name, std::string& keyText, std::uint8_t& make
         std::uint8_t make;
     };
     static const std::vector<Named> kNames = {
-        {"ENTER", "\r", 28},          {"ESC", "\x1b", 1},           {"SPACE", " ", 57},
-        {"BACKSPACE", "\b", 14},      {"TAB", "\t", 15},            {"UP", extended('H'), 72},
-        {"DOWN", extended('P'), 80},  {"LEFT", extended('K'), 75},  {"RIGHT", extended('M'), 77},
-        {"HOME", extended('G'), 71},  {"END", extended('O'), 79},   {"PGUP", extended('I'), 73},
-        {"PGDN", extended('Q'), 81},  {"INS", extended('R'), 82},   {"DEL", extended('S'), 83},
-        {"F1", extended(';'), 59},    {"F2", extended('<'), 60},    {"F3", extended('='), 61},
-        {"F4", extended('>'), 62},    {"F5", extended('?'), 63},    {"F6", extended('@'), 64},
-        {"F7", extended('A'), 65},    {"F8", extended('B'), 66},    {"F9", extended('C'), 67},
+        {"ENTER", "\r", 28},         {"ESC", "\x1b", 1},          {"SPACE", " ", 57},
+        {"BACKSPACE", "\b", 14},     {"TAB", "\t", 15},           {"UP", extended('H'), 72},
+        {"DOWN", extended('P'), 80}, {"LEFT", extended('K'), 75}, {"RIGHT", extended('M'), 77},
+        {"HOME", extended('G'), 71}, {"END", extended('O'), 79},  {"PGUP", extended('I'), 73},
+        {"PGDN", extended('Q'), 81}, {"INS", extended('R'), 82},  {"DEL", extended('S'), 83},
+        {"F1", extended(';'), 59},   {"F2", extended('<'), 60},   {"F3", extended('='), 61},
+        {"F4", extended('>'), 62},   {"F5", extended('?'), 63},   {"F6", extended('@'), 64},
+        {"F7", extended('A'), 65},   {"F8", extended('B'), 66},   {"F9", extended('C'), 67},
         {"F10", extended('D'), 68},
     };
     for (const Named& n : kNames) {

@@ -29,9 +29,9 @@ struct ScriptStep {
     enum class Kind { Key, Press, Release, Png, End };
     double atSeconds = 0;
     Kind kind = Kind::Key;
-    std::string key;       // Key: key text for the buffer; Press/Release: unused
+    std::string key;            // Key: key text for the buffer; Press/Release: unused
     std::uint8_t scanCode = 0;  // Press/Release: the port byte's make code
-    std::string path;      // Png: file to write
+    std::string path;           // Png: file to write
 };
 
 class HeadlessPlatform : public Platform {

@@ -42,8 +42,7 @@ SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) {
     // A changed rate is synthesised directly. The block size is left to SDL
     // to adapt: letting the driver change it has been seen to hand the
     // callback more bytes than its buffer holds.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
         std::fprintf(stderr, "%s: no sound: %s\n", programName.c_str(), SDL_GetError());
         return;
@@ -53,8 +52,8 @@ SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) {
     // the closing fade of the current one: that happens up to two callback
     // buffers ahead, plus the fade, after the caller's join tolerance.
     const double joinSeconds = std::chrono::duration<double>(kJoinTolerance).count();
-    const double needed = joinSeconds + SpeakerSynth::kFadeSeconds + 2.0 * have.samples / have.freq +
-                          kLatencyMarginSeconds;
+    const double needed =
+        joinSeconds + SpeakerSynth::kFadeSeconds + 2.0 * have.samples / have.freq + kLatencyMarginSeconds;
     leadInSamples_ = std::llround(std::max(kLeastLatencySeconds, needed) * have.freq);
     blockSamples_ = have.samples;
     lastFill_ = Clock::now();
@@ -81,8 +80,8 @@ SdlSpeaker::Clock::time_point SdlSpeaker::queue(double frequencyHz, double durat
         runTicks_ = 0;
     }
     runTicks_ += durationTicks;
-    runEnd_ = runStart_ + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(runTicks_ * kTickSeconds));
+    runEnd_ = runStart_ +
+              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runTicks_ * kTickSeconds));
     if (device_ != 0) {
         SDL_LockAudioDevice(device_);
         if (newRun) {
@@ -90,8 +89,8 @@ SdlSpeaker::Clock::time_point SdlSpeaker::queue(double frequencyHz, double durat
             // the time since the last one keeps the delay from call to sound
             // the same for every run instead of varying by up to a block.
             const double sinceFill = std::chrono::duration<double>(now - lastFill_).count();
-            const auto within = std::clamp<std::int64_t>(std::llround(sinceFill * synth_->sampleRate()), 0,
-                                                         blockSamples_);
+            const auto within =
+                std::clamp<std::int64_t>(std::llround(sinceFill * synth_->sampleRate()), 0, blockSamples_);
             synth_->startRun(leadInSamples_ + within);
         }
         synth_->addTone(frequencyHz, durationTicks);

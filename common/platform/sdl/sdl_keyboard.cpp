@@ -11,9 +11,7 @@ std::string extended(char scanChar) { return std::string(1, '\0') + scanChar; }
 bool isEnter(SDL_Scancode code) { return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER; }
 
 // Slot of an Enter key in HostKeyboard::enterForWindow_, -1 for other keys.
-int enterIndex(SDL_Scancode code) {
-    return code == SDL_SCANCODE_RETURN ? 0 : code == SDL_SCANCODE_KP_ENTER ? 1 : -1;
-}
+int enterIndex(SDL_Scancode code) { return code == SDL_SCANCODE_RETURN ? 0 : code == SDL_SCANCODE_KP_ENTER ? 1 : -1; }
 
 // The key text a key event itself contributes; "" for keys whose text
 // comes through text input, or that have none.

@@ -31,8 +31,8 @@ SDL_Point windowSizeFor(int scale, bool aspect, int usableWidth, int usableHeigh
     if (whole >= 1) {
         return {kScreenWidth * whole, height * whole};
     }
-    const double fit = std::max(0.1, std::min(static_cast<double>(roomWidth) / kScreenWidth,
-                                              static_cast<double>(roomHeight) / height));
+    const double fit = std::max(
+        0.1, std::min(static_cast<double>(roomWidth) / kScreenWidth, static_cast<double>(roomHeight) / height));
     return {static_cast<int>(std::lround(kScreenWidth * fit)), static_cast<int>(std::lround(height * fit))};
 }
 
@@ -54,8 +54,8 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect) {
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                               flags);
+    window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     if (window_ == nullptr) {
         throw sdlError("cannot open a window");
     }
