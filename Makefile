@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 ARGS       ?=
 
-.PHONY: play designer test bench build build-asan deps clean
+.PHONY: play designer test bench build build-asan deps format clean
 
 play: build
 	cd "$(CURDIR)" && ./$(BUILD)/gzorb $(ARGS)
@@ -31,6 +31,9 @@ test: build build-asan
 
 bench: build
 	./$(BUILD)/gzorb_bench
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)
