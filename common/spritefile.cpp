@@ -48,7 +48,7 @@ std::size_t readSpriteSheet(const Bytes& fileBytes, SpriteSheet& sheet) {
     return read;
 }
 
-Bytes spriteFileBytes(const SpriteSheet& sheet, const Bytes& existing) {
+Bytes spriteFileBytes(const SpriteSheet& sheet) {
     Bytes out(kSpriteFileSize, 0);
     std::copy(kSpriteSignature.begin(), kSpriteSignature.end(), out.begin());
     for (int sprite = 1; sprite <= kSheetSprites; ++sprite) {
@@ -57,9 +57,6 @@ Bytes spriteFileBytes(const SpriteSheet& sheet, const Bytes& existing) {
         }
     }
     out[kSpriteTrailingByte] = 0;
-    if (existing.size() > kSpriteFileSize) {
-        out.insert(out.end(), existing.begin() + kSpriteFileSize, existing.end());
-    }
     return out;
 }
 

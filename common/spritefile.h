@@ -72,9 +72,9 @@ std::uint8_t byteFromSheetValue(double value);
 // number of pixels read, 3400 for a complete file.
 std::size_t readSpriteSheet(const Bytes& fileBytes, SpriteSheet& sheet);
 
-// The content of the file after writing `sheet` over `existing` (the old
-// file's bytes, empty for a new file): the signature, the 3400 pixel
-// bytes, the trailing 0, then whatever `existing` held past offset 3405.
-Bytes spriteFileBytes(const SpriteSheet& sheet, const Bytes& existing = {});
+// The 3406 bytes written for `sheet`: the signature, the 3400 pixel bytes
+// and the trailing 0. (Whatever an old file held past them is the file
+// layer's to keep.)
+Bytes spriteFileBytes(const SpriteSheet& sheet);
 
 }  // namespace gz

@@ -32,25 +32,31 @@ DesignerNext rewriteOrGoBack(DesignerState& state, const std::string& text) {
     return DesignerNext::Editor;
 }
 
-// Whatever the old file holds past the set itself is carried over. A file
-// that is there but cannot be read is not replaced: its tail would be lost
-// and it was never loaded, so the save fails instead.
-// Any failure of the host's file calls counts as a failed save, never as an
-// unexpected error.
-bool writeSheet(Files& files, const std::string& name, const SpriteSheet& sheet) {
-    try {
-        Bytes existing;
-        if (files.resolve(name)) {
-            std::optional<Bytes> old = files.read(name);
-            if (!old) {
-                return false;
-            }
-            existing = std::move(*old);
+// One step of a save (opening, writing one sprite, or finishing), tried
+// again for as long as the user answers "Y" to the failed-save dialog. Any
+// failure of the host's file calls counts as a failed save, never as an
+// unexpected error. False when the save was given up.
+template <typename Step>
+bool untilDoneOrGivenUp(DesignerState& state, Step step) {
+    for (;;) {
+        bool done = false;
+        try {
+            done = static_cast<bool>(step());
+        } catch (const std::exception&) {
+            done = false;
         }
-        return files.writeAtomic(name, spriteFileBytes(sheet, existing));
-    } catch (const std::exception&) {
-        return false;
+        if (done) {
+            return true;
+        }
+        if (!askYesNoDialog(state, kFailedSaveText)) {
+            return false;
+        }
     }
+}
+
+Bytes slice(const Bytes& bytes, std::size_t from, std::size_t length) {
+    const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(from);
+    return Bytes(begin, begin + static_cast<std::ptrdiff_t>(length));
 }
 
 // The existence test and the read, where a host failure counts as the file
@@ -63,9 +69,10 @@ bool fileExists(const Files& files, const std::string& name) {
     }
 }
 
-std::optional<Bytes> readWholeFile(const Files& files, const std::string& name) {
+// Only the bytes the format uses are read, however long the file is.
+std::optional<Bytes> readSetBytes(const Files& files, const std::string& name) {
     try {
-        return files.read(name);
+        return files.read(name, kSpriteFileSize);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -80,19 +87,17 @@ DesignerNext loadSpriteFile(DesignerState& state) {
     if (!fileExists(files, state.fileName)) {
         return rewriteOrGoBack(state, kMissingFileText);
     }
-    const std::optional<Bytes> bytes = readWholeFile(files, state.fileName);
+    const std::optional<Bytes> bytes = readSetBytes(files, state.fileName);
     if (!bytes || !hasSignature(*bytes)) {
         return rewriteOrGoBack(state, kNotSpriteFileText);
     }
     printBarFrame(screen, "Loading [          ]", "Loading [");
     // A short file leaves the pixels it lacks as the fresh set has them.
     readSpriteSheet(*bytes, state.sheet);
+    // A transparent byte in the background sprite stays transparent in the
+    // set (the editor shows it black), so saving writes it back as 16.
     for (int sprite = 1; sprite <= kSheetSprites; ++sprite) {
         for (int j = 0; j < kSheetSpritePixels; ++j) {
-            // The background is opaque; a transparent byte there reads as black.
-            if (sprite == 1 && state.sheet.at(1, j) < 0) {
-                state.sheet.at(1, j) = 0;
-            }
             dropTypedKeys(platform);
         }
         screen.print(".");
@@ -108,16 +113,30 @@ bool saveSpriteFile(DesignerState& state) {
     screen.setTextColour(7);
     printMessage(screen, "Saving [          ]", true);
     printMessage(screen, "Saving [");
+    const Bytes bytes = spriteFileBytes(state.sheet);
+    // Bytes past the set in an old file are kept, as the format promises.
+    FileReplacement file = files.beginReplace(state.fileName, kSpriteFileSize);
+    if (!untilDoneOrGivenUp(state, [&] { return file.open(); })) {
+        return false;
+    }
+    if (!untilDoneOrGivenUp(state, [&] { return file.write(slice(bytes, 0, kSpritePixelStart)); })) {
+        return false;
+    }
     for (int sprite = 1; sprite <= kSheetSprites; ++sprite) {
+        const Bytes pixels = slice(bytes, spritePixelOffset(sprite, 0), kSheetSpritePixels);
+        if (!untilDoneOrGivenUp(state, [&] { return file.write(pixels); })) {
+            return false;
+        }
         for (int j = 0; j < kSheetSpritePixels; ++j) {
             dropTypedKeys(platform);
         }
         screen.print(".");
     }
-    while (!writeSheet(files, state.fileName, state.sheet)) {
-        if (!askYesNoDialog(state, kFailedSaveText)) {
-            return false;
-        }
+    if (!untilDoneOrGivenUp(state, [&] { return file.write(slice(bytes, kSpriteTrailingByte, 1)); })) {
+        return false;
+    }
+    if (!untilDoneOrGivenUp(state, [&] { return file.commit(); })) {
+        return false;
     }
     clearMessage(screen);
     state.editor.unsavedChanges = false;

@@ -14,10 +14,11 @@ namespace gz {
 DesignerNext loadSpriteFile(DesignerState& state);
 
 // Writes the whole sprite set to state.fileName, keeping bytes past 3405 of
-// an existing file. The old file is never left torn: a failed write leaves
-// it whole and asks whether to try again. True when the save reached its
-// end (the unsaved-changes flag is then clear); false when it was given up
-// (the flag is as it was).
+// an existing file, with a dot on the progress line as each sprite is
+// written. The old file is never left torn: a failed step (opening, a
+// sprite, finishing) leaves it whole and asks whether to try that step
+// again. True when the save reached its end (the unsaved-changes flag is
+// then clear); false when it was given up (the flag is as it was).
 bool saveSpriteFile(DesignerState& state);
 
 }  // namespace gz

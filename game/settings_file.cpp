@@ -73,29 +73,11 @@ Int clampedWhole(double value) {
     return static_cast<Int>(roundHalfEven(value));
 }
 
-// The bytes an existing file keeps past record 6, or nothing when the file
-// exists but cannot be read: rewriting it blindly would lose what it holds.
-std::optional<Bytes> carriedTail(Files& files) {
-    if (!files.resolve(kSettingsFileName)) {
-        return Bytes{};
-    }
-    std::optional<Bytes> old = files.read(kSettingsFileName);
-    if (!old) {
-        return std::nullopt;
-    }
-    if (old->size() <= kSettingsFileBytes) {
-        return Bytes{};
-    }
-    return Bytes(old->begin() + static_cast<std::ptrdiff_t>(kSettingsFileBytes), old->end());
-}
-
+// The old file's bytes past record 6 are carried over; a file that is there
+// but cannot be read is not replaced, as its contents would be lost.
 bool writeSettingsFile(Game& game) {
-    Files& files = game.platform.files();
-    std::optional<Bytes> tail = carriedTail(files);
-    if (!tail) {
-        return false;
-    }
-    return files.writeAtomic(kSettingsFileName, encodeSettingsFile(game.settingsRecord, game.highScores, *tail));
+    return static_cast<bool>(game.platform.files().writeAtomic(
+        kSettingsFileName, encodeSettingsFile(game.settingsRecord, game.highScores), kSettingsFileBytes));
 }
 
 }  // namespace
@@ -166,7 +148,7 @@ void decodeSettingsFile(const Bytes& bytes, SettingsRecord& record, HighScoreTab
     }
 }
 
-Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& table, const Bytes& tail) {
+Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& table) {
     Bytes bytes(kSettingsFileBytes, 0);
     putInt16(bytes, 0, record.sounds);
     putInt16(bytes, 2, record.viewFlags);
@@ -179,14 +161,13 @@ Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& tab
         putInt16(bytes, base + kLinesOffset, clampedWhole<std::int16_t>(e.lines));
         putText(bytes, base + kSetOffset, e.spriteSet, kHighScoreSetLength);
     }
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
     return bytes;
 }
 
 void loadSettingsFile(Game& game) {
     SettingsRecord record{0, 0, 0};
     HighScoreTable table;
-    if (std::optional<Bytes> bytes = game.platform.files().read(kSettingsFileName)) {
+    if (std::optional<Bytes> bytes = game.platform.files().read(kSettingsFileName, kSettingsFileBytes)) {
         decodeSettingsFile(*bytes, record, table);
     } else {
         // The record keeps the zeros it started with.

@@ -35,13 +35,14 @@ SettingsRecord recordFromSettings(const Settings& settings);
 // short file read as zeros; anything past record 6 is ignored. No range
 // checks are applied here.
 void decodeSettingsFile(const Bytes& bytes, SettingsRecord& record, HighScoreTable& table);
-// Encodes the six records (768 bytes) followed by `tail`. Scores and lines
-// are rounded half to even and clamped to their integer widths; names and
-// set names are cut or space-padded to 20 and 8 characters.
-Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& table, const Bytes& tail = {});
+// Encodes the six records (768 bytes). Scores and lines are rounded half to
+// even and clamped to their integer widths; names and set names are cut or
+// space-padded to 20 and 8 characters.
+Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& table);
 
 // Run once at start-up. Fills game.settingsRecord (range-checked),
-// game.settings and game.highScores from GZORB.DAT. When the file is
+// game.settings and game.highScores from the first six records of
+// GZORB.DAT; nothing past them is read. When the file is
 // missing, not a regular file or unreadable, the table is the default one
 // and the record is all zeros (sounds off, next piece shown, SLOW, save
 // off). Never fails and never creates the file.

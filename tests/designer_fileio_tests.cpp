@@ -217,6 +217,7 @@ TEST_F(DesignerSaving, SavingKeepsBytesPastTheSetAndWritesTransparentAs16) {
     Bytes bytes = spriteFileBytes(freshSpriteSheet());
     bytes[spritePixelOffset(1, 0)] = 7;
     bytes[spritePixelOffset(1, 1)] = 16;   // never written by the designer
+    bytes[spritePixelOffset(1, 2)] = 255;  // nor this
     bytes[spritePixelOffset(2, 0)] = 200;  // transparent
     bytes[spritePixelOffset(3, 0)] = 9;
     bytes = withTail(bytes, 5000);
@@ -235,8 +236,11 @@ TEST_F(DesignerSaving, SavingKeepsBytesPastTheSetAndWritesTransparentAs16) {
     run();
     EXPECT_EQ(shot(noQuestion).visiblePage, 0);
     EXPECT_EQ(shot(saved).text(16, 45, 35), std::string(35, ' '));
+    // A transparent background pixel shows black, through sprite 3 too.
+    EXPECT_EQ(shot(saved).pixel(previewPixelX(1, 1), previewPixelY(0)), 0);
+    EXPECT_EQ(shot(saved).pixel(previewPixelX(3, 2), previewPixelY(0)), 0);
     Bytes want = bytes;
-    want[spritePixelOffset(1, 1)] = 0;
+    want[spritePixelOffset(1, 2)] = 16;
     want[spritePixelOffset(2, 0)] = 16;
     want[spritePixelOffset(2, 2)] = 15;
     EXPECT_TRUE(readFile("OLD.GZB") == want);
@@ -350,7 +354,8 @@ TEST_F(DesignerSaving, KeysTypedDuringASaveAreLost) {
 
 TEST_F(DesignerSaving, AFullDiskFailsTheSaveAndLeavesTheOldFileWhole) {
     createAndEdit("full");
-    at([](HeadlessPlatform& p) { p.files().simulateDiskLimit(0); });
+    // Room for the signature and three sprites.
+    at([](HeadlessPlatform& p) { p.files().simulateDiskLimit(5 + 3 * 340); });
     key("SPACE");
     key("S");
     key("Y", kSlowGap);
@@ -370,9 +375,8 @@ TEST_F(DesignerSaving, AFullDiskFailsTheSaveAndLeavesTheOldFileWhole) {
     run();
     const Shot& d = shot(dialog);
     EXPECT_EQ(d.visiblePage, 0);
-    EXPECT_EQ(d.text(16, 45, 18), "Saving [..........");
-    EXPECT_EQ(d.text(16, 63, 18), "ERROR: Couldn't sa");
-    EXPECT_EQ(d.text(17, 1, 26), "ve file!  Try again?[Y/N] ");
+    EXPECT_EQ(d.text(16, 45, 36), "Saving [...ERROR: Couldn't save file") << "a dot as each sprite is written";
+    EXPECT_EQ(d.text(17, 1, 19), "!  Try again?[Y/N] ");
     EXPECT_EQ(shot(stillAsks).centred(12, 36), "  Save changes to FULL.GZB?[Y/N/C]  ");
     EXPECT_EQ(shot(retried).text(16, 45, 35), std::string(35, ' '));
     SpriteSheet want = freshSpriteSheet();
@@ -394,10 +398,10 @@ TEST_F(DesignerSaving, ADirectoryIsAMissingFileThatCannotBeSaved) {
     key("ESC");
     run();
     EXPECT_EQ(shot(missing).text(14, 1, 40), "ERROR: File not found!  Create it?[Y/N] ");
-    // The save's progress stands on the files screen's message line, and
-    // the dialog goes on from where it stopped.
-    EXPECT_EQ(shot(failed).text(16, 45, 36), "Saving [..........ERROR: Couldn't sa");
-    EXPECT_EQ(shot(failed).text(17, 1, 26), "ve file!  Try again?[Y/N] ");
+    // The save's progress stands on the files screen's message line; the
+    // file could not even be opened, so no sprite was written.
+    EXPECT_EQ(shot(failed).text(16, 45, 36), "Saving [ERROR: Couldn't save file!  ");
+    EXPECT_EQ(shot(failed).text(17, 1, 16), "Try again?[Y/N] ");
     EXPECT_EQ(shot(editor).text(14, 50, 19), "File name : DIR.GZB");
     EXPECT_TRUE(std::filesystem::is_directory(pathOf("DIR.GZB")));
 }
@@ -426,9 +430,9 @@ TEST_F(DesignerSaving, WithoutPermissionsNothingIsReadOrReplaced) {
     run();
     std::filesystem::permissions(pathOf("LOCKED.GZB"), std::filesystem::perms::owner_all);
     EXPECT_EQ(shot(missing).text(15, 1, 40), "ERROR: File not found!  Create it?[Y/N] ");
-    EXPECT_EQ(shot(failed).text(16, 63, 18), "ERROR: Couldn't sa");
+    EXPECT_EQ(shot(failed).text(16, 45, 18), "Saving [ERROR: Cou");
     EXPECT_TRUE(readFile("LOCKED.GZB") == locked);
-    EXPECT_EQ(shot(readOnly).text(16, 63, 18), "ERROR: Couldn't sa");
+    EXPECT_EQ(shot(readOnly).text(16, 45, 18), "Saving [ERROR: Cou");
     EXPECT_FALSE(fileExists("READONLY.GZB"));
 }
 

@@ -199,9 +199,10 @@ TEST(Png, PageRoundTripsInTheExactPalette) {
     auto back = readPagePng(path);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, s.page(0));
-    const std::string stem = dir.path() + "/shot";
-    EXPECT_EQ(writePagePngUnique(stem, s.page(0)), stem + "-1.png");
-    EXPECT_EQ(writePagePngUnique(stem, s.page(0)), stem + "-2.png") << "never overwrites";
+    Files files(dir.path());
+    EXPECT_EQ(writeScreenshot(files, "shot", s.page(0)).name, "shot-1.png");
+    EXPECT_EQ(writeScreenshot(files, "shot", s.page(0)).name, "shot-2.png") << "never overwrites";
+    EXPECT_EQ(readPagePng(dir.path() + "/shot-2.png"), s.page(0));
 }
 
 // ---- Keyboard, clock and chance on the headless backend ------------------
@@ -329,7 +330,7 @@ TEST(PlatformFiles, NamesMatchWithoutCaseAndStayInTheDirectory) {
     dir.write("myset.gzb", "abc");
     Files files(dir.path());
     EXPECT_TRUE(files.exists("MYSET.GZB"));
-    EXPECT_EQ(files.read("MySet.Gzb"), (Bytes{'a', 'b', 'c'}));
+    EXPECT_EQ(files.read("MySet.Gzb", 100), (Bytes{'a', 'b', 'c'}));
     EXPECT_EQ(files.read("MYSET.GZB", 2), (Bytes{'a', 'b'})) << "a bounded read stops early";
     EXPECT_EQ(files.read("MYSET.GZB", 4), (Bytes{'a', 'b', 'c'}));
     ASSERT_TRUE(files.writeAtomic("MYSET.GZB", Bytes{'x'}));
@@ -346,7 +347,7 @@ TEST(PlatformFiles, NamesMatchWithoutCaseAndStayInTheDirectory) {
 
     std::filesystem::create_directory(dir.path() + "/DIR.GZB");
     EXPECT_FALSE(files.exists("dir.gzb")) << "a directory is not a file";
-    EXPECT_FALSE(files.read("DIR.GZB").has_value());
+    EXPECT_FALSE(files.read("DIR.GZB", 10).has_value());
     EXPECT_FALSE(files.writeAtomic("DIR.GZB", Bytes{'z'}));
     EXPECT_TRUE(files.remove("new.gzb"));
     EXPECT_FALSE(files.exists("NEW.GZB"));

@@ -54,12 +54,13 @@ TEST_F(SettingsFileTest, ADirectoryOrDanglingLinkNamedLikeTheFileGivesDefaultsAn
     EXPECT_TRUE(std::filesystem::is_directory(path("GZORB.DAT")));
     std::filesystem::remove(path("GZORB.DAT"));
 
-    // A file that is there but cannot be read must not be overwritten blindly.
+    // A link to nothing reads as no file; saving creates its target.
     std::filesystem::create_symlink("nowhere", path("gzorb.dat"));
     loadSettingsFile(game());
     expectDefaults(game());
-    EXPECT_FALSE(saveAtExit(game()));
+    EXPECT_TRUE(saveAtExit(game()));
     EXPECT_TRUE(std::filesystem::is_symlink(path("gzorb.dat")));
+    EXPECT_EQ(readFile("nowhere").size(), kSettingsFileBytes);
 }
 
 TEST_F(SettingsFileTest, RecordsAreReadAtTheirByteOffsetsAndTheFileNameIgnoresCase) {

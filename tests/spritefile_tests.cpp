@@ -96,25 +96,6 @@ TEST(SpriteFile, ReadingAndWritingBackReproducesTheFile) {
     EXPECT_EQ(spriteFileBytes(sheet), file);
 }
 
-TEST(SpriteFile, WritingOverALongerFileKeepsItsTail) {
-    Bytes old(5000);
-    for (std::size_t i = 0; i < old.size(); ++i) {
-        old[i] = static_cast<std::uint8_t>(i * 31);
-    }
-    SpriteSheet sheet = freshSpriteSheet();
-    sheet.at(10, 339) = 9;
-    const Bytes file = spriteFileBytes(sheet, old);
-    ASSERT_EQ(file.size(), 5000u);
-    EXPECT_EQ(file[3404], 9);
-    EXPECT_EQ(file[3405], 0);
-    EXPECT_TRUE(std::equal(old.begin() + 3406, old.end(), file.begin() + 3406));
-    SpriteSheet back = freshSpriteSheet();
-    readSpriteSheet(file, back);
-    EXPECT_EQ(back.values, sheet.values);
-    // A shorter old file contributes nothing.
-    EXPECT_EQ(spriteFileBytes(sheet, Bytes(100, 1)).size(), 3406u);
-}
-
 TEST(SpriteFile, AShortFileFillsOnlyThePixelsItHolds) {
     Bytes file = bytesOf("Gzorb");
     file.insert(file.end(), 345, 3);  // sprite 1 and five pixels of sprite 2

@@ -6,11 +6,30 @@
 // file name in the directory: one holding a path separator, a NUL, or being
 // "." or "..", names no file, so typed or command-line text can never reach
 // outside the directory.
+//
+// Every write replaces a file's content without ever leaving it torn, and
+// keeps the file itself as the user set it up:
+// - a symbolic link is followed and its target replaced (the link stays);
+// - the new content takes the old file's permission bits, and its owner and
+//   group where the system allows (a group that cannot be kept loses the
+//   group's extra rights: it gets what everyone else gets);
+// - a file the user could not open for writing (and for reading, where its
+//   old bytes are kept) is refused, and so, for the super-user whom no
+//   permission binds, is a file that has no write permission bit at all;
+// - the bytes go to a temporary file in the target's directory (unnamed
+//   where the file system allows it), which is flushed and then renamed over
+//   the target, so the file is the old content or the new, whenever the
+//   program is stopped;
+// - a temporary that a killed program left behind is removed by the next
+//   write into that directory.
+// A file with several hard links gets a directory entry of its own: the
+// name written holds the new content, the other names keep the old.
+// A directory the user may not write to refuses every write, even of a
+// writable file in it: there is nowhere to put the temporary.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +38,61 @@ namespace gz {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// What became of a write. True when it succeeded.
+struct WriteOutcome {
+    int error = 0;     // 0, or the errno value the host gave for the failure
+    std::string name;  // the directory entry written, on success
+
+    explicit operator bool() const { return error == 0; }
+    // The failure in a few words for a message ("no room on the disk").
+    std::string reason() const;
+};
+
+// Test hooks standing in for faults of the host, shared by a Files object and
+// the writes it starts.
+struct FileFaults {
+    // While set, a write that would put more than this many bytes into a
+    // file fails as a full disk would (0: every write fails).
+    std::optional<std::uint64_t> diskLimit;
+    // While set, the process kills itself with SIGKILL just before the
+    // system call of this number (from 1) made by writes; for kill tests,
+    // in a child process.
+    std::optional<std::uint64_t> killAtCall;
+    std::uint64_t calls = 0;
+};
+
+// One file being replaced: open() finds the target and makes the temporary,
+// write() appends to the new content, commit() puts it in place. Each step
+// that fails leaves the old file untouched and may be tried again. Dropping
+// the object without a commit abandons the write: nothing changes and no
+// temporary stays behind.
+class FileReplacement {
+public:
+    FileReplacement(FileReplacement&& other) noexcept;
+    FileReplacement& operator=(FileReplacement&& other) noexcept;
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement();
+
+    // Checks the target and creates the temporary; does nothing once open.
+    WriteOutcome open();
+    // Appends `bytes` to the new content (after open()). A failed write
+    // appends nothing, so the same call can be repeated.
+    WriteOutcome write(const Bytes& bytes);
+    // With a tail to keep, first appends the old file's bytes from that
+    // offset on (streamed, holes stay holes); then flushes the temporary and
+    // renames it over the target. After a failure it may be repeated.
+    WriteOutcome commit();
+    // Drops the temporary; the old file stays as it was.
+    void abandon();
+
+private:
+    friend class Files;
+    struct State;
+    explicit FileReplacement(State* state);
+    State* state_;
+};
+
 class Files {
 public:
     // Works in `directory` (the current directory by default).
@@ -26,15 +100,24 @@ public:
 
     // True when `name` is a regular file that can be opened for reading.
     bool exists(const std::string& name) const;
-    // The content of the file, its first `maxBytes` only when it is longer,
-    // or nothing when it is missing, not a regular file or unreadable.
-    std::optional<Bytes> read(const std::string& name,
-                              std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
-    // Replaces the file's whole content without ever leaving it torn: the
-    // bytes go to a temporary file in the same directory, which is flushed
-    // to disk and then renamed over the old one. On any failure the old file
-    // is left exactly as it was and false is returned.
-    bool writeAtomic(const std::string& name, const Bytes& content);
+    // At most the first `maxBytes` bytes of the file, read at once (however
+    // long the file is, only those are touched), or nothing when it is
+    // missing, not a regular file or unreadable.
+    std::optional<Bytes> read(const std::string& name, std::size_t maxBytes) const;
+
+    // Starts replacing the file `name`. With `keepOldFrom`, the old file's
+    // bytes from that offset on follow the bytes written, so a format that
+    // rewrites only its own head keeps what other writers put after it; a
+    // file that exists but cannot be read then fails rather than lose them.
+    FileReplacement beginReplace(const std::string& name, std::optional<std::uint64_t> keepOldFrom = std::nullopt);
+    // beginReplace, one write of `content` and the commit.
+    WriteOutcome writeAtomic(const std::string& name, const Bytes& content,
+                             std::optional<std::uint64_t> keepOldFrom = std::nullopt);
+    // Writes a new file "stem-N.extension" with the first N from 1 that no
+    // file has (in any letter case); never replaces anything. The outcome
+    // names the file.
+    WriteOutcome writeUnique(const std::string& stem, const std::string& extension, const Bytes& content);
+
     // Deletes the file; false when there was none or it could not go.
     bool remove(const std::string& name);
     // Regular files whose names match the DOS pattern (`*` any run, `?` one
@@ -51,19 +134,26 @@ public:
     std::optional<std::string> resolve(const std::string& name) const;
     // True when `name` is acceptable as a plain file name here.
     static bool isPlainName(const std::string& name);
-    // DOS pattern match, without regard to case.
+    // DOS pattern match, without regard to case. Only the pattern's `*` and
+    // `?` are wildcards: in the name they are characters like any other.
     static bool matchesPattern(const std::string& name, const std::string& pattern);
 
-    // Test hook standing in for a full or failing disk: while set, a write
-    // of more than this many bytes fails as a full disk would (0: every
-    // write fails). The old file stays whole.
-    void simulateDiskLimit(std::optional<std::uint64_t> bytes) { diskLimit_ = bytes; }
+    // Test hooks, see FileFaults. The old file always stays whole.
+    void simulateDiskLimit(std::optional<std::uint64_t> bytes) { faults_.diskLimit = bytes; }
+    void simulateKillAtCall(std::optional<std::uint64_t> call) {
+        faults_.killAtCall = call;
+        faults_.calls = 0;
+    }
 
 private:
     std::string pathOf(const std::string& entry) const;
 
     std::string directory_;
-    std::optional<std::uint64_t> diskLimit_;
+    FileFaults faults_;
 };
+
+// Replaces the file at `path` (any path, not a DOS name) as Files does, for
+// the pictures tests and scripts write.
+WriteOutcome writeFileAtomic(const std::string& path, const Bytes& content);
 
 }  // namespace gz

@@ -123,11 +123,11 @@ void SdlPlatform::presentNow() {
 }
 
 void SdlPlatform::takeScreenshot() {
-    const std::string name = writePagePngUnique(options_.title + "-shot", screen_.page(screen_.visiblePage()));
-    if (name.empty()) {
-        std::fprintf(stderr, "%s: cannot write a screenshot here\n", options_.title.c_str());
+    const WriteOutcome written = writeScreenshot(files_, options_.title + "-shot", screen_.page(screen_.visiblePage()));
+    if (written) {
+        std::fprintf(stderr, "%s: screenshot %s\n", options_.title.c_str(), written.name.c_str());
     } else {
-        std::fprintf(stderr, "%s: screenshot %s\n", options_.title.c_str(), name.c_str());
+        std::fprintf(stderr, "%s: no screenshot written: %s\n", options_.title.c_str(), written.reason().c_str());
     }
 }
 
