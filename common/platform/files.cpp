@@ -63,6 +63,7 @@ public:
     }
     ~UniqueFd() { reset(); }
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
     explicit operator bool() const { return fd_ >= 0; }
     void reset(int fd = -1) {
         if (fd_ >= 0) {
@@ -134,16 +135,12 @@ std::optional<std::string> followLinks(std::string path, FileFaults* faults, int
 // and a killed process loses its locks).
 void removeStaleTemporaries(int dirFd, FileFaults* faults) {
     beforeCall(faults);
-    UniqueFd listFd(::dup(dirFd));
-    if (!listFd) {
-        return;
-    }
-    DIR* dir = ::fdopendir(listFd.get());
+    UniqueFd listFd(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = listFd ? ::fdopendir(listFd.get()) : nullptr;
     if (dir == nullptr) {
         return;
     }
-    // The DIR now owns the descriptor.
-    static_cast<void>(std::exchange(listFd, UniqueFd()));
+    listFd.release();  // the DIR owns it now
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(dir)) {
         if (isTempName(entry->d_name)) {

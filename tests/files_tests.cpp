@@ -1,0 +1,373 @@
+// Saving GZORB.DAT and sprite files the way a careful editor does: through
+// links, keeping mode and owner, refusing read-only files, carrying tails,
+// and never leaving a torn file or a temporary behind, not even when killed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "designer_state.h"
+#include "fileio.h"
+#include "platform/headless/headless.h"
+#include "platform/png.h"
+#include "screen_text.h"
+#include "settings_file.h"
+#include "spritefile.h"
+#include "temp_dir.h"
+
+namespace gz {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileKind {
+    std::string label;
+    std::string name;
+    std::size_t headBytes;  // what a save writes before the kept tail
+};
+
+const FileKind kSettingsKind{"Settings", "GZORB.DAT", kSettingsFileBytes};
+const FileKind kSpritesKind{"Sprites", "SET.GZB", kSpriteFileSize};
+
+std::vector<std::string> entriesOf(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> temporariesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const std::string& name : entriesOf(dir)) {
+        if (name.rfind(".gzorb-", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+Bytes patterned(std::size_t size, int seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>((i * 131 + static_cast<std::size_t>(seed) * 17) >> 3);
+    }
+    return bytes;
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+// The program's directory ("work") and one beside it for link targets.
+class Saving : public ::testing::TestWithParam<FileKind> {
+protected:
+    void SetUp() override {
+        fs::create_directory(work_);
+        fs::create_directory(elsewhere_);
+    }
+
+    const FileKind& kind() const { return GetParam(); }
+    std::string inWork(const std::string& name) const { return work_ + "/" + name; }
+    std::string inElsewhere(const std::string& name) const { return elsewhere_ + "/" + name; }
+    std::string target() const { return inWork(kind().name); }
+
+    // What this test's save writes before any tail it keeps.
+    Bytes newHead() const {
+        if (kind().name == kSettingsKind.name) {
+            return encodeSettingsFile(settingsRecord(), highScores());
+        }
+        return spriteFileBytes(sheet());
+    }
+    // An old file of `size` bytes, unlike anything a save writes.
+    Bytes oldContent(std::size_t size) const { return patterned(size, 3); }
+    // The old file after a save that kept its tail.
+    Bytes savedOver(const Bytes& old) const {
+        Bytes bytes = newHead();
+        if (old.size() > bytes.size()) {
+            bytes.insert(bytes.end(), old.begin() + static_cast<std::ptrdiff_t>(bytes.size()), old.end());
+        }
+        return bytes;
+    }
+
+    // Saves through the program's own save (saveHighScores, or the
+    // designer's save answering "N" to its failed-save dialog). True when
+    // the save reached its end.
+    bool save(std::optional<std::uint64_t> diskLimit = std::nullopt,
+              std::optional<std::uint64_t> killAtCall = std::nullopt) const {
+        HeadlessPlatform::Config config;
+        config.directory = work_;
+        HeadlessPlatform platform(config);
+        platform.files().simulateDiskLimit(diskLimit);
+        platform.files().simulateKillAtCall(killAtCall);
+        if (kind().name == kSettingsKind.name) {
+            Game game(platform);
+            game.settingsRecord = settingsRecord();
+            game.highScores = highScores();
+            return saveHighScores(game);
+        }
+        DesignerState state(platform);
+        state.sheet = sheet();
+        state.fileName = kind().name;
+        // Reading the screen is slow: look for the dialog now and then only.
+        platform.setPollHook([polls = 0](HeadlessPlatform& p) mutable {
+            if (++polls % 512 != 0) {
+                return;
+            }
+            const Page& page = p.screen().page(0);
+            for (int row = 1; row <= kTextRows; ++row) {
+                if (p.bufferedKeys() == 0 &&
+                    test::textAt(page, row, 1, kTextColumns).find("Try again?[Y/N]") != std::string::npos) {
+                    p.pushKey("N");
+                }
+            }
+        });
+        return saveSpriteFile(state);
+    }
+
+    test::TempDir temp_;
+    const std::string work_ = temp_.path() + "/work";
+    const std::string elsewhere_ = temp_.path() + "/elsewhere";
+
+private:
+    static SettingsRecord settingsRecord() { return SettingsRecord{1, 2, 1}; }
+    static HighScoreTable highScores() {
+        HighScoreTable table = defaultHighScores();
+        table.entries[0].name = "Saved";
+        return table;
+    }
+    static SpriteSheet sheet() {
+        SpriteSheet s = freshSpriteSheet();
+        s.at(2, 0) = 15;
+        s.at(10, 339) = 4;
+        return s;
+    }
+};
+
+TEST_P(Saving, KeepsTheModeOwnerAndGroupOfTheOldFile) {
+    const Bytes old = oldContent(kind().headBytes + 100);
+    const bool root = ::geteuid() == 0;
+    for (mode_t mode : {0600, 0640, 0604}) {
+        temp_.writeBytes("work/" + kind().name, old);
+        ASSERT_EQ(::chmod(target().c_str(), mode), 0);
+        if (root) {
+            // Only the super-user may give a file away; a save must give
+            // the new content back to the same owner.
+            ASSERT_EQ(::chown(target().c_str(), 65534, 65534), 0);
+        }
+        ASSERT_TRUE(save()) << std::oct << mode;
+        const struct stat st = statOf(target());
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
+        EXPECT_EQ(temp_.readBytes("work/" + kind().name), savedOver(old));
+    }
+    EXPECT_EQ(entriesOf(work_), std::vector<std::string>{kind().name}) << "no temporary left";
+}
+
+TEST_P(Saving, FollowsASymbolicLinkAndReplacesItsTarget) {
+    const Bytes old = oldContent(kind().headBytes + 10);
+    temp_.writeBytes("elsewhere/real", old);
+    ASSERT_EQ(::chmod(inElsewhere("real").c_str(), 0600), 0);
+    fs::create_symlink("../elsewhere/real", inWork("step"));
+    fs::create_symlink("step", target());  // a chain of two links
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(fs::is_symlink(target()));
+    EXPECT_EQ(fs::read_symlink(target()), "step");
+    EXPECT_EQ(temp_.readBytes("elsewhere/real"), savedOver(old));
+    EXPECT_EQ(statOf(inElsewhere("real")).st_mode & 07777, 0600u);
+    EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{kind().name, "step"}));
+    EXPECT_EQ(entriesOf(elsewhere_), std::vector<std::string>{"real"}) << "the temporary sat beside the target";
+}
+
+// The name saved gets the new content; other hard links keep the old, whole.
+TEST_P(Saving, AHardLinkedFileGetsAnEntryOfItsOwn) {
+    const Bytes old = oldContent(kind().headBytes);
+    temp_.writeBytes("work/" + kind().name, old);
+    fs::create_hard_link(target(), inWork("backup"));
+    ASSERT_TRUE(save());
+    EXPECT_EQ(temp_.readBytes("work/" + kind().name), newHead());
+    EXPECT_EQ(temp_.readBytes("work/backup"), old);
+}
+
+TEST_P(Saving, RefusesAReadOnlyFileAndChangesNothing) {
+    // The kernel refuses a user; for the super-user, whom no permission
+    // binds, the missing write bits decide. Either way the save must fail.
+    const Bytes old = oldContent(kind().headBytes + 50);
+    temp_.writeBytes("work/" + kind().name, old);
+    ASSERT_EQ(::chmod(target().c_str(), 0444), 0);
+    EXPECT_FALSE(save());
+    EXPECT_EQ(temp_.readBytes("work/" + kind().name), old);
+    EXPECT_EQ(statOf(target()).st_mode & 07777, 0444u);
+    EXPECT_EQ(entriesOf(work_), std::vector<std::string>{kind().name});
+
+    // One write bit is enough for the super-user, as the owner's is for a user.
+    ASSERT_EQ(::chmod(target().c_str(), 0644), 0);
+    EXPECT_TRUE(save());
+}
+
+TEST_P(Saving, ATailThatCannotBeCarriedFailsTheSave) {
+    const Bytes old = oldContent(kind().headBytes + 20000);
+    temp_.writeBytes("work/" + kind().name, old);
+    for (std::uint64_t room : {std::uint64_t{0}, std::uint64_t{kind().headBytes + 100}}) {
+        EXPECT_FALSE(save(room)) << room;
+        EXPECT_EQ(temp_.readBytes("work/" + kind().name), old);
+        EXPECT_EQ(entriesOf(work_), std::vector<std::string>{kind().name}) << room;
+    }
+}
+
+TEST_P(Saving, TheNextSaveRemovesTemporariesThatNoLiveWriteHolds) {
+    temp_.write("work/.gzorb-Stale1", "left by a killed save");
+    temp_.write("work/.gzorb-Live22", "a save still running");
+    temp_.write("work/.gzorb-notes.txt", "not a name a save makes");
+    const int held = ::open(inWork(".gzorb-Live22").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_TRUE(save());
+    ::close(held);
+    EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{".gzorb-Live22", ".gzorb-notes.txt", kind().name}));
+}
+
+// A save killed after each of its system calls in turn: the file is always
+// the old content or the new, and the save after it leaves no temporary.
+TEST_P(Saving, AKilledSaveLeavesTheOldFileOrTheNewAndNoTemporary) {
+    const Bytes old = oldContent(kind().headBytes + 3000);
+    const Bytes saved = savedOver(old);
+    bool finished = false;
+    int keptOld = 0;
+    bool leftATemporary = false;
+    for (std::uint64_t call = 1; call < 500 && !finished; ++call) {
+        temp_.writeBytes("work/" + kind().name, old);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::_exit(save(std::nullopt, call) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const Bytes now = temp_.readBytes("work/" + kind().name);
+        ASSERT_TRUE(now == old || now == saved) << "torn by a kill at call " << call;
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the save failed without a kill at call " << call;
+            EXPECT_TRUE(now == saved);
+            finished = true;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << call;
+            keptOld += now == old ? 1 : 0;
+        }
+        leftATemporary = leftATemporary || !temporariesIn(work_).empty();
+        ASSERT_TRUE(save());
+        ASSERT_EQ(temporariesIn(work_), std::vector<std::string>{}) << "after a kill at call " << call;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(keptOld, 5);
+    EXPECT_TRUE(leftATemporary) << "some kill point lies between naming the temporary and the rename";
+}
+
+// A 3 GiB file, nearly all hole: only its head is read, and a save carries
+// the tail without filling the hole.
+TEST_P(Saving, AHugeSparseFileIsReadByItsHeadAndStaysSparse) {
+    constexpr std::uint64_t kSize = std::uint64_t{3} << 30;
+    Bytes head = savedOver(oldContent(kind().headBytes));
+    head[kind().headBytes - 1] ^= 0x55;
+    temp_.writeBytes("work/" + kind().name, head);
+    const int fd = ::open(target().c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::uint8_t marker = 0xA7;
+    ASSERT_EQ(::pwrite(fd, &marker, 1, static_cast<off_t>(kSize - 1)), 1);
+    ::close(fd);
+    if (static_cast<std::uint64_t>(statOf(target()).st_blocks) * 512 > (std::uint64_t{16} << 20)) {
+        GTEST_SKIP() << "this file system does not keep holes";
+    }
+
+    HeadlessPlatform::Config config;
+    config.directory = work_;
+    HeadlessPlatform platform(config);
+    if (kind().name == kSettingsKind.name) {
+        Game game(platform);
+        loadSettingsFile(game);
+        EXPECT_EQ(encodeSettingsFile(game.settingsRecord, game.highScores), newHead());
+    } else {
+        DesignerState state(platform);
+        state.sheet = freshSpriteSheet();
+        state.fileName = kind().name;
+        ASSERT_EQ(loadSpriteFile(state), DesignerNext::Editor);
+        EXPECT_EQ(spriteFileBytes(state.sheet), newHead());
+    }
+
+    ASSERT_TRUE(save());
+    const struct stat st = statOf(target());
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), kSize);
+    EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, std::uint64_t{16} << 20) << "the hole was filled";
+    const int back = ::open(target().c_str(), O_RDONLY);
+    ASSERT_GE(back, 0);
+    Bytes start(kind().headBytes + 1);
+    std::uint8_t last = 0;
+    EXPECT_EQ(::pread(back, start.data(), start.size(), 0), static_cast<ssize_t>(start.size()));
+    EXPECT_EQ(::pread(back, &last, 1, static_cast<off_t>(kSize - 1)), 1);
+    ::close(back);
+    EXPECT_EQ(Bytes(start.begin(), start.end() - 1), newHead());
+    EXPECT_EQ(start.back(), 0) << "the hole after the head";
+    EXPECT_EQ(last, marker);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothFileKinds, Saving, ::testing::Values(kSettingsKind, kSpritesKind),
+                         [](const ::testing::TestParamInfo<FileKind>& info) { return info.param.label; });
+
+// ---- The file layer itself ------------------------------------------------
+
+TEST(FileLayer, OnlyThePatternsWildcardsAreWildcards) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"*X.GZB", "*.GZB", true},
+             {"A*B.GZB", "a*.gzb", true},
+             {"?.GZB", "?.GZB", true},
+             {"*X.GZB", "X*.GZB", false},
+             {"**", "*", true},
+             {"A.GZB", "*X.GZB", false},
+             {"GZORB.DAT", "g*.d?t", true},
+             {"GZORB.DA", "*.DAT", false},
+         }) {
+        EXPECT_EQ(Files::matchesPattern(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
+    }
+}
+
+TEST(FileLayer, AScreenshotOnAFullDiskSaysSoAndLeavesNothing) {
+    test::TempDir dir;
+    Files files(dir.path());
+    Screen screen;
+    screen.fillBox(10, 10, 100, 100, 12);
+    files.simulateDiskLimit(100);
+    const WriteOutcome failed = writeScreenshot(files, "gzorb-shot", screen.page(0));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.reason(), "no room on the disk");
+    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{});
+
+    files.simulateDiskLimit(std::nullopt);
+    dir.write("GZORB-SHOT-1.PNG", "another spelling of the first name");
+    const WriteOutcome written = writeScreenshot(files, "gzorb-shot", screen.page(0));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written.name, "gzorb-shot-2.png");
+    EXPECT_EQ(readPagePng(dir.path() + "/gzorb-shot-2.png"), screen.page(0));
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"GZORB-SHOT-1.PNG", "gzorb-shot-2.png"}));
+}
+
+}  // namespace
+}  // namespace gz
