@@ -34,6 +34,8 @@ struct FileKind {
     std::size_t headBytes;  // what a save writes before the kept tail
 };
 
+void PrintTo(const FileKind& kind, std::ostream* out) { *out << kind.name; }
+
 const FileKind kSettingsKind{"Settings", "GZORB.DAT", kSettingsFileBytes};
 const FileKind kSpritesKind{"Sprites", "SET.GZB", kSpriteFileSize};
 

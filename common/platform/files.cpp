@@ -689,12 +689,9 @@ FileReplacement Files::beginReplace(const std::string& name, std::optional<std::
     return FileReplacement(state.release());
 }
 
-WriteOutcome Files::writeAtomic(const std::string& name, const Bytes& content,
-                                std::optional<std::uint64_t> keepOldFrom) {
-    if (!isPlainName(name)) {
-        return WriteOutcome{EINVAL, {}};
-    }
-    FileReplacement replacement = beginReplace(name, keepOldFrom);
+namespace {
+
+WriteOutcome writeWhole(FileReplacement& replacement, const Bytes& content) {
     WriteOutcome outcome = replacement.open();
     if (outcome) {
         outcome = replacement.write(content);
@@ -703,6 +700,17 @@ WriteOutcome Files::writeAtomic(const std::string& name, const Bytes& content,
         outcome = replacement.commit();
     }
     return outcome;
+}
+
+}  // namespace
+
+WriteOutcome Files::writeAtomic(const std::string& name, const Bytes& content,
+                                std::optional<std::uint64_t> keepOldFrom) {
+    if (!isPlainName(name)) {
+        return WriteOutcome{EINVAL, {}};
+    }
+    FileReplacement replacement = beginReplace(name, keepOldFrom);
+    return writeWhole(replacement, content);
 }
 
 WriteOutcome Files::writeUnique(const std::string& stem, const std::string& extension, const Bytes& content) {
@@ -799,9 +807,10 @@ std::string Files::directoryPath() const {
 }
 
 WriteOutcome writeFileAtomic(const std::string& path, const Bytes& content) {
-    const fs::path p(path);
-    Files files(p.has_parent_path() ? p.parent_path().string() : ".");
-    return files.writeAtomic(p.filename().string(), content);
+    auto state = std::make_unique<FileReplacement::State>();
+    state->path = path;
+    FileReplacement replacement(state.release());
+    return writeWhole(replacement, content);
 }
 
 }  // namespace gz

@@ -88,6 +88,7 @@ public:
 
 private:
     friend class Files;
+    friend WriteOutcome writeFileAtomic(const std::string& path, const Bytes& content);
     struct State;
     explicit FileReplacement(State* state);
     State* state_;
@@ -152,8 +153,8 @@ private:
     FileFaults faults_;
 };
 
-// Replaces the file at `path` (any path, not a DOS name) as Files does, for
-// the pictures tests and scripts write.
+// Replaces the file at `path` (any path, taken as it is spelt, not as a DOS
+// name) as Files does, for the pictures tests and scripts write.
 WriteOutcome writeFileAtomic(const std::string& path, const Bytes& content);
 
 }  // namespace gz
