@@ -43,7 +43,13 @@ public:
             std::filesystem::remove_all(path_);
         }
     }
-    bool ok() const { return ok_; }
+    // False, with the benchmark skipped, when the file could not be made.
+    bool ready(benchmark::State& state) const {
+        if (!ok_) {
+            state.SkipWithError("cannot make the file");
+        }
+        return ok_;
+    }
     HeadlessPlatform::Config config() const {
         HeadlessPlatform::Config c;
         c.directory = path_;
@@ -60,8 +66,7 @@ std::uint64_t sizeOf(const benchmark::State& state) { return state.range(0) == 0
 // Start-up's read of GZORB.DAT; argument 0: a 768-byte file, 1: 3 GiB.
 void BM_LoadSettingsFile(benchmark::State& state) {
     const Directory dir(kSettingsFileName, Bytes(kSettingsFileBytes, 0), sizeOf(state));
-    if (!dir.ok()) {
-        state.SkipWithError("cannot make the file");
+    if (!dir.ready(state)) {
         return;
     }
     HeadlessPlatform platform(dir.config());
@@ -76,8 +81,7 @@ BENCHMARK(BM_LoadSettingsFile)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // saveHighScores, keeping whatever lies past record 6.
 void BM_SaveHighScores(benchmark::State& state) {
     const Directory dir(kSettingsFileName, Bytes(kSettingsFileBytes, 0), sizeOf(state));
-    if (!dir.ok()) {
-        state.SkipWithError("cannot make the file");
+    if (!dir.ready(state)) {
         return;
     }
     HeadlessPlatform platform(dir.config());
@@ -95,8 +99,7 @@ BENCHMARK(BM_SaveHighScores)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // The designer's load of a sprite file (its progress line included).
 void BM_DesignerLoad(benchmark::State& state) {
     const Directory dir("SET.GZB", spriteFileBytes(freshSpriteSheet()), sizeOf(state));
-    if (!dir.ok()) {
-        state.SkipWithError("cannot make the file");
+    if (!dir.ready(state)) {
         return;
     }
     HeadlessPlatform platform(dir.config());

@@ -311,10 +311,8 @@ WriteOutcome FileReplacement::State::makeTemporary() {
             ::flock(tempFd.get(), LOCK_EX);
             return {};
         }
-        // Only a file system without unnamed files goes on to a named one.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return fail(errno);
-        }
+        // A file system without unnamed files says so in several ways; a
+        // named temporary then tells the real trouble, if there is one.
     }
 #endif
     for (int attempt = 0; attempt < 100; ++attempt) {
