@@ -522,13 +522,13 @@ FileReplacement::~FileReplacement() {
     delete state_;
 }
 
-WriteOutcome FileReplacement::open() { return state_->open(); }
+WriteOutcome FileReplacement::open() { return state_ != nullptr ? state_->open() : WriteOutcome{EBADF, {}}; }
 
 WriteOutcome FileReplacement::write(const Bytes& bytes) {
-    State& s = *state_;
-    if (!s.opened) {
-        return s.fail(EBADF);
+    if (state_ == nullptr || !state_->opened) {
+        return WriteOutcome{EBADF, {}};
     }
+    State& s = *state_;
     if (s.overLimit(bytes.size())) {
         return s.fail(ENOSPC);
     }
@@ -540,10 +540,10 @@ WriteOutcome FileReplacement::write(const Bytes& bytes) {
 }
 
 WriteOutcome FileReplacement::commit() {
-    State& s = *state_;
-    if (!s.opened) {
-        return s.fail(EBADF);
+    if (state_ == nullptr || !state_->opened) {
+        return WriteOutcome{EBADF, {}};
     }
+    State& s = *state_;
     // A commit tried again starts its tail afresh.
     beforeCall(s.faults);
     if (::ftruncate(s.tempFd.get(), static_cast<off_t>(s.written)) != 0) {
