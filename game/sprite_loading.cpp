@@ -97,6 +97,9 @@ SpriteLoadStatus loadSprites(Game& game, const std::string& fileName, const std:
 
     Screen& screen = game.screen();
     drawLoadingBox(screen, file, failed);
+    // The per-pixel key checks are part of the work, not a wait for the
+    // player: they must not slow the loading down.
+    const WorkScope work(game.platform);
 
     screen.setActivePage(1);
     for (int y = 1; y <= kSheetSpriteHeight; ++y) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -297,17 +298,81 @@ TEST(HeadlessClock, AdvancesInWholeTicksAndWrapsAtMidnight) {
     p.advance(1.0);
     EXPECT_LT(p.timer(), 1.0) << "wraps to 0 at midnight";
 
-    // Every poll costs virtual time; tones cost exactly their duration.
+    // Tones cost exactly their duration.
     HeadlessPlatform q;
-    const double before = q.elapsed();
-    q.inkey();
-    q.keyboardPort();
-    EXPECT_GT(q.elapsed(), before);
     const double mid = q.elapsed();
     q.sound(440, 18.2);
     EXPECT_NEAR(q.elapsed() - mid, 18.2 * kTickSeconds, 1e-12);
     ASSERT_EQ(q.tones().size(), 1u);
     EXPECT_EQ(q.tones()[0], (Tone{440, 18.2}));
+}
+
+// Only a poll that finds nothing new costs virtual time, one interval, as
+// only those sleep in the window: so a pass of the speed test (key, port,
+// clock) costs what a pass of a game (key, port) does, a loop waiting for
+// the clock to move still moves it, and the loader's checks cost nothing.
+TEST(HeadlessPacing, OnlyWaitingPollsCostAnInterval) {
+    struct Case {
+        const char* what;
+        std::function<void(HeadlessPlatform&)> polls;
+        int intervals;
+    };
+    const auto pass = [](bool readClock) {
+        return [readClock](HeadlessPlatform& p) {
+            for (int i = 0; i < 10; ++i) {
+                p.inkey();
+                p.keyboardPort();
+                if (readClock) {
+                    p.timer();
+                }
+            }
+        };
+    };
+    const std::vector<Case> cases = {
+        {"speed-test passes", pass(true), 10},
+        {"game passes", pass(false), 10},
+        {"keys found",
+         [](HeadlessPlatform& p) {
+             p.typeText("abc");
+             for (int i = 0; i < 3; ++i) {
+                 p.inkey();
+             }
+         },
+         0},
+        {"a wait for the clock",
+         [](HeadlessPlatform& p) {
+             for (int i = 0; i < 5; ++i) {
+                 p.timer();
+             }
+         },
+         4},
+        {"a wait for the port",
+         [](HeadlessPlatform& p) {
+             for (int i = 0; i < 5; ++i) {
+                 p.keyboardPort();
+             }
+         },
+         4},
+        {"checks while working",
+         [](HeadlessPlatform& p) {
+             const WorkScope work(p);
+             for (int i = 0; i < 100; ++i) {
+                 p.inkey();
+             }
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        HeadlessPlatform::Config config;
+        config.pollCostSeconds = 1e-3;
+        HeadlessPlatform p(config);
+        c.polls(p);
+        EXPECT_NEAR(p.elapsed(), c.intervals * 1e-3, 1e-12) << c.what;
+        // Work ended, an empty key read waits again.
+        const double before = p.elapsed();
+        p.inkey();
+        EXPECT_NEAR(p.elapsed() - before, 1e-3, 1e-12) << c.what;
+    }
 }
 
 TEST(HeadlessChance, FractionsInUnitIntervalAndRepeatableSeeds) {

@@ -22,7 +22,13 @@ public:
     using Action = std::function<void(HeadlessPlatform&)>;
 
     Driver& when(Condition condition, Action action) {
-        steps_.push_back({std::move(condition), std::move(action)});
+        steps_.push_back({std::move(condition), std::move(action), true});
+        return *this;
+    }
+    // Acts as soon as the condition is seen: for what shows only while the
+    // program works (sprite loading takes no virtual time).
+    Driver& whenSeen(Condition condition, Action action) {
+        steps_.push_back({std::move(condition), std::move(action), false});
         return *this;
     }
     void operator()(HeadlessPlatform& p) {
@@ -31,6 +37,8 @@ public:
         }
         if (!steps_[next_].condition(p)) {
             since_ = -1;
+        } else if (!steps_[next_].hold) {
+            steps_[next_++].action(p);
         } else if (since_ < 0) {
             since_ = p.elapsed();
         } else if (p.elapsed() - since_ > 0.01) {
@@ -45,6 +53,7 @@ private:
     struct Step {
         Condition condition;
         Action action;
+        bool hold;  // the condition must hold a moment first
     };
     std::vector<Step> steps_;
     std::size_t next_ = 0;
@@ -92,7 +101,7 @@ TEST_F(ProgramTest, StartUpShowsTheSpeedTestThenTheMenuOverTheTitle) {
     Page menu{};
     Driver d;
     d.when(shows(12, 27, "TESTING SYSTEM SPEED...     "), [&](HeadlessPlatform&) { testing = true; })
-        .when(shows(12, 27, "TESTING SYSTEM SPEED...DONE."), [&](HeadlessPlatform&) { done = true; })
+        .whenSeen(shows(12, 27, "TESTING SYSTEM SPEED...DONE."), [&](HeadlessPlatform&) { done = true; })
         .when(menuShown(), [&](HeadlessPlatform& p) {
             menu = shownPage(p);
             p.pushKey("\x1b");
@@ -154,7 +163,7 @@ TEST_F(ProgramTest, EscapeWhileTheSpritesLoadEndsWithoutWriting) {
     before[100] = 0xAA;  // a rewrite would zero this unused byte
     writeFile("GZORB.DAT", before);
     Driver d;
-    d.when(shows(14, 28, "LOADING STANDARD SPRITES"), keys("\x1b"));
+    d.whenSeen(shows(14, 28, "LOADING STANDARD SPRITES"), keys("\x1b"));
     run(d);
     EXPECT_EQ(readFile("GZORB.DAT"), before);
 }

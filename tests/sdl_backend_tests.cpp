@@ -317,6 +317,27 @@ TEST_F(SdlBackend, ChangedPagesArePresentedAtMostOncePerRefresh) {
     EXPECT_EQ(platform_->presentedFrames(), settled + 1);
 }
 
+TEST_F(SdlBackend, DrawingTheSamePixelsAgainPresentsNothing) {
+    Screen& screen = platform_->screen();
+    auto framesAfterARefresh = [&] {
+        SDL_Delay(20);
+        platform_->pumpEvents();
+        return platform_->presentedFrames();
+    };
+    screen.printAt(12, 50, "NAME.GZB ");
+    const std::uint64_t shown = framesAfterARefresh();
+    // A name line reprinted as it was, on every pass of a loop.
+    for (int i = 0; i < 3; ++i) {
+        screen.printAt(12, 50, "NAME.GZB ");
+        EXPECT_EQ(framesAfterARefresh(), shown);
+    }
+    screen.printAt(12, 50, "NAME_GZB ");
+    EXPECT_EQ(framesAfterARefresh(), shown + 1);
+    // The window asking to be drawn again is shown whatever the pixels.
+    pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    EXPECT_EQ(framesAfterARefresh(), shown + 2);
+}
+
 TEST_F(SdlBackend, TonesTakeTheirDurationMutedOrNot) {
     for (bool mute : {true, false}) {
         PlatformOptions options = mutedOptions();

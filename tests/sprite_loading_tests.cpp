@@ -210,6 +210,29 @@ TEST_F(SpriteLoading, EscapeEndsTheProgramAtAnyPixel) {
     }
 }
 
+// The per-pixel checks are work, not a wait: loading takes no virtual time
+// (in the window, no sleeps), and empty key reads wait again after it,
+// however it ended.
+TEST_F(SpriteLoading, LoadingTakesNoWaitingTime) {
+    for (bool escape : {false, true}) {
+        platform_.setPollHook([escape, n = 0](HeadlessPlatform& p) mutable {
+            if (escape && ++n == 1000) {
+                p.pushKey("\x1b");
+            }
+        });
+        const double before = platform_.elapsed();
+        try {
+            loadSprites(game_, "", "");
+        } catch (const EndWithoutSaving&) {
+            EXPECT_TRUE(escape);
+        }
+        platform_.setPollHook(nullptr);
+        EXPECT_EQ(platform_.elapsed(), before) << escape;
+        platform_.inkey();
+        EXPECT_GT(platform_.elapsed(), before) << escape;
+    }
+}
+
 TEST_F(SpriteLoading, SwitchingSetsTheStatusAndTheSetName) {
     writeFile("myset.gzb", spriteFile(Bytes(3401, 3)));
     writeFile("MYSET.ABC", spriteFile(Bytes(3401, 3)));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "play.h"
 #include "settings_file.h"
 #include "shell_fixture.h"
 #include "startup.h"
@@ -45,9 +46,11 @@ TEST(SpeedTest, CountsPassesOfOneSecondAndScalesWithTheMachine) {
         EXPECT_GT(end - start, 1.0);
         EXPECT_LE(end - start, 1.0 + kTickSeconds + 1e-9);
     }
-    // Two polls a pass (the step's and the clock's); twice as fast a
-    // machine counts about twice as many passes.
-    EXPECT_NEAR(counts[0], 1.0 / (2 * costs[0]), 1000);
+    // One waiting poll a pass, the step's empty key read: the clock read
+    // after it is free, as in the window. Twice as fast a machine counts
+    // about twice as many passes.
+    EXPECT_GE(counts[0], 1.0 / costs[0]);
+    EXPECT_LE(counts[0], (1.0 + kTickSeconds) / costs[0] + 1);
     EXPECT_NEAR(counts[1] / counts[0], 2.0, 0.1);
 }
 
@@ -60,6 +63,49 @@ TEST(SpeedTest, StopsWhenTheClockPassesMidnight) {
     EXPECT_GT(count, 0);
     EXPECT_LT(platform.elapsed() - before, 0.4);
     EXPECT_LT(platform.timer(), 1.0);
+}
+
+// After the real speed test, a game's timing in virtual seconds is what the
+// window shows: the speed test's window lasts 1 s to 1 s and a tick, so
+// every interval is its nominal length up to a tick's share longer.
+TEST_F(StartUpTest, FallsAndHeldArrowsKeepTheirIntervalsInSeconds) {
+    struct Case {
+        const char* what;
+        double fast;
+        std::uint8_t held;  // 0: gravity alone
+        double seconds;
+    };
+    const Case cases[] = {
+        {"fall at SLOW", 0, 0, 1.0},
+        {"fall at FAST", 1, 0, 0.5},
+        {"held right arrow", 0, scan::Right, 1.0 / 6},
+        {"held down arrow", 0, scan::Down, 1.0 / 10},
+    };
+    ASSERT_EQ(startUp(game(), ""), NextScreen::MenuBody);
+    game().settings.soundsOn = 0;
+    for (const Case& c : cases) {
+        game().settings.fast = c.fast;
+        startGame(game());
+        platform().pressScan(c.held);
+        const FallingPiece& piece = game().piece;
+        int lastX = piece.anchorX;
+        int lastY = piece.anchorY;
+        std::vector<double> movedAt;
+        while (movedAt.size() < 3) {
+            ASSERT_EQ(gameStep(game()), StepOutcome::Continue) << c.what;
+            if (piece.anchorX != lastX || piece.anchorY != lastY) {
+                movedAt.push_back(platform().elapsed());
+            }
+            lastX = piece.anchorX;
+            lastY = piece.anchorY;
+        }
+        for (std::size_t i = 1; i < movedAt.size(); ++i) {
+            const double interval = movedAt[i] - movedAt[i - 1];
+            EXPECT_GE(interval, c.seconds) << c.what;
+            EXPECT_LE(interval, c.seconds * (1 + kTickSeconds) + 1e-4) << c.what;
+        }
+        platform().releaseScan(c.held);
+    }
 }
 
 TEST_F(StartUpTest, TitleSpeedTestSettingsAndStandardSet) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/pacing.h"
 #include "platform/screen.h"
 
 namespace gz {
@@ -97,6 +98,33 @@ public:
 
     // ---- Files ---------------------------------------------------------
     virtual Files& files() = 0;
+
+    // ---- Pacing --------------------------------------------------------
+    // A poll that finds nothing new is the program waiting, and takes one
+    // poll interval (PollPacing says which polls are waiting): the window
+    // sleeps, giving the processor away, the headless clock advances. So
+    // every pass of a polling loop lasts one interval, whatever it reads.
+    // Between beginWork() and endWork() (see WorkScope) the program is
+    // busy: its key reads are checks between steps of work and take none.
+    void beginWork() { pacing_.beginWork(); }
+    void endWork() { pacing_.endWork(); }
+
+protected:
+    // The one pacing policy; every backend reports each poll to it.
+    PollPacing pacing_;
+};
+
+// Marks the program busy for a scope, however the scope is left (the
+// sprite loader's Escape ends the program by throwing).
+class WorkScope {
+public:
+    explicit WorkScope(Platform& platform) : platform_(platform) { platform_.beginWork(); }
+    ~WorkScope() { platform_.endWork(); }
+    WorkScope(const WorkScope&) = delete;
+    WorkScope& operator=(const WorkScope&) = delete;
+
+private:
+    Platform& platform_;
 };
 
 // Options shared by both programs' command lines.

@@ -28,7 +28,6 @@ void HeadlessPlatform::advance(double seconds) {
 }
 
 void HeadlessPlatform::poll() {
-    advance(config_.pollCostSeconds);
     if (scriptEnded_) {
         // Like a user who keeps closing the window: a program that took the
         // request to ask a question is asked again, so a run always ends.
@@ -46,22 +45,31 @@ void HeadlessPlatform::poll() {
     }
 }
 
+void HeadlessPlatform::pace(bool waiting) {
+    if (waiting) {
+        advance(config_.pollCostSeconds);
+    }
+}
+
 std::string HeadlessPlatform::inkey() {
     poll();
     if (quitRequested_) {
         throw ProgramEnd();
     }
-    if (buffer_.empty()) {
-        return "";
+    std::string key;
+    if (!buffer_.empty()) {
+        key = buffer_.front();
+        buffer_.pop_front();
     }
-    std::string key = buffer_.front();
-    buffer_.pop_front();
+    pace(pacing_.keyRead(!key.empty()));
     return key;
 }
 
 std::uint8_t HeadlessPlatform::keyboardPort() {
     poll();
-    return port_;
+    const std::uint8_t value = port_;
+    pace(pacing_.portRead(value));
+    return value;
 }
 
 bool HeadlessPlatform::takeQuitRequest() {
@@ -81,7 +89,9 @@ double HeadlessPlatform::timer() {
     poll();
     const double now = config_.startSecondsSinceMidnight + elapsedSeconds_;
     const auto ticks = static_cast<std::uint64_t>(std::floor(now / kTickSeconds)) % kTicksPerDay;
-    return static_cast<double>(ticks) * kTickSeconds;
+    const double value = static_cast<double>(ticks) * kTickSeconds;
+    pace(pacing_.clockRead(value));
+    return value;
 }
 
 void HeadlessPlatform::randomize(double seed) { chance_.randomize(seed); }

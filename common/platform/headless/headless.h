@@ -1,7 +1,10 @@
 // The test backend: a complete platform with no host window or sound. Its
 // clock is virtual, so a run is deterministic and a minute of play takes
 // milliseconds:
-// - every keyboard read, port read and clock read advances it by pollCost;
+// - every waiting poll (see PollPacing: an empty key read, a repeated read
+//   of an unchanged clock) advances it by pollCostSeconds, as the window
+//   sleeps for one; other polls take no time, as in the window, so a pass
+//   of the speed test and a pass of a game cost the same;
 // - every tone advances it by the tone's exact duration;
 // - chance comes from a fixed seed unless randomize() is called.
 // Keys are fed by the test (or a script) and tones are logged.
@@ -38,7 +41,7 @@ class HeadlessPlatform : public Platform {
 public:
     struct Config {
         double startSecondsSinceMidnight = 12 * 3600;
-        double pollCostSeconds = 20e-6;
+        double pollCostSeconds = 20e-6;  // one waiting poll
         double seed = 1;
         std::string directory = ".";
     };
@@ -77,12 +80,14 @@ public:
 
     // Steps are applied when virtual time reaches them.
     void setScript(std::vector<ScriptStep> steps);
-    // Called at every poll; tests use it to act at a moment of virtual time
+    // Called at every poll, waiting or not; tests use it to act at a moment of virtual time
     // (press a key after the screen drew, say).
     void setPollHook(std::function<void(HeadlessPlatform&)> hook) { pollHook_ = std::move(hook); }
 
 private:
     void poll();
+    // Spends one poll interval when the poll was a waiting one.
+    void pace(bool waiting);
     void runScript();
 
     Config config_;

@@ -110,14 +110,27 @@ void SdlPlatform::handleEvents(bool allowPresent) {
     lastPump_ = now;
     if (allowPresent && (redrawNeeded_ || screen_.visibleVersion() != presentedVersion_) &&
         now - lastPresent_ >= refresh_) {
-        presentNow();
+        presentIfChanged(now);
     }
+}
+
+void SdlPlatform::presentIfChanged(Clock::time_point now) {
+    if (!redrawNeeded_ && screen_.page(screen_.visiblePage()) == *presentedPage_) {
+        // Drawn again with the same pixels (a screen that reprints its line
+        // on every pass): nothing to show. The check takes this refresh's
+        // turn, so it runs at most once a refresh too.
+        presentedVersion_ = screen_.visibleVersion();
+        lastPresent_ = now;
+        return;
+    }
+    presentNow();
 }
 
 void SdlPlatform::presentNow() {
     presentedVersion_ = screen_.visibleVersion();
     redrawNeeded_ = false;
-    video_->present(screen_.page(screen_.visiblePage()));
+    *presentedPage_ = screen_.page(screen_.visiblePage());
+    video_->present(*presentedPage_);
     lastPresent_ = Clock::now();
     ++presentedFrames_;
 }
@@ -137,14 +150,14 @@ std::string SdlPlatform::inkey() {
         throw ProgramEnd();
     }
     std::string key = keyboard_->read();
-    if (key.empty()) {
+    if (pacing_.keyRead(!key.empty())) {
         idle();
     }
     return key;
 }
 
 void SdlPlatform::idle() {
-    // Empty reads are paced to a fixed rate rather than each sleeping a
+    // Waiting polls are paced to a fixed rate rather than each sleeping a
     // fixed time: a sleep that overshoots shortens the next one, so a loop
     // pass keeps the same average length whatever the scheduler does, and
     // the speed test's count stays true for the whole game.
@@ -162,7 +175,11 @@ void SdlPlatform::idle() {
 
 std::uint8_t SdlPlatform::keyboardPort() {
     poll(false);
-    return keyboard_->port();
+    const std::uint8_t value = keyboard_->port();
+    if (pacing_.portRead(value)) {
+        idle();
+    }
+    return value;
 }
 
 bool SdlPlatform::takeQuitRequest() {
@@ -186,7 +203,11 @@ void SdlPlatform::sound(double frequencyHz, double durationTicks) {
 
 double SdlPlatform::timer() {
     poll(false);
-    return timeOfDaySeconds(std::chrono::system_clock::now());
+    const double value = timeOfDaySeconds(std::chrono::system_clock::now());
+    if (pacing_.clockRead(value)) {
+        idle();
+    }
+    return value;
 }
 
 void SdlPlatform::randomize(double seed) { chance_.randomize(seed); }

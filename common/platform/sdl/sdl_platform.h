@@ -19,12 +19,13 @@ class SdlVideo;
 class SdlSpeaker;
 
 // What the window does beyond the Platform contract:
-// - the visible page is presented whenever it changed, at most once per
-//   display refresh and without waiting for one;
+// - the visible page is presented whenever its pixels changed, at most once
+//   per display refresh and without waiting for one; drawing the same
+//   pixels again presents nothing;
 // - host events are handled at every keyboard read that finds the buffer
 //   empty, and at least every millisecond of keyboard port reads, clock
 //   reads and tones, so the window stays responsive while a sound blocks;
-// - keyboard reads that find the buffer empty are paced to one every half
+// - waiting polls (see PollPacing) are paced to one every half
 //   millisecond, giving the processor away in between, so polling loops do
 //   not burn a core and loop passes keep a steady length;
 // - Alt+Enter and F11 toggle fullscreen, F12 writes the visible page to
@@ -65,6 +66,7 @@ private:
     using Clock = std::chrono::steady_clock;
     void poll(bool always, bool allowPresent = true);
     void handleEvents(bool allowPresent);
+    void presentIfChanged(Clock::time_point now);
     void takeScreenshot();
     void idle();
 
@@ -81,6 +83,7 @@ private:
     Clock::time_point lastPresent_;
     Clock::duration refresh_;
     std::uint64_t presentedVersion_ = ~std::uint64_t{0};
+    std::unique_ptr<Page> presentedPage_ = std::make_unique<Page>();
     bool redrawNeeded_ = true;
     std::uint64_t presentedFrames_ = 0;
 };
