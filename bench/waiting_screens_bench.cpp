@@ -77,9 +77,10 @@ private:
 };
 
 // Twice the width, as the largest window that fits a 1920x1080 desktop is:
-// a present costs what it would on such a desktop.
+// a present costs what it would on such a desktop. SDL_VIDEODRIVER=x11
+// with a DISPLAY measures a real window instead of the dummy driver.
 std::unique_ptr<SdlPlatform> openPlatform() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     PlatformOptions options;
     options.mute = true;

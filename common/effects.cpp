@@ -42,6 +42,9 @@ std::string waitForAnswer(Platform& platform, const std::string& answers) {
 
 void keyWait(Platform& platform, int mode) {
     if (mode == 1) {
+        // Discarding is work done around drawing, not a wait: it returns
+        // at once on an empty buffer, however often a redraw calls it.
+        const WorkScope work(platform);
         while (!platform.inkey().empty()) {
         }
     } else if (mode == 2) {

@@ -16,7 +16,8 @@ std::string readKeyUpper(Platform& platform);
 // both programs wait this way.
 std::string waitForAnswer(Platform& platform, const std::string& answers);
 
-// Mode 1: reads keys without waiting until none is left, discarding them.
+// Mode 1: reads keys without waiting until none is left, discarding them;
+// none of its reads is paced (see Platform::beginWork).
 // Mode 2: reads without waiting until a key arrives and discards it (a key
 // already waiting ends it at once). Any other mode does nothing.
 void keyWait(Platform& platform, int mode);

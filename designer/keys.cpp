@@ -6,8 +6,7 @@ int spriteOfDigitKey(const std::string& key) { return key == "0" ? 10 : key[0] -
 
 void dropTypedKeys(Platform& platform) {
     try {
-        while (!platform.inkey().empty()) {
-        }
+        keyWait(platform, 1);
     } catch (const ProgramEnd&) {
         // Left pending on purpose; the next key loop handles it.
     }

@@ -18,10 +18,14 @@ TEST(KeyWait, ModeOneDropsEveryTypedAheadKey) {
     keyWait(p, 1);
     EXPECT_EQ(p.bufferedKeys(), 0u);
 
-    // An empty buffer returns after a single read.
+    // An empty buffer returns at once: discarding is work, not a wait, so
+    // a redraw that discards after every tile takes no waiting time. A key
+    // read after it waits again.
     const double before = p.elapsed();
     keyWait(p, 1);
-    EXPECT_LT(p.elapsed() - before, 1e-3);
+    EXPECT_EQ(p.elapsed(), before);
+    p.inkey();
+    EXPECT_GT(p.elapsed(), before);
 }
 
 TEST(KeyWait, ModeTwoReturnsOnlyOnANewKeyAndSwallowsIt) {
