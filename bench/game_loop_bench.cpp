@@ -1,13 +1,14 @@
 // The game loop on the real window backend (dummy video driver, no sound):
-// how long a piece really waits before it falls at level 1, what a play
-// pass costs against a calibration pass, and how much of a core the menu
-// and a game take. Each benchmark runs once and reports its figures as
+// how long a piece really waits before it falls at level 1, how fast held
+// arrows repeat, and what a play
+// pass costs against a calibration pass (waiting_screens_bench.cpp has the
+// processor use). The benchmark runs once and reports its figures as
 // counters.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 
 #include "game.h"
 #include "platform/sdl/sdl_platform.h"
@@ -21,12 +22,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double processCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 std::unique_ptr<SdlPlatform> openPlatform() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -47,36 +42,52 @@ double calibrate(Game& game) {
     return window / game.stepsPerSecond;
 }
 
-struct FallTiming {
+struct MoveTiming {
     double intervalSeconds = 0;
     double passSeconds = 0;
 };
 
-// Starts a game and times the two falls after the first one by the wall
-// clock: the piece's anchor row changes only through gravity, as no key
-// is pressed.
-FallTiming timeFalls(Game& game) {
+// Starts a game and times the two moves of the piece after its first one
+// by the wall clock. With no key held only gravity moves it; a held arrow
+// (its press pushed as the host would send it) repeats far sooner.
+MoveTiming timeMoves(Game& game, SDL_Scancode held = SDL_SCANCODE_UNKNOWN) {
+    auto pushKey = [held](bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = held;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(held);
+        SDL_PushEvent(&e);
+    };
     startGame(game);
-    Clock::time_point fall[3];
-    int falls = 0;
+    if (held != SDL_SCANCODE_UNKNOWN) {
+        pushKey(true);
+    }
+    Clock::time_point moved[3];
+    int moves = 0;
     long passes = 0;
-    int lastRow = game.piece.anchorY;
-    long passesAtFirstFall = 0;
-    while (falls < 3) {
+    int lastX = game.piece.anchorX;
+    int lastY = game.piece.anchorY;
+    long passesAtFirstMove = 0;
+    while (moves < 3) {
         gameStep(game);
         ++passes;
-        if (game.piece.anchorY != lastRow) {
-            lastRow = game.piece.anchorY;
-            fall[falls] = Clock::now();
-            if (falls == 0) {
-                passesAtFirstFall = passes;
+        if (game.piece.anchorX != lastX || game.piece.anchorY != lastY) {
+            lastX = game.piece.anchorX;
+            lastY = game.piece.anchorY;
+            moved[moves] = Clock::now();
+            if (moves == 0) {
+                passesAtFirstMove = passes;
             }
-            ++falls;
+            ++moves;
         }
     }
-    FallTiming t;
-    t.intervalSeconds = seconds(fall[2] - fall[0]) / 2;
-    t.passSeconds = seconds(fall[2] - fall[0]) / static_cast<double>(passes - passesAtFirstFall);
+    if (held != SDL_SCANCODE_UNKNOWN) {
+        pushKey(false);
+    }
+    MoveTiming t;
+    t.intervalSeconds = seconds(moved[2] - moved[0]) / 2;
+    t.passSeconds = seconds(moved[2] - moved[0]) / static_cast<double>(passes - passesAtFirstMove);
     return t;
 }
 
@@ -85,53 +96,24 @@ void BM_FallIntervalAtLevelOne(benchmark::State& state) {
     Game game(*platform);
     switchSpriteSet(game, "");
     const double calibrationPassSeconds = calibrate(game);
+    // Sounds off: a move's beep would add its own length to each interval.
+    game.settings.soundsOn = 0;
     for (auto _ : state) {
         game.settings.fast = 0;
-        const FallTiming slow = timeFalls(game);
+        const MoveTiming slow = timeMoves(game);
+        const MoveTiming right = timeMoves(game, SDL_SCANCODE_RIGHT);
+        const MoveTiming down = timeMoves(game, SDL_SCANCODE_DOWN);
         game.settings.fast = 1;
-        const FallTiming fast = timeFalls(game);
+        const MoveTiming fast = timeMoves(game);
         state.counters["steps_per_second"] = game.stepsPerSecond;
         state.counters["fall_slow_s"] = slow.intervalSeconds;
         state.counters["fall_fast_s"] = fast.intervalSeconds;
+        state.counters["held_right_slow_s"] = right.intervalSeconds;
+        state.counters["held_down_slow_s"] = down.intervalSeconds;
         state.counters["play_pass_vs_calibration"] = slow.passSeconds / calibrationPassSeconds;
     }
 }
 BENCHMARK(BM_FallIntervalAtLevelOne)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-
-// The menu's key loop and a game each run for four seconds of wall time.
-void BM_ProcessorUseMenuAndPlay(benchmark::State& state) {
-    auto platform = openPlatform();
-    Game game(*platform);
-    switchSpriteSet(game, "");
-    calibrate(game);
-    for (auto _ : state) {
-        auto measure = [&](auto&& run) {
-            const auto wall0 = Clock::now();
-            const double cpu0 = processCpuSeconds();
-            run();
-            return (processCpuSeconds() - cpu0) / seconds(Clock::now() - wall0);
-        };
-        const double menu = measure([&] {
-            const auto until = Clock::now() + std::chrono::seconds(4);
-            // mainMenu only returns on a choice, so the loop it runs is
-            // reproduced here: a key read and a clock read per pass.
-            while (Clock::now() < until) {
-                platform->inkey();
-                platform->timer();
-            }
-        });
-        const double play = measure([&] {
-            startGame(game);
-            const auto until = Clock::now() + std::chrono::seconds(4);
-            while (Clock::now() < until) {
-                gameStep(game);
-            }
-        });
-        state.counters["cpu_menu_cores"] = menu;
-        state.counters["cpu_play_cores"] = play;
-    }
-}
-BENCHMARK(BM_ProcessorUseMenuAndPlay)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace gz
