@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,13 +80,18 @@ private:
 // Twice the width, as the largest window that fits a 1920x1080 desktop is:
 // a present costs what it would on such a desktop. SDL_VIDEODRIVER=x11
 // with a DISPLAY measures a real window instead of the dummy driver.
-std::unique_ptr<SdlPlatform> openPlatform() {
+std::unique_ptr<SdlPlatform> openPlatform(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     PlatformOptions options;
     options.mute = true;
     options.scale = 2;
-    return std::make_unique<SdlPlatform>(options);
+    try {
+        return std::make_unique<SdlPlatform>(options);
+    } catch (const std::runtime_error& e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
 }
 
 // The player: a timetable of host key events and of samples of the
@@ -173,7 +179,10 @@ void prepare(Game& game) {
 
 void BM_WaitingScreensOfTheGame(benchmark::State& state) {
     const ScratchDirectory scratch;
-    auto platform = openPlatform();
+    auto platform = openPlatform(state);
+    if (!platform) {
+        return;
+    }
     Game game(*platform);
     prepare(game);
     for (auto _ : state) {
@@ -212,7 +221,10 @@ BENCHMARK(BM_WaitingScreensOfTheGame)->Iterations(1)->UseRealTime()->Unit(benchm
 
 void BM_WaitingScreensOfTheDesigner(benchmark::State& state) {
     const ScratchDirectory scratch;
-    auto platform = openPlatform();
+    auto platform = openPlatform(state);
+    if (!platform) {
+        return;
+    }
     for (auto _ : state) {
         // The files prompt; a new file's question; the editor; a dot drawn,
         // then the leave question; back at the files prompt, Escape.
@@ -232,7 +244,10 @@ BENCHMARK(BM_WaitingScreensOfTheDesigner)->Iterations(1)->UseRealTime()->Unit(be
 // from a file, each drawn pixel by pixel with a keyboard check per pixel.
 void BM_SpeedTestDoneToMenu(benchmark::State& state) {
     const ScratchDirectory scratch;
-    auto platform = openPlatform();
+    auto platform = openPlatform(state);
+    if (!platform) {
+        return;
+    }
     Game game(*platform);
     const bool fromFile = state.range(0) == 1;
     if (fromFile) {
