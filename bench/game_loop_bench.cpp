@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "game.h"
+#include "host_key.h"
 #include "platform/sdl/sdl_platform.h"
 #include "play.h"
 #include "sprite_loading.h"
@@ -51,17 +52,9 @@ struct MoveTiming {
 // by the wall clock. With no key held only gravity moves it; a held arrow
 // (its press pushed as the host would send it) repeats far sooner.
 MoveTiming timeMoves(Game& game, SDL_Scancode held = SDL_SCANCODE_UNKNOWN) {
-    auto pushKey = [held](bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = held;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(held);
-        SDL_PushEvent(&e);
-    };
     startGame(game);
     if (held != SDL_SCANCODE_UNKNOWN) {
-        pushKey(true);
+        pushHostKey(held, true);
     }
     Clock::time_point moved[3];
     int moves = 0;
@@ -83,7 +76,7 @@ MoveTiming timeMoves(Game& game, SDL_Scancode held = SDL_SCANCODE_UNKNOWN) {
         }
     }
     if (held != SDL_SCANCODE_UNKNOWN) {
-        pushKey(false);
+        pushHostKey(held, false);
     }
     MoveTiming t;
     t.intervalSeconds = seconds(moved[2] - moved[0]) / 2;

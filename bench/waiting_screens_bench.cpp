@@ -29,6 +29,7 @@
 #include "designer.h"
 #include "game.h"
 #include "highscores.h"
+#include "host_key.h"
 #include "info.h"
 #include "menu.h"
 #include "options.h"
@@ -131,14 +132,8 @@ public:
     // A special key pressed and let go.
     Player& press(SDL_Scancode code) {
         steps_.push_back([code] {
-            for (bool down : {true, false}) {
-                SDL_Event e{};
-                e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-                e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-                e.key.keysym.scancode = code;
-                e.key.keysym.sym = SDL_GetKeyFromScancode(code);
-                SDL_PushEvent(&e);
-            }
+            pushHostKey(code, true);
+            pushHostKey(code, false);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         });
         return *this;
