@@ -115,7 +115,9 @@ protected:
 };
 
 // Marks the program busy for a scope, however the scope is left (the
-// sprite loader's Escape ends the program by throwing).
+// sprite loader's Escape ends the program by throwing). Used by work that
+// checks the keyboard between its steps: discarding typed-ahead keys,
+// loading a sprite set.
 class WorkScope {
 public:
     explicit WorkScope(Platform& platform) : platform_(platform) { platform_.beginWork(); }

@@ -80,8 +80,8 @@ public:
 
     // Steps are applied when virtual time reaches them.
     void setScript(std::vector<ScriptStep> steps);
-    // Called at every poll, waiting or not; tests use it to act at a moment of virtual time
-    // (press a key after the screen drew, say).
+    // Called at every poll, waiting or not; tests use it to act at a moment
+    // of virtual time (press a key after the screen drew, say).
     void setPollHook(std::function<void(HeadlessPlatform&)> hook) { pollHook_ = std::move(hook); }
 
 private:
