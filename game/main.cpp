@@ -3,6 +3,4 @@
 #include "platform/platform.h"
 #include "program.h"
 
-int main(int argc, char** argv) {
-    return gz::runFromCommandLine(argc, argv, {"gzorb", true, gz::runGzorb});
-}
+int main(int argc, char** argv) { return gz::runFromCommandLine(argc, argv, {"gzorb", true, gz::runGzorb}); }

@@ -256,7 +256,9 @@ TEST_F(SdlBackend, WindowSizeFollowsScaleAndAspect) {
         int width;
         int height;
     };
-    for (Case c : {Case{1, false, 640, 350}, Case{2, true, 1280, 960}, Case{1, true, 640, 480}}) {
+    // The dummy driver's desktop is 1024x768: a window twice 640 wide does
+    // not fit it and is reduced to once.
+    for (Case c : {Case{1, false, 640, 350}, Case{2, true, 640, 480}, Case{1, true, 640, 480}}) {
         PlatformOptions options = mutedOptions();
         options.scale = c.scale;
         options.aspect = c.aspect;
@@ -284,6 +286,18 @@ TEST(SdlWindowSize, LargestWholeMultipleThatFitsAndLetterbox) {
         const SDL_Point size = windowSizeFor(0, c.aspect, c.desktopWidth, c.desktopHeight);
         EXPECT_EQ(size.x, c.width) << c.desktopWidth << "x" << c.desktopHeight;
         EXPECT_EQ(size.y, c.height) << c.desktopWidth << "x" << c.desktopHeight;
+    }
+    struct Fit {
+        int scale;
+        bool aspect;
+        int desktopWidth;
+        int desktopHeight;
+        int fitting;
+    };
+    for (Fit f : {Fit{2, true, 1920, 1080, 2}, Fit{3, true, 1920, 1080, 2}, Fit{3, false, 1920, 1080, 2},
+                  Fit{16, false, 3840, 2160, 5}, Fit{4, true, 640, 480, 1}}) {
+        EXPECT_EQ(fittingScale(f.scale, f.aspect, f.desktopWidth, f.desktopHeight), f.fitting)
+            << f.scale << " on " << f.desktopWidth << "x" << f.desktopHeight;
     }
     const SDL_Rect wide = letterbox(1920, 1080, true);
     EXPECT_EQ(wide.x, 240);

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -163,8 +163,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
             case OptVersion: parsed.wantsVersion = true; break;
             case OptScale:
                 if (!parseScale(optarg, parsed.options.scale)) {
-                    parsed.error = "--scale takes a whole number from 1 to " + std::to_string(kLargestScale) + ", not '" +
-                                   optarg + "'";
+                    parsed.error = "--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
+                                   ", not '" + optarg + "'";
                 }
                 break;
             case OptNoAspect: parsed.options.aspect = false; break;
@@ -265,8 +265,8 @@ std::string userDataDirectory() {
     std::string home;
     if (const char* env = std::getenv("HOME"); env != nullptr && env[0] == '/') {
         home = env;
-    } else if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr &&
-                                                         entry->pw_dir[0] == '/') {
+    } else if (const passwd* entry = getpwuid(getuid());
+               entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
         home = entry->pw_dir;
     }
     return home.empty() ? "" : home + "/.local/share/gzorb";

@@ -55,7 +55,8 @@ void startVideo() {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        throw std::runtime_error(std::string("no display: ") + SDL_GetError() + " (set DISPLAY, or run with --headless)");
+        throw std::runtime_error(std::string("no display: ") + SDL_GetError() +
+                                 " (set DISPLAY, or run with --headless)");
     }
     const char* chosen = SDL_GetCurrentVideoDriver();
     const std::string driver = chosen != nullptr ? chosen : "";
