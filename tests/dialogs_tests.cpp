@@ -132,7 +132,7 @@ GameOverRun runGameOver(std::uint32_t seed, const std::vector<std::string>& keys
             p.requestQuit();
         }
     });
-    run.playAgain = gameOver(game);
+    run.playAgain = gameOver(game) == AfterGameOver::PlayAgain;
     run.tones = platform.tones();
     run.keysLeft = platform.bufferedKeys();
     return run;

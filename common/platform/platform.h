@@ -69,8 +69,8 @@ public:
     // (arrows "H" "P" "K" "M", F1 ";", F2..F10 "<".."D", Home "G", End "O",
     // PgUp "I", PgDn "Q", Ins "R", Del "S"). Enter 13, Escape 27,
     // Backspace 8, Tab 9. No upper-casing. Throws ProgramEnd when the host
-    // asked the program to end and the request was not taken with
-    // takeQuitRequest().
+    // asked the program to end and the request was neither taken with
+    // takeQuitRequest() nor deferred.
     virtual std::string inkey() = 0;
     // The last byte of the keyboard controller's data port (I/O port 60h):
     // the set-1 make code of the latest press or typematic repeat, make +
@@ -80,6 +80,10 @@ public:
     // screen that wants to ask before leaving takes the request here, and
     // inkey() then does not throw for it.
     virtual bool takeQuitRequest() = 0;
+    // While deferred, a quit request makes no inkey() throw: it waits until
+    // takeQuitRequest() takes it, so a screen deep in its work can finish a
+    // step and ask its own question. Returns the previous setting.
+    virtual bool deferQuitRequests(bool defer) = 0;
 
     // ---- Speaker -------------------------------------------------------
     // Plays a square wave of the timer chip's nearest frequency,
@@ -105,6 +109,20 @@ enum class ScaleFilter {
     Sharp,    // whole multiples nearest-neighbour, then smoothed to the window
     Nearest,  // nearest-neighbour all the way
     Linear,   // smoothed all the way
+};
+
+// Sets Platform::deferQuitRequests for a scope and puts it back after.
+class QuitRequestsDeferred {
+public:
+    QuitRequestsDeferred(Platform& platform, bool defer)
+        : platform_(platform), previous_(platform.deferQuitRequests(defer)) {}
+    ~QuitRequestsDeferred() { platform_.deferQuitRequests(previous_); }
+    QuitRequestsDeferred(const QuitRequestsDeferred&) = delete;
+    QuitRequestsDeferred& operator=(const QuitRequestsDeferred&) = delete;
+
+private:
+    Platform& platform_;
+    bool previous_;
 };
 
 // Options shared by both programs' command lines.

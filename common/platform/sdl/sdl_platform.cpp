@@ -171,7 +171,7 @@ void SdlPlatform::takeScreenshot() {
 
 std::string SdlPlatform::inkey() {
     poll(keyboard_->buffered() == 0);
-    if (quitRequested_) {
+    if (quitRequested_ && !quitDeferred_) {
         throw ProgramEnd();
     }
     std::string key = keyboard_->read();
@@ -207,6 +207,12 @@ bool SdlPlatform::takeQuitRequest() {
     poll(false);
     const bool was = quitRequested_;
     quitRequested_ = false;
+    return was;
+}
+
+bool SdlPlatform::deferQuitRequests(bool defer) {
+    const bool was = quitDeferred_;
+    quitDeferred_ = defer;
     return was;
 }
 
