@@ -262,9 +262,9 @@ TEST_F(SdlBackend, WindowSizeFollowsScaleAndAspect) {
         int width;
         int height;
     };
-    // The dummy driver's desktop is 1024x768: a window twice 640 wide does
-    // not fit it and is reduced to once.
-    for (Case c : {Case{1, false, 640, 350}, Case{2, true, 640, 480}, Case{1, true, 640, 480}}) {
+    // The dummy driver shows nothing, so its 1024x768 desktop limits
+    // nothing.
+    for (Case c : {Case{1, false, 640, 350}, Case{2, true, 1280, 960}, Case{1, true, 640, 480}}) {
         PlatformOptions options = mutedOptions();
         options.scale = c.scale;
         options.aspect = c.aspect;

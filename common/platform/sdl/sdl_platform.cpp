@@ -27,9 +27,6 @@ constexpr auto kIdleSleep = std::chrono::microseconds(500);
 // is not held up by it, so the next tone of a sweep joins on.
 constexpr auto kPresentWindow = std::chrono::milliseconds(4);
 
-// SDL's drivers that open no visible window.
-bool showsNothing(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
-
 // True when SDL_VIDEODRIVER names `driver` (it may list several, comma
 // separated).
 bool requestedByName(const std::string& driver) {
@@ -60,7 +57,7 @@ void startVideo() {
     }
     const char* chosen = SDL_GetCurrentVideoDriver();
     const std::string driver = chosen != nullptr ? chosen : "";
-    if (showsNothing(driver) && !requestedByName(driver)) {
+    if (drawsNowhere(chosen) && !requestedByName(driver)) {
         SDL_Quit();
         throw std::runtime_error("no display: no window system answered, only SDL's invisible '" + driver +
                                  "' driver (set DISPLAY, or run with --headless)");

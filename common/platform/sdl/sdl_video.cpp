@@ -37,6 +37,11 @@ SDL_Point windowSizeFor(int scale, bool aspect, int usableWidth, int usableHeigh
     return {static_cast<int>(std::lround(kScreenWidth * fit)), static_cast<int>(std::lround(height * fit))};
 }
 
+bool drawsNowhere(const char* driver) {
+    const std::string name = driver != nullptr ? driver : "";
+    return name == "offscreen" || name == "dummy";
+}
+
 int fittingScale(int scale, bool aspect, int usableWidth, int usableHeight) {
     const int largest = std::max(1, std::min((usableWidth - kDecorationWidth) / kScreenWidth,
                                              (usableHeight - kDecorationHeight) / shownHeightPer640(aspect)));
@@ -57,7 +62,7 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect) {
         SDL_GetDisplayBounds(0, &usable);
     }
     int scale = options.scale;
-    if (scale >= 1) {
+    if (scale >= 1 && !drawsNowhere(SDL_GetCurrentVideoDriver())) {
         scale = fittingScale(scale, options.aspect, usable.w, usable.h);
         if (scale != options.scale) {
             std::fprintf(stderr, "%s: --scale %d does not fit the %dx%d desktop; using --scale %d\n",
