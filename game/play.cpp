@@ -154,6 +154,7 @@ StepOutcome gameStep(Game& game) {
     // ("\0K", "\0M", "\0P") match nothing and are dropped here. A closed
     // window is the command of its pass.
     if (closed) {
+        // Asked about below; the key read this pass is dropped.
     } else if (key == "P") {
         closed = pauseGame(game);
     } else if (key == "Q") {
