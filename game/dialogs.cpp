@@ -43,7 +43,7 @@ bool confirmAction(Game& game, const std::string& action) {
     return askYesNo(game.platform);
 }
 
-bool gameOver(Game& game) {
+AfterGameOver gameOver(Game& game) {
     static const std::array<const char*, 4> kMessages = {"YOU'VE BEEN ZORBED!", "BAD LUCK!", "GAME OVER MAN!",
                                                          "BETTER LUCK NEXT TIME!"};
     Screen& screen = game.screen();
@@ -55,15 +55,20 @@ bool gameOver(Game& game) {
     centreText(screen, 12, kMessages[k < kMessages.size() ? k : 0]);
     playEffect(game.platform, game.settings.soundsOn, 5);
     keyWait(game.platform, 1);
+    const bool closed = game.platform.takeQuitRequest();
 
+    const QuitRequestsDeferred answering(game.platform, false);
     enterHighScore(game);
+    if (closed) {
+        return AfterGameOver::LeaveProgram;
+    }
 
     screen.setTextColour(15);
     centreText(screen, 14, "PLAY AGAIN?[Y/N]");
-    return askYesNo(game.platform);
+    return askYesNo(game.platform) ? AfterGameOver::PlayAgain : AfterGameOver::Menu;
 }
 
-void eyeRest(Game& game) {
+bool eyeRest(Game& game) {
     Screen& screen = game.screen();
     screen.setActivePage(1);
     screen.setVisiblePage(0);
@@ -75,7 +80,13 @@ void eyeRest(Game& game) {
 
     const BackToPageZero backToPageZero(screen);
     keyWait(game.platform, 1);
-    keyWait(game.platform, 2);
+    // keyWait's mode 2, with an ear for the window being closed.
+    while (game.platform.inkey().empty()) {
+        if (game.platform.takeQuitRequest()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace gz

@@ -20,13 +20,20 @@ void drawCentredBox(Screen& screen, int topRow, int sideLines, std::size_t inner
 // is never drawn on, so it shows again unchanged.
 bool confirmAction(Game& game, const std::string& action);
 
+enum class AfterGameOver { PlayAgain, Menu, LeaveProgram };
+
 // Shows a game-over box over the frozen game screen on page 0, lets a
-// qualifying score enter the high-score table, and asks "PLAY AGAIN?[Y/N]".
-// True for "Y"; false for "N" or Esc.
-bool gameOver(Game& game);
+// qualifying score enter the high-score table, and asks "PLAY AGAIN?[Y/N]":
+// PlayAgain for "Y", Menu for "N" or Esc. A window closed while the box
+// shows, before the entry, still lets the score be entered and then leaves
+// without the question (LeaveProgram); a close during the entry or the
+// question ends the program at once (ProgramEnd).
+AfterGameOver gameOver(Game& game);
 
 // Blanks the screen (on page 1) until a key is pressed; that key is
-// swallowed, and keys typed before the screen showed do not end it.
-void eyeRest(Game& game);
+// swallowed, and keys typed before the screen showed do not end it. A
+// closed window (a quit request, taken here) ends it too: then it returns
+// true.
+bool eyeRest(Game& game);
 
 }  // namespace gz

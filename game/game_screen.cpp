@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kPanelColumn = 43;
 constexpr int kValueColumn = 50;
+// The longest set name that, centred on column 69, stays within columns 61
+// to 75.
+constexpr std::size_t kGameScreenNameLength = 14;
 
 // Slot of the sprite table for a tile code, or -1 for a code that draws
 // nothing.
@@ -106,11 +109,11 @@ void drawGameScreen(Game& game) {
 
     printPanelValues(game);
 
-    const double half = static_cast<double>(game.spriteSetName.size()) / 2.0;
-    const int column = std::max(1, static_cast<int>(roundHalfEven(69.0 - half)));
-    // A name from the host's disk can be longer than a DOS name; past column
-    // 80 it would wrap onto the frame, so it stops at the screen edge.
-    screen.printAt(16, column, std::string_view(game.spriteSetName).substr(0, 81 - column));
+    // A name from the host's disk can be longer than a DOS name; cut, it
+    // stays in the black columns 61 to 75 beside the LINES box.
+    const std::string name = game.spriteSetName.substr(0, kGameScreenNameLength);
+    const double half = static_cast<double>(name.size()) / 2.0;
+    screen.printAt(16, static_cast<int>(roundHalfEven(69.0 - half)), name);
 }
 
 }  // namespace gz

@@ -46,6 +46,10 @@ constexpr std::array<DecorPiece, 8> kDecor = {{
     {6, {{{580, 205}, {580, 222}, {560, 222}, {560, 239}}}},
 }};
 
+// The longest name whose two framed copies on row 21 (columns 5 to 10 + L
+// and 71 - L to 76) stay apart.
+constexpr std::size_t kMenuNameLength = 30;
+
 void drawBody(Game& game) {
     Screen& screen = game.screen();
     for (int row = 10; row <= 21; ++row) {
@@ -57,8 +61,9 @@ void drawBody(Game& game) {
         }
     }
     // The set name white between dark grey marks, once on each side; the
-    // right-hand copy always ends in column 76.
-    const std::string& name = game.spriteSetName;
+    // right-hand copy always ends in column 76. A name longer than DOS
+    // allowed (a host file's) is cut so the copies never meet.
+    const std::string name = game.spriteSetName.substr(0, kMenuNameLength);
     const int length = static_cast<int>(name.size());
     const std::string framed = "--=" + name + "=--";
     screen.setTextColour(8);

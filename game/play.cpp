@@ -32,6 +32,17 @@ bool dropOneRow(Game& game) {
     return true;
 }
 
+// The question before a restart or an exit, and the high-score entry that
+// follows a "Y". A close while either shows is not asked about again.
+bool confirmed(Game& game, const std::string& action) {
+    const QuitRequestsDeferred answering(game.platform, false);
+    if (!confirmAction(game, action)) {
+        return false;
+    }
+    enterHighScore(game);
+    return true;
+}
+
 }  // namespace
 
 void startGame(Game& game) {
@@ -65,7 +76,7 @@ void startGame(Game& game) {
     spawnPiece(game);
 }
 
-void pauseGame(Game& game) {
+bool pauseGame(Game& game) {
     Screen& screen = game.screen();
     // The capture reaches three rows below the well, onto its border; the
     // blanking stops at the well's last row.
@@ -81,8 +92,13 @@ void pauseGame(Game& game) {
     keyWait(game.platform, 1);
 
     std::string key;
+    bool closed = false;
     do {
         key = readKeyUpper(game.platform);
+        if (game.platform.takeQuitRequest()) {
+            closed = true;
+            break;
+        }
         blinkCounter += 1;
         if (blinkCounter >= game.speedBase) {
             blinkCounter = 0;
@@ -96,6 +112,7 @@ void pauseGame(Game& game) {
     screen.put(saved, 110, 20, PutMode::Replace);
     keyWait(game.platform, 1);
     playEffect(game.platform, game.settings.soundsOn, 4);
+    return closed;
 }
 
 StepOutcome gameStep(Game& game) {
@@ -106,7 +123,12 @@ StepOutcome gameStep(Game& game) {
     // does.
     std::string key = readKeyUpper(platform);
     int scanCode = platform.keyboardPort();
+    bool closed = platform.takeQuitRequest();
     if (game.calibrating) {
+        if (closed) {
+            // Nothing to ask yet: the program ends as it would from the menu.
+            throw ProgramEnd();
+        }
         key.clear();
         scanCode = 0;
     }
@@ -129,12 +151,14 @@ StepOutcome gameStep(Game& game) {
     }
 
     // At most one command per pass. The held arrows' own buffer entries
-    // ("\0K", "\0M", "\0P") match nothing and are dropped here.
-    if (key == "P") {
-        pauseGame(game);
+    // ("\0K", "\0M", "\0P") match nothing and are dropped here. A closed
+    // window is the command of its pass.
+    if (closed) {
+        // Asked about below; the key read this pass is dropped.
+    } else if (key == "P") {
+        closed = pauseGame(game);
     } else if (key == "Q") {
-        if (confirmAction(game, "RESTART GAME")) {
-            enterHighScore(game);
+        if (confirmed(game, "RESTART GAME")) {
             return StepOutcome::Restart;
         }
     } else if (key == "S") {
@@ -146,12 +170,14 @@ StepOutcome gameStep(Game& game) {
     } else if (key == kKeyUp) {
         movePiece(game, MoveCommand::RotateBack);
     } else if (key == kKeyEscape) {
-        if (confirmAction(game, "EXIT GAME")) {
-            enterHighScore(game);
+        if (confirmed(game, "EXIT GAME")) {
             return StepOutcome::ExitToMenu;
         }
     } else if (key == "R") {
-        eyeRest(game);
+        closed = eyeRest(game);
+    }
+    if (closed && confirmed(game, "EXIT GAME")) {
+        return StepOutcome::LeaveProgram;
     }
 
     state.fallCounter += 1;
@@ -171,6 +197,7 @@ StepOutcome gameStep(Game& game) {
 }
 
 NextScreen playGame(Game& game) {
+    const QuitRequestsDeferred inGame(game.platform, true);
     for (;;) {
         startGame(game);
         StepOutcome outcome = StepOutcome::Continue;
@@ -180,8 +207,15 @@ NextScreen playGame(Game& game) {
         if (outcome == StepOutcome::Restart) {
             continue;
         }
-        if (outcome == StepOutcome::GameOver && gameOver(game)) {
-            continue;
+        if (outcome == StepOutcome::LeaveProgram) {
+            return NextScreen::ExitProgram;
+        }
+        if (outcome == StepOutcome::GameOver) {
+            switch (gameOver(game)) {
+                case AfterGameOver::PlayAgain: continue;
+                case AfterGameOver::LeaveProgram: return NextScreen::ExitProgram;
+                case AfterGameOver::Menu: break;
+            }
         }
         return NextScreen::MenuFull;
     }

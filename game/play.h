@@ -6,7 +6,9 @@
 
 namespace gz {
 
-enum class StepOutcome { Continue, GameOver, Restart, ExitToMenu };
+// LeaveProgram: the window was closed and the player confirmed the exit
+// question; the program leaves as its own exit does.
+enum class StepOutcome { Continue, GameOver, Restart, ExitToMenu, LeaveProgram };
 
 // Resets the counters and the playfield, composes the game screen on page 1,
 // shows it on page 0 in one step and spawns the first piece. The held-arrow
@@ -18,18 +20,24 @@ void startGame(Game& game);
 // at most one typed command, advances the counters and lets the piece fall
 // when its wait has passed. GameOver: a piece landed with all its cells in
 // row 0 or above (not locked). Restart / ExitToMenu: the player confirmed Q
-// or Esc (the high-score entry has already run). In calibration mode
+// or Esc (the high-score entry has already run). A window closed during the
+// pass, a pause or an eye rest asks the exit question as Esc does, and
+// LeaveProgram follows its "Y" (after the high-score entry); while the
+// question or the entry shows, a close ends the program at once
+// (ProgramEnd). In calibration mode
 // (game.calibrating) it does the same reads and comparisons but discards
 // what it read and touches neither piece nor screen.
 StepOutcome gameStep(Game& game);
 
 // The "P" pause: blanks the well, blinks "PAUSED" every speedBase polls
 // until "P" or Esc, then puts the well back. The ending key does nothing
-// else.
-void pauseGame(Game& game);
+// else. A closed window ends the pause too; then it returns true.
+bool pauseGame(Game& game);
 
 // Runs games from a new start until the player leaves: restarts (Q, or "Y"
-// to play again) loop inside. Returns NextScreen::MenuFull.
+// to play again) loop inside. Returns NextScreen::MenuFull, or ExitProgram
+// when the window was closed and the game left for it. Quit requests are
+// deferred while a game runs, so a close is taken between two passes.
 NextScreen playGame(Game& game);
 
 }  // namespace gz

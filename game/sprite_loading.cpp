@@ -50,9 +50,12 @@ void checkKeyboard(Platform& platform) {
     }
 }
 
-// A host file name can outgrow the 80 columns centreText accepts; the rest
-// would wrap onto the rows below the box.
-std::string oneRow(const std::string& text) { return text.substr(0, 80); }
+// Row 17 inside the box's inner frame holds columns 28 to 52; a host file's
+// name can be longer than a DOS name, and the note's own words are kept.
+constexpr std::size_t kNoteColumns = 25;
+std::string fittedNote(const std::string& before, const std::string& name, const std::string& after) {
+    return before + name.substr(0, kNoteColumns - before.size() - after.size()) + after;
+}
 
 void drawLoadingBox(Screen& screen, const std::string& fileName, const std::string& failedName) {
     screen.fillBox(207, 175, 422, 247, 0);
@@ -67,12 +70,12 @@ void drawLoadingBox(Screen& screen, const std::string& fileName, const std::stri
         screen.printAt(14, 28, "LOADING STANDARD SPRITES");
         if (!failedName.empty()) {
             screen.setTextColour(13);
-            centreText(screen, 17, oneRow(failedName + " NOT loaded"));
+            centreText(screen, 17, fittedNote("", failedName, " NOT loaded"));
         }
     } else {
         screen.printAt(14, 33, "LOADING SPRITES");
         screen.setTextColour(7);
-        centreText(screen, 17, oneRow("(" + fileName + ")"));
+        centreText(screen, 17, fittedNote("(", fileName, ")"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "game_screen.h"
 #include "play_fixture.h"
 #include "screen_text.h"
+#include "temp_dir.h"
 #include "text.h"
 
 namespace gz {
@@ -132,7 +133,7 @@ GameOverRun runGameOver(std::uint32_t seed, const std::vector<std::string>& keys
             p.requestQuit();
         }
     });
-    run.playAgain = gameOver(game);
+    run.playAgain = gameOver(game) == AfterGameOver::PlayAgain;
     run.tones = platform.tones();
     run.keysLeft = platform.bufferedKeys();
     return run;
@@ -150,6 +151,44 @@ TEST(GameOver, AnswersYesNoAndEscapeIgnoringOtherKeys) {
         EXPECT_EQ(run.playAgain, c.playAgain) << c.keys.front();
         EXPECT_EQ(run.keysLeft, c.keysLeft) << c.keys.front();
     }
+}
+
+// The window closed as the game ended, while the box shows: the score is
+// still entered, then the program leaves without asking to play again.
+TEST(GameOver, AWindowClosedAtTheBoxStillEntersTheScoreThenLeaves) {
+    const test::TempDir dir;
+    HeadlessPlatform::Config config;
+    config.directory = dir.path();
+    HeadlessPlatform platform(config);
+    Game game(platform);
+    test::fillTestSprites(game.sprites);
+    game.state.score = 10;
+    drawGameScreen(game);
+    bool asked = false;
+    bool named = false;
+    int tableShownPolls = 0;
+    platform.setPollHook([&](HeadlessPlatform& p) {
+        const Page& shown = p.screen().page(p.screen().visiblePage());
+        if (!named && test::textAt(shown, 9, 30, 21) == "YOU GOT A HIGH SCORE!") {
+            named = true;
+            p.typeText("ZED\r");
+        } else if (test::textAt(shown, 23, 24, 35) == " PRESS ANY KEY TO EXIT HIGH SCORES ") {
+            // Once the table has dropped the keys typed ahead.
+            if (++tableShownPolls == 10) {
+                p.pushKey(" ");
+            }
+        } else if (test::textAt(shown, 14, 33, 16) == "PLAY AGAIN?[Y/N]") {
+            asked = true;
+        }
+        if (p.elapsed() > 60) {
+            p.requestQuit();
+        }
+    });
+    const QuitRequestsDeferred inGame(platform, true);
+    platform.requestQuit();
+    EXPECT_EQ(gameOver(game), AfterGameOver::LeaveProgram);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(game.highScores.entries[0].name, "ZED");
 }
 
 TEST(GameOver, BoxOverTheFrozenScreenWithARandomMessage) {

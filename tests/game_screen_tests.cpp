@@ -144,19 +144,25 @@ TEST_F(PlayTest, SpriteSetNameIsCentredAboutColumn69) {
         EXPECT_EQ(test::textAt(page0(), 16, c.column - 1, 1), " ") << c.name;
     }
 
-    // A host file name longer than the rest of the row stops at column 80
-    // instead of wrapping onto the frame of the next row.
+    // A host file name is cut to 14 characters, which stay in the black
+    // columns beside the LINES box; a 14-character name is not cut.
     const Page before = [&] {
         game.spriteSetName = "";
         drawGameScreen(game);
         return page0();
     }();
-    game.spriteSetName = std::string(26, 'N') + "ABCD";
-    drawGameScreen(game);
-    EXPECT_EQ(test::textAt(page0(), 16, 54, 27), std::string(26, 'N') + "A");
-    for (int y = 14 * 16; y < 350; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            ASSERT_EQ(page0()[y * kScreenWidth + x], before[y * kScreenWidth + x]) << x << "," << y;
+    for (const std::string& name : {std::string(14, 'N'), std::string(14, 'N') + "CUT", std::string(300, 'N')}) {
+        game.spriteSetName = name;
+        drawGameScreen(game);
+        EXPECT_EQ(test::textAt(page0(), 16, 62, 14), std::string(14, 'N')) << name.size();
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const bool nameCell = y >= 14 * 15 && y < 14 * 16 && x >= 8 * 61 && x < 8 * 75;
+                if (!nameCell) {
+                    ASSERT_EQ(page0()[y * kScreenWidth + x], before[y * kScreenWidth + x])
+                        << name.size() << " at " << x << "," << y;
+                }
+            }
         }
     }
 }

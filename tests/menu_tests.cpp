@@ -102,6 +102,17 @@ TEST_F(MenuTest, RightHandSetNameAlwaysEndsInColumn76) {
     EXPECT_EQ(colour(21, 64), 15);
     EXPECT_EQ(colour(21, 73), 15);
     EXPECT_EQ(colour(21, 74), 8);
+
+    // A host file's name longer than 30 characters is cut so the two
+    // copies still stand apart.
+    for (const std::string& name : {std::string(30, 'N'), std::string(30, 'N') + "CUT"}) {
+        game().spriteSetName = name;
+        runBody("\x1b");
+        const std::string copy = "--=" + std::string(30, 'N') + "=--";
+        EXPECT_EQ(text(21, 5, 72), copy + copy) << name.size();
+        EXPECT_EQ(colour(21, 40), 8);
+        EXPECT_EQ(colour(21, 41), 8);
+    }
 }
 
 TEST_F(MenuTest, ArrowsWrapAroundAndClickOnlyWithSoundsOn) {

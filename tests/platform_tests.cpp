@@ -272,13 +272,22 @@ TEST(HeadlessScript, EndsTheProgramAndRejectsBadSteps) {
     p.advance(1.0);
     EXPECT_THROW(p.inkey(), ProgramEnd);
     EXPECT_TRUE(p.takeQuitRequest());
-    EXPECT_THROW(p.inkey(), ProgramEnd) << "after the script's end the request is renewed";
+    EXPECT_EQ(p.inkey(), "") << "a taken request is not renewed at once";
+    p.advance(1.0);
+    EXPECT_THROW(p.inkey(), ProgramEnd) << "a second after the script's end the request is renewed";
+    EXPECT_TRUE(p.takeQuitRequest());
+    EXPECT_THROW(p.inkey(), ProgramEnd) << "and from then on at every poll";
 
     HeadlessPlatform q;
     q.requestQuit();
     EXPECT_TRUE(q.takeQuitRequest());
     EXPECT_FALSE(q.takeQuitRequest());
     EXPECT_EQ(q.inkey(), "") << "a taken request no longer throws";
+    EXPECT_FALSE(q.deferQuitRequests(true));
+    q.requestQuit();
+    EXPECT_EQ(q.inkey(), "") << "a deferred request waits to be taken";
+    EXPECT_TRUE(q.deferQuitRequests(false));
+    EXPECT_THROW(q.inkey(), ProgramEnd) << "and throws once no longer deferred";
 
     for (const char* bad : {"wait x\n", "key NOPE\n", "hold a\n", "jump 3\n", "png\n"}) {
         EXPECT_THROW(parseScript(bad), std::runtime_error) << bad;

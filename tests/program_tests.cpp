@@ -158,6 +158,90 @@ TEST_F(ProgramTest, ClosingTheWindowLeavesAsTheExitDoes) {
     EXPECT_EQ(readFile("GZORB.DAT")[2], 2);
 }
 
+// ---- A window closed during a game -----------------------------------------
+
+Driver::Condition gameShown() {
+    return [](HeadlessPlatform& p) {
+        return p.screen().visiblePage() == 0 && test::textAt(p.screen().page(0), 16, 45, 5) == "LINES";
+    };
+}
+Driver::Condition exitQuestionShown() { return shows(12, 25, "SURE YOU WANT TO EXIT GAME?[Y/N]"); }
+Driver::Action closeWindow() {
+    return [](HeadlessPlatform& p) { p.requestQuit(); };
+}
+
+class WindowClosedInAGame : public ProgramTest {
+protected:
+    // Sounds off, save setting off, and a table any score enters.
+    void SetUp() override {
+        ProgramTest::SetUp();
+        HighScoreTable table = defaultHighScores();
+        for (HighScoreRecord& r : table.entries) {
+            r.score = 0;
+        }
+        before_ = encodeSettingsFile(SettingsRecord{0, 0, 0}, table);
+        writeFile("GZORB.DAT", before_);
+    }
+    // The program ended by itself, not by the fixture's time limit.
+    void expectLeftByItself() { EXPECT_LT(platform().elapsed(), kVirtualLimitSeconds); }
+    Bytes before_;
+};
+
+TEST_F(WindowClosedInAGame, AsksTheExitQuestionThenTheScoreIsEnteredAndTheProgramLeaves) {
+    bool menuAgain = false;
+    Driver d;
+    d.when(menuShown(), keys("\r"))
+        .when(gameShown(), keys("P"))
+        // Closed while paused: the pause ends and the question is asked.
+        .when(shows(17, 65, "PAUSED"), closeWindow())
+        .when(exitQuestionShown(), keys("Y"))
+        .when(shows(9, 30, "YOU GOT A HIGH SCORE!"), keys("ZED\r"))
+        .when(shows(23, 24, " PRESS ANY KEY TO EXIT HIGH SCORES "), keys(" "))
+        .when(menuShown(), [&](HeadlessPlatform& p) {
+            menuAgain = true;
+            p.requestQuit();
+        });
+    setHook([&d](HeadlessPlatform& p) { d(p); });
+    runGzorb(platform(), "");
+    expectLeftByItself();
+    EXPECT_EQ(d.done(), d.size() - 1) << "every step up to the table acted";
+    EXPECT_FALSE(menuAgain) << "the program left instead of going back to the menu";
+    const Bytes b = readFile("GZORB.DAT");
+    ASSERT_EQ(b.size(), 768u);
+    EXPECT_EQ(std::string(b.begin() + 132, b.begin() + 135), "ZED");
+}
+
+TEST_F(WindowClosedInAGame, NoGoesOnPlayingAndASecondCloseEndsAtOnce) {
+    Driver d;
+    d.when(menuShown(), keys("\r"))
+        .when(gameShown(), closeWindow())
+        .when(exitQuestionShown(), keys("N"))
+        .when(gameShown(), closeWindow())
+        .when(exitQuestionShown(), closeWindow());
+    run(d);
+    expectLeftByItself();
+    // No name was asked for: nothing was written.
+    EXPECT_EQ(readFile("GZORB.DAT"), before_);
+}
+
+TEST_F(WindowClosedInAGame, AScriptsEndIsOneClose) {
+    // The script ends mid-game; a second later, with nothing answered, the
+    // request comes again and ends the program during the question.
+    platform().setScript(parseScript("wait 3\nkey ENTER\nwait 3\nend\n"));
+    bool asked = false;
+    bool menuAgain = false;
+    Driver d;
+    d.when(exitQuestionShown(), [&](HeadlessPlatform&) { asked = true; }).when(menuShown(), [&](HeadlessPlatform&) {
+        menuAgain = true;
+    });
+    setHook([&d](HeadlessPlatform& p) { d(p); });
+    runGzorb(platform(), "");
+    expectLeftByItself();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(menuAgain);
+    EXPECT_EQ(readFile("GZORB.DAT"), before_);
+}
+
 TEST_F(ProgramTest, EscapeWhileTheSpritesLoadEndsWithoutWriting) {
     Bytes before = defaultFile(1, 0, 1);
     before[100] = 0xAA;  // a rewrite would zero this unused byte

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -15,6 +17,8 @@
 #include "platform/png.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_video.h"
+#include "platform/speaker.h"
+#include "temp_dir.h"
 
 namespace gz {
 namespace {
@@ -28,7 +32,7 @@ protected:
     // when SDL cannot start here. SetUp starts one with the defaults.
     void start(PlatformOptions options = mutedOptions()) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", audioDriver_.c_str(), 1);
         static int serial = 0;
         dir_ = fs::temp_directory_path() / ("gzorb-sdl-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
         fs::create_directories(dir_);
@@ -50,6 +54,8 @@ protected:
         }
     }
     void SetUp() override { start(); }
+    // The audio driver the next start() uses.
+    std::string audioDriver_ = "dummy";
     void TearDown() override { stop(); }
     static PlatformOptions mutedOptions() {
         PlatformOptions options;
@@ -256,6 +262,8 @@ TEST_F(SdlBackend, WindowSizeFollowsScaleAndAspect) {
         int width;
         int height;
     };
+    // The dummy driver shows nothing, so its 1024x768 desktop limits
+    // nothing.
     for (Case c : {Case{1, false, 640, 350}, Case{2, true, 1280, 960}, Case{1, true, 640, 480}}) {
         PlatformOptions options = mutedOptions();
         options.scale = c.scale;
@@ -284,6 +292,18 @@ TEST(SdlWindowSize, LargestWholeMultipleThatFitsAndLetterbox) {
         const SDL_Point size = windowSizeFor(0, c.aspect, c.desktopWidth, c.desktopHeight);
         EXPECT_EQ(size.x, c.width) << c.desktopWidth << "x" << c.desktopHeight;
         EXPECT_EQ(size.y, c.height) << c.desktopWidth << "x" << c.desktopHeight;
+    }
+    struct Fit {
+        int scale;
+        bool aspect;
+        int desktopWidth;
+        int desktopHeight;
+        int fitting;
+    };
+    for (Fit f : {Fit{2, true, 1920, 1080, 2}, Fit{3, true, 1920, 1080, 2}, Fit{3, false, 1920, 1080, 2},
+                  Fit{16, false, 3840, 2160, 5}, Fit{4, true, 640, 480, 1}}) {
+        EXPECT_EQ(fittingScale(f.scale, f.aspect, f.desktopWidth, f.desktopHeight), f.fitting)
+            << f.scale << " on " << f.desktopWidth << "x" << f.desktopHeight;
     }
     const SDL_Rect wide = letterbox(1920, 1080, true);
     EXPECT_EQ(wide.x, 240);
@@ -336,6 +356,40 @@ TEST_F(SdlBackend, DrawingTheSamePixelsAgainPresentsNothing) {
     // The window asking to be drawn again is shown whatever the pixels.
     pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
     EXPECT_EQ(framesAfterARefresh(), shown + 2);
+}
+
+// SDL's disk driver writes what the audio thread renders, in real time, to
+// a file: the samples a listener would hear.
+TEST_F(SdlBackend, QueuedSoundIsPlayedOutBeforeTheBackendCloses) {
+    stop();
+    const test::TempDir out;
+    const std::string raw = out.path() + "/speaker.raw";
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    audioDriver_ = "disk";
+    PlatformOptions options = mutedOptions();
+    options.mute = false;
+    start(options);
+    if (IsSkipped() || platform_->muted()) {
+        GTEST_SKIP() << "no disk audio driver";
+    }
+    // The downward sweep the game plays as it leaves: 48 tones of 0.1 tick.
+    for (int f = 1000; f >= 50; f -= 20) {
+        platform_->sound(f, 0.1);
+    }
+    platform_.reset();
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    const Bytes bytes = out.readBytes("speaker.raw");
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const auto sounding = [](std::int16_t v) { return v != 0; };
+    const auto first = std::find_if(samples.begin(), samples.end(), sounding);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), sounding);
+    ASSERT_NE(first, samples.end());
+    const double heardSeconds = static_cast<double>(last.base() - first) / SpeakerSynth::kDefaultSampleRate;
+    // The fades lie inside the tones, so all of the sweep is there, within
+    // a sample or two at its ends.
+    EXPECT_NEAR(heardSeconds, 4.8 * kTickSeconds, 0.0005);
 }
 
 TEST_F(SdlBackend, TonesTakeTheirDurationMutedOrNot) {

@@ -98,13 +98,36 @@ TEST_F(SpriteLoading, FailedNameIsShownWithItsExtension) {
         EXPECT_EQ(textColourAt(page0(), 17, centreColumn(shown.size())), 13);
         EXPECT_EQ(textAt(page0(), 14, 28, 24), "LOADING STANDARD SPRITES");
     }
+}
 
-    // A name wider than the screen keeps to row 17.
-    platform_.screen().clear();
-    const std::string longName(90, 'L');
-    EXPECT_EQ(loadSprites(game_, "", longName + ".GZB"), SpriteLoadStatus::StandardSetLoaded);
-    EXPECT_EQ(textAt(page0(), 17, 1, 80), std::string(80, 'L'));
-    EXPECT_EQ(textAt(page0(), 18, 1, 24), std::string(24, ' '));
+// A host file's name can be far longer than a DOS name: the note is cut to
+// the box's inner frame (columns 28 to 52 of row 17), keeping its own words.
+TEST_F(SpriteLoading, LongNamesAreCutToTheBox) {
+    const std::string longFile = std::string(40, 'F') + ".GZB";
+    writeFile(longFile, spriteFile(Bytes(3401, 1)));
+    struct Case {
+        std::string file;
+        std::string failed;
+        std::string note;
+    };
+    for (const Case& c : {Case{"", std::string(5000, 'L'), std::string(14, 'L') + " NOT loaded"},
+                          Case{longFile, "", "(" + std::string(23, 'F') + ")"},
+                          // The longest note that fits is not cut.
+                          Case{"", std::string(10, 'M') + ".GZB", std::string(10, 'M') + ".GZB NOT loaded"}}) {
+        platform_.screen().clear();
+        loadSprites(game_, c.file, c.failed);
+        EXPECT_EQ(textAt(page0(), 17, 28, 25), c.note) << c.note;
+        // Nothing outside the box was drawn on.
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                if (x < 207 || x > 422 || y < 175 || y > 247) {
+                    ASSERT_EQ(platform_.screen().pixel(x, y), 0) << c.note << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_EQ(platform_.screen().pixel(210, 230), 7) << "the inner frame stays whole";
+        EXPECT_EQ(platform_.screen().pixel(419, 230), 7);
+    }
 }
 
 TEST_F(SpriteLoading, FileNameGetsTheExtensionOnlyWithoutADot) {

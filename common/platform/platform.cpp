@@ -1,7 +1,19 @@
 #include "platform/platform.h"
 
+#include <getopt.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/sdl/sdl_platform.h"
@@ -27,62 +39,257 @@ std::unique_ptr<Platform> makePlatform(const PlatformOptions& options) {
     return platform;
 }
 
-std::string platformUsage() {
-    return "  --scale N      window N times 640 pixels wide (default: the largest that fits)\n"
-           "  --no-aspect    square pixels (default: 1.37 times taller, as on a 4:3 monitor)\n"
-           "  --fullscreen   start in fullscreen (Alt+Enter or F11 toggles it)\n"
-           "  --mute         no sound (tones still take their time)\n"
-           "  --headless     run without a window, on a virtual clock (for tests)\n"
-           "  --script FILE  headless: the timed steps to run (see the README)\n"
-           "  --help         this text\n";
+namespace {
+
+enum OptionId : int {
+    OptHelp = 'h',
+    OptScale = 256,
+    OptNoAspect,
+    OptFullscreen,
+    OptMute,
+    OptFilter,
+    OptHeadless,
+    OptScript,
+    OptDataDir,
+    OptUserData,
+    OptVersion,
+};
+
+struct OptionSpec {
+    const char* name;
+    const char* value;  // the value's name in the usage text; nullptr: none
+    OptionId id;
+    const char* help;
+};
+
+// One line per option: getopt_long's table and the usage text both come
+// from here.
+constexpr OptionSpec kOptions[] = {
+    {"scale", "N", OptScale, "window N times 640 pixels wide (default: the largest that fits)"},
+    {"no-aspect", nullptr, OptNoAspect, "square pixels (default: 1.37 times taller, as on a 4:3 monitor)"},
+    {"fullscreen", nullptr, OptFullscreen, "start in fullscreen (Alt+Enter or F11 toggles it)"},
+    {"filter", "F", OptFilter, "scaling: sharp (default), nearest or linear"},
+    {"mute", nullptr, OptMute, "no sound (tones still take their time)"},
+    {"data-dir", "DIR", OptDataDir, "work in DIR (created when missing) instead of the current directory"},
+    {"user-data", nullptr, OptUserData, "work in $XDG_DATA_HOME/gzorb (~/.local/share/gzorb)"},
+    {"headless", nullptr, OptHeadless, "run without a window, on a virtual clock (for tests)"},
+    {"script", "FILE", OptScript, "headless: the timed steps to run (see the README)"},
+    {"version", nullptr, OptVersion, "the program's version"},
+    {"help", nullptr, OptHelp, "this text"},
+};
+
+constexpr int kLargestScale = 16;
+
+bool parseScale(const char* text, int& scale) {
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || n < 1 || n > kLargestScale) {
+        return false;
+    }
+    scale = static_cast<int>(n);
+    return true;
 }
+
+bool parseFilter(const std::string& text, ScaleFilter& filter) {
+    static const std::pair<const char*, ScaleFilter> kNames[] = {
+        {"sharp", ScaleFilter::Sharp}, {"nearest", ScaleFilter::Nearest}, {"linear", ScaleFilter::Linear}};
+    for (const auto& [name, value] : kNames) {
+        if (text == name) {
+            filter = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string optionName(int id) {
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.id == id) {
+            return std::string("--") + spec.name;
+        }
+    }
+    return "-" + std::string(1, static_cast<char>(id));
+}
+
+}  // namespace
+
+std::string platformUsage() {
+    std::string text;
+    auto line = [&text](std::string left, const char* help) {
+        left.resize(std::max<std::size_t>(left.size() + 1, 16), ' ');
+        text += "  " + left + help + "\n";
+    };
+    for (const OptionSpec& spec : kOptions) {
+        line(std::string("--") + spec.name + (spec.value != nullptr ? std::string(" ") + spec.value : ""), spec.help);
+    }
+    line("--", "ends the options");
+    return text;
+}
+
+std::string versionLine(const std::string& title) { return title + " " + GZORB_VERSION; }
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std::string& title) {
     ParsedCommandLine parsed;
     parsed.options.title = title;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char* option) -> std::string {
-            if (i + 1 >= argc) {
-                parsed.error = std::string(option) + " needs a value";
-                return "";
-            }
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            parsed.wantsHelp = true;
-        } else if (arg == "--scale") {
-            const std::string v = value("--scale");
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (parsed.error.empty() && (v.empty() || *end != '\0' || n < 1 || n > 16)) {
-                parsed.error = "--scale takes a whole number from 1 to 16";
-            }
-            parsed.options.scale = static_cast<int>(n);
-        } else if (arg == "--no-aspect") {
-            parsed.options.aspect = false;
-        } else if (arg == "--fullscreen") {
-            parsed.options.fullscreen = true;
-        } else if (arg == "--mute") {
-            parsed.options.mute = true;
-        } else if (arg == "--headless") {
-            parsed.options.headless = true;
-        } else if (arg == "--script") {
-            parsed.options.scriptPath = value("--script");
-        } else {
-            if (!parsed.rest.empty()) {
-                parsed.rest += ' ';
-            }
-            parsed.rest += arg;
-        }
-        if (!parsed.error.empty()) {
+
+    // getopt_long reorders its argv, so it gets a copy of the words.
+    std::vector<std::string> words(argv, argv + argc);
+    std::vector<char*> args;
+    for (std::string& word : words) {
+        args.push_back(word.data());
+    }
+    args.push_back(nullptr);
+
+    std::vector<option> table;
+    for (const OptionSpec& spec : kOptions) {
+        table.push_back({spec.name, spec.value != nullptr ? required_argument : no_argument, nullptr, spec.id});
+    }
+    table.push_back({nullptr, 0, nullptr, 0});
+
+    const std::string seeHelp = " (see " + title + " --help)";
+    // The leading ':' makes a missing value its own answer; opterr 0 keeps
+    // getopt's messages off stderr, the program words its own. optind 0
+    // starts a fresh scan, so the parser can run more than once.
+    opterr = 0;
+    optind = 0;
+    for (;;) {
+        const int id = getopt_long(argc, args.data(), ":h", table.data(), nullptr);
+        if (id == -1) {
             break;
         }
+        switch (id) {
+            case OptHelp: parsed.wantsHelp = true; break;
+            case OptVersion: parsed.wantsVersion = true; break;
+            case OptScale:
+                if (!parseScale(optarg, parsed.options.scale)) {
+                    parsed.error = "--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
+                                   ", not '" + optarg + "'";
+                }
+                break;
+            case OptNoAspect: parsed.options.aspect = false; break;
+            case OptFullscreen: parsed.options.fullscreen = true; break;
+            case OptMute: parsed.options.mute = true; break;
+            case OptFilter:
+                if (!parseFilter(optarg, parsed.options.filter)) {
+                    parsed.error = std::string("--filter takes sharp, nearest or linear, not '") + optarg + "'";
+                }
+                break;
+            case OptHeadless: parsed.options.headless = true; break;
+            case OptScript: parsed.options.scriptPath = optarg; break;
+            case OptDataDir:
+                parsed.dataDir = optarg;
+                if (parsed.dataDir.empty()) {
+                    parsed.error = "--data-dir needs a folder";
+                }
+                break;
+            case OptUserData:
+                parsed.dataDir = userDataDirectory();
+                if (parsed.dataDir.empty()) {
+                    parsed.error = "--user-data: neither XDG_DATA_HOME nor a home folder is known";
+                }
+                break;
+            case ':': parsed.error = optionName(optopt) + " needs a value" + seeHelp; break;
+            default:
+                if (optopt >= OptScale || optopt == OptHelp) {
+                    parsed.error = optionName(optopt) + " takes no value" + seeHelp;
+                    break;
+                }
+                // An unknown word, or an abbreviation that fits several
+                // options: optind has passed it unless it was a short
+                // option inside a group.
+                parsed.error = "unknown option '" +
+                               (optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
+                                            : std::string(args[static_cast<std::size_t>(optind) - 1])) +
+                               "'" + seeHelp;
+                break;
+        }
+        if (!parsed.error.empty()) {
+            return parsed;
+        }
     }
-    if (parsed.error.empty() && !parsed.options.scriptPath.empty() && !parsed.options.headless) {
+    for (int i = optind; i < argc; ++i) {
+        if (!parsed.rest.empty()) {
+            parsed.rest += ' ';
+        }
+        parsed.rest += args[static_cast<std::size_t>(i)];
+    }
+    if (!parsed.options.scriptPath.empty() && !parsed.options.headless) {
         parsed.error = "--script goes with --headless";
     }
     return parsed;
+}
+
+int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry) {
+    const std::string& title = entry.title;
+    ParsedCommandLine cl = parseCommandLine(argc, argv, title);
+    if (cl.error.empty() && !entry.takesOperand && !cl.rest.empty()) {
+        cl.error = "takes no file name, not '" + cl.rest + "' (see " + title + " --help)";
+    }
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), cl.error.c_str());
+        return 2;
+    }
+    if (cl.wantsHelp) {
+        std::printf("usage: %s [options]%s\n%s", title.c_str(), entry.takesOperand ? " [--] [SPRITEFILE]" : "",
+                    platformUsage().c_str());
+        return 0;
+    }
+    if (cl.wantsVersion) {
+        std::printf("%s\n", versionLine(title).c_str());
+        return 0;
+    }
+    try {
+        if (!cl.dataDir.empty()) {
+            // A script named on the command line is found where the player
+            // typed its name.
+            if (!cl.options.scriptPath.empty()) {
+                cl.options.scriptPath = std::filesystem::absolute(cl.options.scriptPath).string();
+            }
+            enterDataDirectory(cl.dataDir);
+        }
+        auto platform = makePlatform(cl.options);
+        entry.run(*platform, cl.rest);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
+        return 1;
+    }
+    return 0;
+}
+
+std::string userDataDirectory() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        return std::string(xdg) + "/gzorb";
+    }
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env != nullptr && env[0] == '/') {
+        home = env;
+    } else if (const passwd* entry = getpwuid(getuid());
+               entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
+        home = entry->pw_dir;
+    }
+    return home.empty() ? "" : home + "/.local/share/gzorb";
+}
+
+void enterDataDirectory(const std::string& dir) {
+    // Folders are made one by one, as mkdir -p does; one made for the
+    // player's own files is theirs alone.
+    auto fail = [&dir](int error) {
+        throw std::runtime_error("cannot use the data folder " + dir + ": " + std::strerror(error));
+    };
+    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        const std::string part = dir.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            fail(errno);
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    if (chdir(dir.c_str()) != 0) {
+        fail(errno);
+    }
 }
 
 }  // namespace gz

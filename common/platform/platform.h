@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -69,8 +70,8 @@ public:
     // (arrows "H" "P" "K" "M", F1 ";", F2..F10 "<".."D", Home "G", End "O",
     // PgUp "I", PgDn "Q", Ins "R", Del "S"). Enter 13, Escape 27,
     // Backspace 8, Tab 9. No upper-casing. Throws ProgramEnd when the host
-    // asked the program to end and the request was not taken with
-    // takeQuitRequest().
+    // asked the program to end and the request was neither taken with
+    // takeQuitRequest() nor deferred.
     virtual std::string inkey() = 0;
     // The last byte of the keyboard controller's data port (I/O port 60h):
     // the set-1 make code of the latest press or typematic repeat, make +
@@ -80,6 +81,10 @@ public:
     // screen that wants to ask before leaving takes the request here, and
     // inkey() then does not throw for it.
     virtual bool takeQuitRequest() = 0;
+    // While deferred, a quit request makes no inkey() throw: it waits until
+    // takeQuitRequest() takes it, so a screen deep in its work can finish a
+    // step and ask its own question. Returns the previous setting.
+    virtual bool deferQuitRequests(bool defer) = 0;
 
     // ---- Speaker -------------------------------------------------------
     // Plays a square wave of the timer chip's nearest frequency,
@@ -129,6 +134,27 @@ private:
     Platform& platform_;
 };
 
+// How the page is scaled to the window.
+enum class ScaleFilter {
+    Sharp,    // whole multiples nearest-neighbour, then smoothed to the window
+    Nearest,  // nearest-neighbour all the way
+    Linear,   // smoothed all the way
+};
+
+// Sets Platform::deferQuitRequests for a scope and puts it back after.
+class QuitRequestsDeferred {
+public:
+    QuitRequestsDeferred(Platform& platform, bool defer)
+        : platform_(platform), previous_(platform.deferQuitRequests(defer)) {}
+    ~QuitRequestsDeferred() { platform_.deferQuitRequests(previous_); }
+    QuitRequestsDeferred(const QuitRequestsDeferred&) = delete;
+    QuitRequestsDeferred& operator=(const QuitRequestsDeferred&) = delete;
+
+private:
+    Platform& platform_;
+    bool previous_;
+};
+
 // Options shared by both programs' command lines.
 struct PlatformOptions {
     bool headless = false;
@@ -137,6 +163,7 @@ struct PlatformOptions {
     bool aspect = true;      // show pixels 1.37 times taller than wide
     bool fullscreen = false;
     bool mute = false;
+    ScaleFilter filter = ScaleFilter::Sharp;
     std::string title = "gzorb";
 };
 
@@ -144,17 +171,56 @@ struct PlatformOptions {
 // readable message when the backend cannot start.
 std::unique_ptr<Platform> makePlatform(const PlatformOptions& options);
 
-// Parses the platform options out of argv and leaves the rest, in order,
-// in `rest`. Returns false and fills `error` on a bad option. "--help"
-// sets `wantsHelp`.
+// What a program's command line asks for. Words that are no option are
+// left, in order, in `rest`; "--" ends the options, so a word after it that
+// starts with "-" is left there too.
 struct ParsedCommandLine {
     PlatformOptions options;
     std::string rest;  // the remaining words joined by single spaces
     bool wantsHelp = false;
+    bool wantsVersion = false;
+    // The folder to make the current directory before the program starts
+    // (--data-dir, or --user-data's folder); empty: stay where started.
+    std::string dataDir;
+    // One line, without the program's name, when the command line cannot
+    // be used; the program then starts nothing and exits with status 2.
     std::string error;
 };
+// Parses argv with getopt_long. `title` is the program's name; it becomes
+// options.title. Never touches the file system.
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std::string& title);
-// The usage text of the platform options, one option per line.
+// The usage text of the options, one option per line.
 std::string platformUsage();
+// "<title> <version>".
+std::string versionLine(const std::string& title);
+
+// The folder --user-data names: $XDG_DATA_HOME/gzorb when XDG_DATA_HOME is
+// an absolute path, else ~/.local/share/gzorb. Empty when neither it nor a
+// home folder is known.
+std::string userDataDirectory();
+
+// Makes `dir` the current directory, creating it and any missing parent
+// (mode 0700, less the umask) first. Throws std::runtime_error naming the
+// folder and the reason when it cannot.
+void enterDataDirectory(const std::string& dir);
+
+// A program as its main hands it over.
+struct ProgramEntry {
+    std::string title;          // the program's name, in messages and the window
+    bool takesOperand = false;  // a file name may follow the options
+    // Runs the program on the started backend with the words left after
+    // the options; returns when it ends. Its exceptions end the program with
+    // status 1 and their message on stderr.
+    std::function<void(Platform&, const std::string& rest)> run;
+};
+
+// All that main does: parses the command line; answers --help and
+// --version on stdout (status 0); refuses a bad command line with one line
+// on stderr and status 2, before anything is opened or written; enters the
+// data folder; starts the backend the options ask for and runs the
+// program. A failure to start, or to enter the data folder, is one line on
+// stderr and status 1. The backend is closed (its sound played out) before
+// this returns.
+int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry);
 
 }  // namespace gz

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t kKeyBufferSize = 15;
 constexpr double kTypingIntervalSeconds = 0.05;
+constexpr double kRenewSeconds = 1.0;
 
 std::string extended(char scanChar) { return std::string(1, '\0') + scanChar; }
 
@@ -28,9 +29,11 @@ void HeadlessPlatform::advance(double seconds) {
 }
 
 void HeadlessPlatform::poll() {
-    if (scriptEnded_) {
-        // Like a user who keeps closing the window: a program that took the
-        // request to ask a question is asked again, so a run always ends.
+    if (scriptEnded_ && nextStep_ == script_.size() && elapsedSeconds_ >= script_.back().atSeconds + kRenewSeconds) {
+        // Like a user who closes the window again when nothing happens: a
+        // program that took the request to ask a question is asked once
+        // more a second after the script's last step, and from then on at
+        // every poll, so a run always ends.
         quitRequested_ = true;
     }
     if (pollHook_ && !inHook_) {
@@ -53,7 +56,7 @@ void HeadlessPlatform::pace(bool waiting) {
 
 std::string HeadlessPlatform::inkey() {
     poll();
-    if (quitRequested_) {
+    if (quitRequested_ && !quitDeferred_) {
         throw ProgramEnd();
     }
     std::string key;
@@ -75,6 +78,12 @@ std::uint8_t HeadlessPlatform::keyboardPort() {
 bool HeadlessPlatform::takeQuitRequest() {
     bool was = quitRequested_;
     quitRequested_ = false;
+    return was;
+}
+
+bool HeadlessPlatform::deferQuitRequests(bool defer) {
+    const bool was = quitDeferred_;
+    quitDeferred_ = defer;
     return was;
 }
 

@@ -52,6 +52,7 @@ public:
     std::string inkey() override;
     std::uint8_t keyboardPort() override;
     bool takeQuitRequest() override;
+    bool deferQuitRequests(bool defer) override;
     void sound(double frequencyHz, double durationTicks) override;
     double timer() override;
     void randomize(double seed) override;
@@ -96,6 +97,7 @@ private:
     std::deque<std::string> buffer_;
     std::uint8_t port_ = 0;
     bool quitRequested_ = false;
+    bool quitDeferred_ = false;
     double elapsedSeconds_ = 0;
     std::vector<Tone> tones_;
     Chance chance_;
@@ -119,8 +121,10 @@ private:
 //   png FILE              writes the visible page as a PNG
 //   end                   asks the program to end, as closing the window does
 //                         (added one second after the last step when missing);
-//                         the request is renewed at every later poll, so a
-//                         program that takes it to ask a question still ends
+//                         steps may follow it, to answer the question a
+//                         program asks; a second after the script's last step
+//                         the request is renewed at every poll, so a program
+//                         that took it to ask a question still ends
 // Throws std::runtime_error naming the line on a bad step.
 std::vector<ScriptStep> parseScript(const std::string& text);
 

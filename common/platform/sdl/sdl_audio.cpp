@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <thread>
 
 #include "platform/platform.h"
 
@@ -19,6 +21,14 @@ constexpr double kLeastLatencySeconds = 0.035;
 constexpr double kLatencyMarginSeconds = 0.005;
 // 10 ms at 48 kHz.
 constexpr int kRequestedSamples = 480;
+// What a sound server holds beyond SDL's own buffers: a desktop's usual
+// setting is some tens of milliseconds.
+constexpr double kServerLatencySeconds = 0.1;
+// SDL's drivers that play into nothing or straight into a file.
+bool bufferlessDriver(const char* name) {
+    const std::string driver = name != nullptr ? name : "";
+    return driver == "dummy" || driver == "disk";
+}
 
 }  // namespace
 
@@ -56,12 +66,19 @@ SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) {
         joinSeconds + SpeakerSynth::kFadeSeconds + 2.0 * have.samples / have.freq + kLatencyMarginSeconds;
     leadInSamples_ = std::llround(std::max(kLeastLatencySeconds, needed) * have.freq);
     blockSamples_ = have.samples;
+    // A callback's block is played after the one already handed over.
+    const double blockSeconds = static_cast<double>(have.samples) / have.freq;
+    const double playOutSeconds =
+        2 * blockSeconds + (bufferlessDriver(SDL_GetCurrentAudioDriver()) ? 0.0 : kServerLatencySeconds);
+    playOut_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(playOutSeconds));
     lastFill_ = Clock::now();
+    lastAudibleFill_ = lastFill_ - playOut_;
     SDL_PauseAudioDevice(device_, 0);
 }
 
 SdlSpeaker::~SdlSpeaker() {
     if (device_ != 0) {
+        drain();
         SDL_CloseAudioDevice(device_);
     }
     if (audioInitialised_) {
@@ -99,9 +116,36 @@ SdlSpeaker::Clock::time_point SdlSpeaker::queue(double frequencyHz, double durat
     return runEnd_;
 }
 
+void SdlSpeaker::drain() {
+    if (device_ == 0) {
+        return;
+    }
+    SDL_LockAudioDevice(device_);
+    const double queuedSeconds = static_cast<double>(synth_->queuedEnd() - synth_->position()) / synth_->sampleRate();
+    SDL_UnlockAudioDevice(device_);
+    // A device that stopped calling back must not hold the program up.
+    const Clock::time_point limit =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(queuedSeconds)) +
+        2 * playOut_;
+    for (;;) {
+        SDL_LockAudioDevice(device_);
+        const bool rendered = synth_->idle();
+        const Clock::time_point heard = lastAudibleFill_ + playOut_;
+        SDL_UnlockAudioDevice(device_);
+        const Clock::time_point now = Clock::now();
+        if ((rendered && now >= heard) || now >= limit) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 void SDLCALL SdlSpeaker::fill(void* self, Uint8* stream, int length) {
     auto* speaker = static_cast<SdlSpeaker*>(self);
     speaker->lastFill_ = Clock::now();
+    if (!speaker->synth_->idle()) {
+        speaker->lastAudibleFill_ = speaker->lastFill_;
+    }
     speaker->synth_->render(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2);
 }
 

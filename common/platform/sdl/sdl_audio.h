@@ -24,6 +24,7 @@ public:
     // synthesised directly) unless `mute`. Without a device it stays muted
     // and says so once on stderr, prefixed with `programName`.
     SdlSpeaker(bool mute, const std::string& programName);
+    // Plays out what is queued (see drain) before closing the device.
     ~SdlSpeaker();
     SdlSpeaker(const SdlSpeaker&) = delete;
     SdlSpeaker& operator=(const SdlSpeaker&) = delete;
@@ -38,6 +39,12 @@ public:
 
     bool muted() const { return device_ == 0; }
 
+    // Returns once every queued tone has been rendered and the device has
+    // had time to play what it holds, so a program that ends right after a
+    // sweep is heard to the sweep's end. Waits no longer than the queued
+    // sound plus the device's buffering; at once when nothing sounded lately.
+    void drain();
+
 private:
     static void SDLCALL fill(void* self, Uint8* stream, int length);
 
@@ -47,6 +54,10 @@ private:
     std::int64_t leadInSamples_ = 0;
     std::int64_t blockSamples_ = 0;
     Clock::time_point lastFill_;  // written by the audio thread under the device lock
+    // The last callback that rendered sound (audio thread, device lock).
+    Clock::time_point lastAudibleFill_;
+    // How long after a callback its samples have surely been heard.
+    Clock::duration playOut_{};
 
     bool runOpen_ = false;
     Clock::time_point runStart_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 #include <thread>
@@ -26,6 +27,43 @@ constexpr auto kIdleSleep = std::chrono::microseconds(500);
 // is not held up by it, so the next tone of a sweep joins on.
 constexpr auto kPresentWindow = std::chrono::milliseconds(4);
 
+// True when SDL_VIDEODRIVER names `driver` (it may list several, comma
+// separated).
+bool requestedByName(const std::string& driver) {
+    const char* env = std::getenv("SDL_VIDEODRIVER");
+    if (env == nullptr) {
+        return false;
+    }
+    const std::string list = std::string(",") + env + ",";
+    return list.find("," + driver + ",") != std::string::npos;
+}
+
+void startVideo() {
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool noX11 = x11 == nullptr || x11[0] == '\0';
+    const bool noWayland = (wayland == nullptr || wayland[0] != '/') && (runtime == nullptr || runtime[0] == '\0');
+    if (requested == nullptr && noX11 && noWayland) {
+        // Only a console display is left. Asking the window systems anyway
+        // gets a stray complaint from the Wayland library on stderr before
+        // SDL falls back to drawing nowhere.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        throw std::runtime_error(std::string("no display: ") + SDL_GetError() +
+                                 " (set DISPLAY, or run with --headless)");
+    }
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const std::string driver = chosen != nullptr ? chosen : "";
+    if (drawsNowhere(chosen) && !requestedByName(driver)) {
+        SDL_Quit();
+        throw std::runtime_error("no display: no window system answered, only SDL's invisible '" + driver +
+                                 "' driver (set DISPLAY, or run with --headless)");
+    }
+}
+
 }  // namespace
 
 double timeOfDaySeconds(std::chrono::system_clock::time_point now) {
@@ -42,10 +80,7 @@ double timeOfDaySeconds(std::chrono::system_clock::time_point now) {
 
 SdlPlatform::SdlPlatform(const PlatformOptions& options)
     : options_(options), keyboard_(std::make_unique<HostKeyboard>()) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        throw std::runtime_error(std::string("cannot start the window system: ") + SDL_GetError() +
-                                 " (--headless runs without one)");
-    }
+    startVideo();
     try {
         video_ = std::make_unique<SdlVideo>(options_);
         speaker_ = std::make_unique<SdlSpeaker>(options_.mute, options_.title);
@@ -146,7 +181,7 @@ void SdlPlatform::takeScreenshot() {
 
 std::string SdlPlatform::inkey() {
     poll(keyboard_->buffered() == 0);
-    if (quitRequested_) {
+    if (quitRequested_ && !quitDeferred_) {
         throw ProgramEnd();
     }
     std::string key = keyboard_->read();
@@ -186,6 +221,12 @@ bool SdlPlatform::takeQuitRequest() {
     poll(false);
     const bool was = quitRequested_;
     quitRequested_ = false;
+    return was;
+}
+
+bool SdlPlatform::deferQuitRequests(bool defer) {
+    const bool was = quitDeferred_;
+    quitDeferred_ = defer;
     return was;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,17 @@ SDL_Point windowSizeFor(int scale, bool aspect, int usableWidth, int usableHeigh
     return {static_cast<int>(std::lround(kScreenWidth * fit)), static_cast<int>(std::lround(height * fit))};
 }
 
+bool drawsNowhere(const char* driver) {
+    const std::string name = driver != nullptr ? driver : "";
+    return name == "offscreen" || name == "dummy";
+}
+
+int fittingScale(int scale, bool aspect, int usableWidth, int usableHeight) {
+    const int largest = std::max(1, std::min((usableWidth - kDecorationWidth) / kScreenWidth,
+                                             (usableHeight - kDecorationHeight) / shownHeightPer640(aspect)));
+    return std::min(scale, largest);
+}
+
 SDL_Rect letterbox(int outputWidth, int outputHeight, bool aspect) {
     const double height = shownHeightPer640(aspect);
     const double fit = std::min(outputWidth / static_cast<double>(kScreenWidth), outputHeight / height);
@@ -49,7 +61,15 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect) {
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         SDL_GetDisplayBounds(0, &usable);
     }
-    const SDL_Point size = windowSizeFor(options.scale, options.aspect, usable.w, usable.h);
+    int scale = options.scale;
+    if (scale >= 1 && !drawsNowhere(SDL_GetCurrentVideoDriver())) {
+        scale = fittingScale(scale, options.aspect, usable.w, usable.h);
+        if (scale != options.scale) {
+            std::fprintf(stderr, "%s: --scale %d does not fit the %dx%d desktop; using --scale %d\n",
+                         options.title.c_str(), options.scale, usable.w, usable.h, scale);
+        }
+    }
+    const SDL_Point size = windowSizeFor(scale, options.aspect, usable.w, usable.h);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

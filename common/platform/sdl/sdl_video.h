@@ -19,6 +19,13 @@ int shownHeightPer640(bool aspect);
 // for window decorations (shrunk to fit when even one does not).
 SDL_Point windowSizeFor(int scale, bool aspect, int usableWidth, int usableHeight);
 
+// True for SDL's video drivers that show nothing (offscreen, dummy).
+bool drawsNowhere(const char* driver);
+
+// `scale` (>= 1) when a window that size fits the usable desktop with room
+// for decorations, else the largest whole scale that does (at least 1).
+int fittingScale(int scale, bool aspect, int usableWidth, int usableHeight);
+
 // The largest rectangle of the picture's shape centred in an output of the
 // given size.
 SDL_Rect letterbox(int outputWidth, int outputHeight, bool aspect);
@@ -26,6 +33,8 @@ SDL_Rect letterbox(int outputWidth, int outputHeight, bool aspect);
 class SdlVideo {
 public:
     // Opens the window titled options.title. SDL video must be initialised.
+    // A --scale too large for the desktop is reduced to fit, with one line
+    // on stderr; a driver that shows nothing has no desktop to fit.
     // Throws std::runtime_error when the window or renderer cannot be made.
     explicit SdlVideo(const PlatformOptions& options);
     ~SdlVideo();

@@ -1,0 +1,250 @@
+// The command line both programs share: what parseCommandLine makes of it,
+// the data folder, and what the real programs answer from a shell.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "run_program.h"
+#include "temp_dir.h"
+
+namespace gz {
+namespace {
+
+namespace fs = std::filesystem;
+using test::runProgram;
+using test::TempDir;
+
+ParsedCommandLine parse(std::vector<const char*> words) {
+    words.insert(words.begin(), "gzorb");
+    return parseCommandLine(static_cast<int>(words.size()), words.data(), "gzorb");
+}
+
+TEST(CommandLine, OptionsValuesAndTheWordsLeft) {
+    struct Case {
+        std::vector<const char*> words;
+        std::string rest;
+        int scale;
+        bool mute;
+        ScaleFilter filter;
+    };
+    const std::vector<Case> cases = {
+        {{"--scale=2"}, "", 2, false, ScaleFilter::Sharp},
+        {{"--scale", "3", "MY", "SET"}, "MY SET", 3, false, ScaleFilter::Sharp},
+        // Options may follow the name, as they could before.
+        {{"MYSET", "--mute"}, "MYSET", 0, true, ScaleFilter::Sharp},
+        // "--" ends the options: a set whose name starts with "-".
+        {{"--", "-ODD"}, "-ODD", 0, false, ScaleFilter::Sharp},
+        {{"--mute", "--", "--mute", "-x"}, "--mute -x", 0, true, ScaleFilter::Sharp},
+        {{"--filter", "nearest"}, "", 0, false, ScaleFilter::Nearest},
+        {{"--filter=linear", "--scale", "16"}, "", 16, false, ScaleFilter::Linear},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine cl = parse(c.words);
+        const std::string what = c.words.front();
+        EXPECT_EQ(cl.error, "") << what;
+        EXPECT_EQ(cl.rest, c.rest) << what;
+        EXPECT_EQ(cl.options.scale, c.scale) << what;
+        EXPECT_EQ(cl.options.mute, c.mute) << what;
+        EXPECT_EQ(cl.options.filter, c.filter) << what;
+        EXPECT_EQ(cl.options.title, "gzorb");
+    }
+    EXPECT_TRUE(parse({"--version"}).wantsVersion);
+    EXPECT_TRUE(parse({"-h"}).wantsHelp);
+    EXPECT_EQ(parse({"--data-dir", "saves"}).dataDir, "saves");
+    EXPECT_EQ(parse({"--data-dir=/x/y"}).dataDir, "/x/y");
+}
+
+TEST(CommandLine, RefusedWordsAreNamed) {
+    struct Case {
+        std::vector<const char*> words;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"--fulscreen"}, "unknown option '--fulscreen' (see gzorb --help)"},
+        {{"MYSET", "-x"}, "unknown option '-x' (see gzorb --help)"},
+        {{"-hq"}, "unknown option '-q' (see gzorb --help)"},
+        {{"--scale"}, "--scale needs a value (see gzorb --help)"},
+        {{"--scale", "0"}, "--scale takes a whole number from 1 to 16, not '0'"},
+        {{"--scale=17"}, "--scale takes a whole number from 1 to 16, not '17'"},
+        {{"--scale", "2x"}, "--scale takes a whole number from 1 to 16, not '2x'"},
+        {{"--mute=1"}, "--mute takes no value (see gzorb --help)"},
+        {{"--filter", "blur"}, "--filter takes sharp, nearest or linear, not 'blur'"},
+        {{"--data-dir="}, "--data-dir needs a folder"},
+        {{"--script", "steps"}, "--script goes with --headless"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse(c.words).error, c.error) << c.words.back();
+    }
+}
+
+// Sets environment variables for one test and puts them back afterwards.
+class Environment {
+public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~Environment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                unsetenv(it->first.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(CommandLine, UserDataFolderFollowsXdgDataHome) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string folder;
+    };
+    for (Case c :
+         {Case{"/data/me", "/home/me", "/data/me/gzorb"}, Case{nullptr, "/home/me", "/home/me/.local/share/gzorb"},
+          Case{"", "/home/me", "/home/me/.local/share/gzorb"},
+          // A relative XDG_DATA_HOME is to be ignored.
+          Case{"data", "/home/me", "/home/me/.local/share/gzorb"}}) {
+        Environment env;
+        env.set("XDG_DATA_HOME", c.xdg);
+        env.set("HOME", c.home);
+        EXPECT_EQ(userDataDirectory(), c.folder) << (c.xdg != nullptr ? c.xdg : "(unset)");
+        EXPECT_EQ(parse({"--user-data"}).dataDir, c.folder);
+    }
+}
+
+class DataFolder : public testing::Test {
+protected:
+    void TearDown() override { fs::current_path(start_); }
+    const fs::path start_ = fs::current_path();
+    TempDir dir_;
+};
+
+TEST_F(DataFolder, MissingFoldersAreMadeForTheOwnerAlone) {
+    const std::string target = dir_.path() + "/a/b/";
+    enterDataDirectory(target);
+    EXPECT_EQ(fs::current_path(), fs::path(dir_.path() + "/a/b"));
+    for (const char* made : {"/a", "/a/b"}) {
+        struct stat st {};
+        ASSERT_EQ(stat((dir_.path() + made).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0077, 0u) << made;
+    }
+    // An existing folder is entered as it is.
+    fs::current_path(start_);
+    enterDataDirectory(dir_.path());
+    EXPECT_EQ(fs::current_path(), fs::path(dir_.path()));
+}
+
+TEST_F(DataFolder, AFolderThatCannotBeEnteredIsAnError) {
+    dir_.write("file", "x");
+    EXPECT_THROW(enterDataDirectory(dir_.path() + "/file"), std::runtime_error);
+    EXPECT_THROW(enterDataDirectory(dir_.path() + "/file/sub"), std::runtime_error);
+    try {
+        enterDataDirectory(dir_.path() + "/file/sub");
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot use the data folder " + dir_.path() + "/file/sub: Not a directory");
+    }
+    EXPECT_EQ(fs::current_path(), start_);
+}
+
+// ---- The programs themselves -------------------------------------------
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        names.push_back(fs::relative(entry.path(), dir).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Programs, AnswerTheirCommandLines) {
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // the start of stdout
+        std::string err;  // all of stderr
+    };
+    const std::vector<Case> cases = {
+        {"gzorb", {"--version"}, 0, "gzorb " GZORB_VERSION "\n", ""},
+        {"gzorbd", {"--version"}, 0, "gzorbd " GZORB_VERSION "\n", ""},
+        {"gzorb", {"--help"}, 0, "usage: gzorb [options] [--] [SPRITEFILE]\n", ""},
+        {"gzorbd", {"-h"}, 0, "usage: gzorbd [options]\n", ""},
+        {"gzorb", {"--fulscreen"}, 2, "", "gzorb: unknown option '--fulscreen' (see gzorb --help)\n"},
+        {"gzorbd", {"--mute", "-x"}, 2, "", "gzorbd: unknown option '-x' (see gzorbd --help)\n"},
+        {"gzorb", {"--scale", "99"}, 2, "", "gzorb: --scale takes a whole number from 1 to 16, not '99'\n"},
+        {"gzorbd", {"MYSET"}, 2, "", "gzorbd: takes no file name, not 'MYSET' (see gzorbd --help)\n"},
+    };
+    for (const Case& c : cases) {
+        const TempDir dir;
+        // A refused word must never reach the window or the files.
+        const test::ProgramRun run = runProgram(c.program, c.args, dir.path(), {{"SDL_VIDEODRIVER", "dummy"}});
+        const std::string what = c.program + " " + c.args.back();
+        EXPECT_EQ(run.status, c.status) << what;
+        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << what;
+        EXPECT_EQ(run.err, c.err) << what;
+        EXPECT_TRUE(filesIn(dir.path()).empty()) << what;
+    }
+}
+
+TEST(Programs, RefuseToRunUnseenWithoutADisplay) {
+    const TempDir runtime;
+    // With a runtime folder SDL reaches its invisible fallback; without one
+    // only a console display is left to try.
+    for (const std::optional<std::string>& xdgRuntime :
+         {std::optional<std::string>(runtime.path()), std::optional<std::string>()}) {
+        for (const std::string program : {"gzorb", "gzorbd"}) {
+            const TempDir dir;
+            const test::ProgramRun run = runProgram(
+                program, {"--mute"}, dir.path(),
+                {{"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}, {"SDL_VIDEODRIVER", {}}, {"XDG_RUNTIME_DIR", xdgRuntime}},
+                5);
+            const std::string what = program + (xdgRuntime ? " with" : " without") + " XDG_RUNTIME_DIR";
+            EXPECT_FALSE(run.timedOut) << what;
+            EXPECT_EQ(run.status, 1) << what;
+            EXPECT_EQ(run.err.rfind(program + ": no display: ", 0), 0u) << what << ": " << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
+        }
+    }
+}
+
+TEST(Programs, WorkInTheDataFolder) {
+    const TempDir dir;
+    dir.write("shot.script", "png shot.png\nend\n");
+    // The script is named relative to where the program was started; the
+    // page it writes lands in the data folder.
+    test::ProgramRun run =
+        runProgram("gzorb", {"--headless", "--script", "shot.script", "--data-dir", "saves/gzorb"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dir.path() + "/saves/gzorb/shot.png"));
+
+    run = runProgram("gzorbd", {"--user-data", "--headless", "--script", dir.path() + "/shot.script"}, dir.path(),
+                     {{"XDG_DATA_HOME", dir.path() + "/xdg"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dir.path() + "/xdg/gzorb/shot.png"));
+
+    dir.write("taken", "");
+    run = runProgram("gzorb", {"--headless", "--data-dir", "taken/sub"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "gzorb: cannot use the data folder taken/sub: Not a directory\n");
+}
+
+}  // namespace
+}  // namespace gz
