@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -213,6 +214,7 @@ std::string WriteOutcome::reason() const {
 
 struct FileReplacement::State {
     FileFaults* faults = nullptr;
+    const std::function<bool()>* commitHook = nullptr;  // the Files object's
     std::string path;  // as the caller named it
     std::optional<std::uint64_t> keepOldFrom;
     bool newFileOnly = false;  // writeUnique: there is no old file
@@ -230,6 +232,13 @@ struct FileReplacement::State {
         WriteOutcome outcome;
         outcome.error = error != 0 ? error : EIO;
         return outcome;
+    }
+    // A write that landed, once the commit hook has passed it on.
+    WriteOutcome passedOn(WriteOutcome landed) const {
+        if (commitHook != nullptr && *commitHook && !(*commitHook)()) {
+            return WriteOutcome{EIO, {}};
+        }
+        return landed;
     }
     void dropTemporary() {
         if (!tempName.empty() && dirFd) {
@@ -566,7 +575,7 @@ WriteOutcome FileReplacement::commit() {
     ::fsync(s.dirFd.get());
     outcome.name = s.baseName;
     s.dropTemporary();
-    return outcome;
+    return s.passedOn(outcome);
 }
 
 void FileReplacement::abandon() {
@@ -680,6 +689,7 @@ std::optional<Bytes> Files::read(const std::string& name, std::size_t maxBytes) 
 FileReplacement Files::beginReplace(const std::string& name, std::optional<std::uint64_t> keepOldFrom) {
     auto state = std::make_unique<FileReplacement::State>();
     state->faults = &faults_;
+    state->commitHook = &commitHook_;
     state->keepOldFrom = keepOldFrom;
     if (isPlainName(name)) {
         state->path = pathOf(resolve(name).value_or(name));
@@ -717,6 +727,7 @@ WriteOutcome Files::writeUnique(const std::string& stem, const std::string& exte
     }
     auto state = std::make_unique<FileReplacement::State>();
     state->faults = &faults_;
+    state->commitHook = &commitHook_;
     state->newFileOnly = true;
     state->path = pathOf(stem + extension);
     FileReplacement replacement(state.release());
@@ -737,7 +748,7 @@ WriteOutcome Files::writeUnique(const std::string& stem, const std::string& exte
         outcome = s.publish(name, false);
         if (outcome) {
             outcome.name = name;
-            return outcome;
+            return s.passedOn(outcome);
         }
         if (outcome.error == EEXIST) {
             outcome = {};  // taken since the look: the next number
@@ -751,7 +762,7 @@ bool Files::remove(const std::string& name) {
     if (!entry || !isRegularFile(pathOf(*entry))) {
         return false;
     }
-    return ::unlink(pathOf(*entry).c_str()) == 0;
+    return ::unlink(pathOf(*entry).c_str()) == 0 && (!commitHook_ || commitHook_());
 }
 
 std::optional<std::vector<std::string>> Files::list(const std::string& pattern) const {

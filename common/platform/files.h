@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,6 +140,13 @@ public:
     // `?` are wildcards: in the name they are characters like any other.
     static bool matchesPattern(const std::string& name, const std::string& pattern);
 
+    // Runs after every change that reached the directory (a file replaced
+    // or written, a file deleted). A backend whose directory is only a
+    // working copy of lasting storage (the browser's) passes the change on
+    // there; when the hook returns false, the write or deletion reports
+    // failure (EIO), although the working copy already holds the change.
+    void setCommitHook(std::function<bool()> hook) { commitHook_ = std::move(hook); }
+
     // Test hooks, see FileFaults. The old file always stays whole.
     void simulateDiskLimit(std::optional<std::uint64_t> bytes) { faults_.diskLimit = bytes; }
     void simulateKillAtCall(std::optional<std::uint64_t> call) {
@@ -151,6 +159,7 @@ private:
 
     std::string directory_;
     FileFaults faults_;
+    std::function<bool()> commitHook_;
 };
 
 // Replaces the file at `path` (any path, taken as it is spelt, not as a DOS

@@ -11,33 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/sdl/sdl_platform.h"
-
 namespace gz {
-
-std::unique_ptr<Platform> makePlatform(const PlatformOptions& options) {
-    if (!options.headless) {
-        return makeSdlPlatform(options);
-    }
-    auto platform = std::make_unique<HeadlessPlatform>();
-    std::string script;
-    if (!options.scriptPath.empty()) {
-        std::ifstream in(options.scriptPath, std::ios::binary);
-        if (!in) {
-            throw std::runtime_error("cannot read script " + options.scriptPath);
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = text.str();
-    }
-    platform->setScript(parseScript(script));
-    return platform;
-}
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <stdexcept>
 #include <thread>
 
@@ -65,18 +64,6 @@ void startVideo() {
 }
 
 }  // namespace
-
-double timeOfDaySeconds(std::chrono::system_clock::time_point now) {
-    using namespace std::chrono;
-    const auto whole = floor<seconds>(now);
-    const std::time_t t = system_clock::to_time_t(time_point_cast<system_clock::duration>(whole));
-    std::tm local{};
-    localtime_r(&t, &local);
-    const double seconds =
-        local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + duration<double>(now - whole).count();
-    const auto ticks = static_cast<std::uint64_t>(std::floor(seconds / kTickSeconds)) % kTicksPerDay;
-    return static_cast<double>(ticks) * kTickSeconds;
-}
 
 SdlPlatform::SdlPlatform(const PlatformOptions& options)
     : options_(options), keyboard_(std::make_unique<HostKeyboard>()) {

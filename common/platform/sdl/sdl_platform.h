@@ -11,6 +11,7 @@
 
 #include "platform/chance.h"
 #include "platform/platform.h"
+#include "platform/time_of_day.h"
 
 namespace gz {
 
@@ -91,9 +92,5 @@ private:
 };
 
 std::unique_ptr<Platform> makeSdlPlatform(const PlatformOptions& options);
-
-// Seconds since local midnight, floored to whole clock ticks and wrapping
-// at the day's last tick, for the given moment.
-double timeOfDaySeconds(std::chrono::system_clock::time_point now);
 
 }  // namespace gz

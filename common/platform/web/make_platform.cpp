@@ -1,0 +1,9 @@
+// The WebAssembly build has one backend, the page it runs in.
+#include "platform/platform.h"
+#include "platform/web/web_platform.h"
+
+namespace gz {
+
+std::unique_ptr<Platform> makePlatform(const PlatformOptions& options) { return makeWebPlatform(options); }
+
+}  // namespace gz

@@ -1,0 +1,76 @@
+// The PC keyboard as the programs see it, fed by the browser's keyboard
+// events: the BIOS key buffer of key texts and the keyboard controller's
+// data port. Pure code (no browser header), so the translation is tested
+// natively one event at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace gz {
+
+// A browser KeyboardEvent as the backend passes it on: `code` names the
+// physical key ("KeyA", "ArrowLeft", "Numpad8"), `key` is what it types or
+// names under the current layout ("a", "ArrowUp", "Enter"), in UTF-8.
+struct BrowserKey {
+    std::string code;
+    std::string key;
+    bool ctrl = false;
+    bool alt = false;
+    bool meta = false;
+    bool repeat = false;
+};
+
+// What a browser key event asks of the page instead of the program.
+enum class WebCommand { None, ToggleFullscreen, Screenshot };
+
+class WebKeyboard {
+public:
+    static constexpr std::size_t kBufferSize = 15;
+
+    struct Outcome {
+        WebCommand command = WebCommand::None;
+        // True when the event belongs to the program (or the page's own
+        // commands), so the browser must not act on it: no scrolling, no
+        // help page for F1, no focus moved by Tab. Shortcuts with Ctrl or
+        // the system key stay the browser's.
+        bool consumed = false;
+    };
+
+    // A press or one of its host repeats:
+    // - a key that types one printable character under the layout enters
+    //   the buffer as its code page 437 byte (characters the code page
+    //   lacks are dropped);
+    // - Enter, Escape, Backspace, Tab and the extended keys (arrows,
+    //   F1..F10, Home, End, PgUp, PgDn, Ins, Del, and the keypad's with Num
+    //   Lock off) enter it as their key texts;
+    // - the port shows the key's set-1 make code;
+    // - Alt+Enter, F11 and F12 touch neither and come back as commands (once
+    //   per press, not per repeat).
+    // A full buffer drops further keys, as the BIOS did.
+    Outcome press(const BrowserKey& key);
+    // A release sets the port to make + 128.
+    Outcome release(const BrowserKey& key);
+    // The page lost focus: the key the port last showed pressed reads as
+    // released, so no arrow stays held.
+    void blur();
+
+    // The oldest key text, or "" when none waits.
+    std::string read();
+    std::uint8_t port() const { return port_; }
+    std::size_t buffered() const { return buffer_.size(); }
+
+private:
+    void push(std::string key);
+
+    std::deque<std::string> buffer_;
+    std::uint8_t port_ = 0;
+    bool enterForPage_ = false;  // an Enter went down as Alt+Enter
+};
+
+// The set-1 make code of a browser key code, 0 for keys the PC lacked.
+std::uint8_t makeCodeOfBrowserKey(const std::string& browserCode);
+
+}  // namespace gz

@@ -1,0 +1,262 @@
+#include "platform/web/web_platform.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+
+#include "platform/font.h"
+#include "platform/time_of_day.h"
+#include "platform/web/web_speaker.h"
+
+namespace gz {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The average length of an empty keyboard read, as on the desktop.
+constexpr auto kIdleRead = std::chrono::microseconds(500);
+// Reads may fall this far behind their pace (after a slow redraw, or a
+// browser timer that woke late) and still catch up; beyond it the pace
+// starts afresh.
+constexpr auto kCatchUpLimit = std::chrono::milliseconds(50);
+// The longest a loop runs without giving the browser a turn.
+constexpr auto kYieldInterval = std::chrono::milliseconds(4);
+// One display frame: the canvas is redrawn at most this often.
+constexpr auto kFrameInterval = std::chrono::milliseconds(15);
+
+// A turn for the browser. With `idle`, a timer: the browser may sleep
+// until it fires (at least a few milliseconds once timers nest). Without, a
+// message to ourselves: pending input, drawing and sound run, then the
+// program goes on at once.
+EM_ASYNC_JS(void, gzYield, (int idle), {
+    await new Promise(resolve = > {
+        if (idle) {
+            setTimeout(resolve, 0);
+        } else {
+            const channel = new MessageChannel();
+            channel.port1.onmessage = () = > resolve();
+            channel.port2.postMessage(0);
+        }
+    });
+});
+
+EM_ASYNC_JS(void, gzSleep, (double milliseconds),
+            { await new Promise(resolve = > setTimeout(resolve, milliseconds)); });
+
+EM_JS(void, gzPresent, (const void* rgba, int width, int height), {
+    const canvas = Module.canvas;
+    if (!canvas) {
+        return;
+    }
+    if (!Module.gzorbContext) {
+        Module.gzorbContext = canvas.getContext("2d", {alpha : false});
+    }
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    Module.gzorbContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+});
+
+EM_JS(void, gzPageCommand, (const char* command, const char* argument), {
+    const handler = Module.pageCommand;
+    if (handler) {
+        handler(UTF8ToString(command), UTF8ToString(argument));
+    }
+});
+
+// Persists the working directory to the browser's storage and waits for
+// it; 1 on success. A failure is also shown on the page.
+EM_ASYNC_JS(int, gzPersist, (), {
+    const error = await new Promise(resolve = > FS.syncfs(false, resolve));
+    if (Module.persisted) {
+        Module.persisted(error);
+    }
+    return error ? 0 : 1;
+});
+
+EM_JS(void, gzProgramStarted, (), {
+    if (Module.programStarted) {
+        Module.programStarted();
+    }
+});
+
+EM_JS(void, gzProgramEnded, (), {
+    if (Module.programEnded) {
+        Module.programEnded();
+    }
+});
+
+BrowserKey browserKey(const EmscriptenKeyboardEvent& event) {
+    BrowserKey key;
+    key.code = event.code;
+    key.key = event.key;
+    key.ctrl = event.ctrlKey != 0;
+    key.alt = event.altKey != 0;
+    key.meta = event.metaKey != 0;
+    key.repeat = event.repeat != 0;
+    return key;
+}
+
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* self) {
+    return static_cast<WebPlatform*>(self)->keyDown(browserKey(*event)) ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void* self) {
+    return static_cast<WebPlatform*>(self)->keyUp(browserKey(*event)) ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
+    static_cast<WebPlatform*>(self)->blur();
+    return EM_FALSE;
+}
+
+std::uint32_t canvasPixel(std::uint32_t rgb) {
+    // Canvas bytes are R, G, B, A in memory order.
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16) | 0xFF000000u;
+}
+
+}  // namespace
+
+WebPlatform::WebPlatform(const PlatformOptions& options)
+    : options_(options), rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
+    speaker_ = std::make_unique<WebSpeaker>(options_.mute);
+    files_.setCommitHook([] { return gzPersist() != 0; });
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyDown);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyUp);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
+    lastYield_ = Clock::now();
+    lastPresent_ = lastYield_ - kFrameInterval;
+    idleDeadline_ = lastYield_;
+    presentIfDue();
+    gzProgramStarted();
+}
+
+WebPlatform::~WebPlatform() {
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    speaker_.reset();
+    gzProgramEnded();
+}
+
+bool WebPlatform::keyDown(const BrowserKey& key) {
+    const WebKeyboard::Outcome outcome = keyboard_.press(key);
+    switch (outcome.command) {
+        case WebCommand::ToggleFullscreen: gzPageCommand("fullscreen", ""); break;
+        case WebCommand::Screenshot: takeScreenshot(); break;
+        case WebCommand::None: break;
+    }
+    return outcome.consumed;
+}
+
+bool WebPlatform::keyUp(const BrowserKey& key) { return keyboard_.release(key).consumed; }
+
+void WebPlatform::takeScreenshot() {
+    // The page's own encoder writes the canvas, which holds the visible page
+    // in the exact palette; downloads never overwrite, so only the name
+    // needs to differ.
+    presentedVersion_ = ~std::uint64_t{0};
+    lastPresent_ = Clock::now() - kFrameInterval;
+    presentIfDue();
+    const std::string name =
+        options_.title + "-shot" + (screenshots_ == 0 ? "" : "-" + std::to_string(screenshots_)) + ".png";
+    ++screenshots_;
+    gzPageCommand("screenshot", name.c_str());
+}
+
+void WebPlatform::presentIfDue() {
+    const Clock::time_point now = Clock::now();
+    if (screen_.visibleVersion() == presentedVersion_ || now - lastPresent_ < kFrameInterval) {
+        return;
+    }
+    presentedVersion_ = screen_.visibleVersion();
+    lastPresent_ = now;
+    const Page& page = screen_.page(screen_.visiblePage());
+    std::transform(page.begin(), page.end(), rgba_.begin(),
+                   [](std::uint8_t colour) { return canvasPixel(kPalette[colour & 15]); });
+    gzPresent(rgba_.data(), kScreenWidth, kScreenHeight);
+}
+
+void WebPlatform::yieldToBrowser(bool idle) {
+    presentIfDue();
+    gzYield(idle ? 1 : 0);
+    lastYield_ = Clock::now();
+}
+
+void WebPlatform::poll() {
+    if (Clock::now() - lastYield_ >= kYieldInterval) {
+        yieldToBrowser(false);
+    }
+}
+
+std::string WebPlatform::inkey() {
+    std::string key = keyboard_.read();
+    if (!key.empty()) {
+        poll();
+        return key;
+    }
+    // Empty reads are paced to a fixed average rate: one that comes before
+    // its turn lets the browser idle until its next timer, and the reads
+    // after a long wait return at once until they are back on pace.
+    const Clock::time_point now = Clock::now();
+    Clock::time_point next = idleDeadline_ + kIdleRead;
+    if (next + kCatchUpLimit < now) {
+        next = now;
+    }
+    idleDeadline_ = next;
+    if (next > now) {
+        yieldToBrowser(true);
+    } else {
+        poll();
+    }
+    return keyboard_.read();
+}
+
+std::uint8_t WebPlatform::keyboardPort() {
+    poll();
+    return keyboard_.port();
+}
+
+bool WebPlatform::takeQuitRequest() {
+    // A page has no window to close: leaving it ends the program outright.
+    poll();
+    return false;
+}
+
+void WebPlatform::sound(double frequencyHz, double durationTicks) {
+    const Clock::time_point end = speaker_->queue(frequencyHz, durationTicks, Clock::now());
+    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+        presentIfDue();
+        const double left = std::chrono::duration<double, std::milli>(end - now).count();
+        // A timer may wake a few milliseconds late; the last stretch is
+        // waited out in short turns so the tone's end is kept closely.
+        if (left > 5) {
+            gzSleep(left - 4);
+        } else {
+            gzYield(0);
+        }
+        lastYield_ = Clock::now();
+    }
+}
+
+double WebPlatform::timer() {
+    poll();
+    return timeOfDaySeconds(std::chrono::system_clock::now());
+}
+
+void WebPlatform::randomize(double seed) { chance_.randomize(seed); }
+
+double WebPlatform::rnd() { return chance_.rnd(); }
+
+std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options) {
+    return std::make_unique<WebPlatform>(options);
+}
+
+}  // namespace gz
+
+extern "C" {
+
+// The 256 glyphs of 14 row bytes each, so the page (and its tests) can read
+// the text on the canvas back.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_font() { return gz::kFont[0].data(); }
+}

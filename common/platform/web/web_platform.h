@@ -1,0 +1,88 @@
+// The browser backend: the visible page drawn on the page's canvas, the
+// browser's key events turned into the PC's key buffer and controller port,
+// the PC speaker synthesised into Web Audio, and files in a directory the
+// page keeps in the browser's storage. The programs' loops poll and block;
+// the build's Asyncify lets them hand control back to the browser from
+// inside a poll and carry on where they were.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/chance.h"
+#include "platform/platform.h"
+#include "platform/web/web_keyboard.h"
+
+namespace gz {
+
+class WebSpeaker;
+
+// What the page does beyond the Platform contract:
+// - keyboard reads that find the buffer empty are paced to one every half
+//   millisecond on average: when a read comes early the program gives the
+//   browser its turn (events, drawing, sound) until the next timer, and the
+//   reads after it catch up, so a loop pass keeps a steady average length
+//   and the speed test's count holds for the whole game;
+// - every other poll (key port, clock, a read that finds a key) and every
+//   tone's wait give the browser a turn at least every few milliseconds, so
+//   the page stays responsive in any loop;
+// - the visible page is drawn on the canvas when it changed, at most once
+//   per display frame, at those turns;
+// - Alt+Enter and F11 toggle fullscreen, F12 downloads a PNG of the visible
+//   page;
+// - every change to a file is then persisted to the browser's storage; a
+//   persist that fails makes the write report failure, and the page says so.
+// Only one WebPlatform exists at a time (it owns the page's key handlers).
+class WebPlatform final : public Platform {
+public:
+    explicit WebPlatform(const PlatformOptions& options);
+    ~WebPlatform() override;
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
+
+    Screen& screen() override { return screen_; }
+    std::string inkey() override;
+    std::uint8_t keyboardPort() override;
+    bool takeQuitRequest() override;
+    void sound(double frequencyHz, double durationTicks) override;
+    double timer() override;
+    void randomize(double seed) override;
+    double rnd() override;
+    Files& files() override { return files_; }
+
+    // ---- Called by the page's event handlers -----------------------------
+    // Both return true when the browser must not act on the key itself.
+    bool keyDown(const BrowserKey& key);
+    bool keyUp(const BrowserKey& key);
+    void blur() { keyboard_.blur(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // Gives the browser a turn when the last one is long enough ago.
+    void poll();
+    // Gives the browser a turn now: `idle` lets it sleep until its next
+    // timer, otherwise only pending events and drawing run.
+    void yieldToBrowser(bool idle);
+    void presentIfDue();
+    void takeScreenshot();
+
+    PlatformOptions options_;
+    Screen screen_;
+    Files files_;
+    WebKeyboard keyboard_;
+    std::unique_ptr<WebSpeaker> speaker_;
+    Chance chance_;
+    std::vector<std::uint32_t> rgba_;
+    std::uint64_t presentedVersion_ = ~std::uint64_t{0};
+    Clock::time_point lastYield_;
+    Clock::time_point lastPresent_;
+    Clock::time_point idleDeadline_;
+    int screenshots_ = 0;
+};
+
+std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options);
+
+}  // namespace gz

@@ -1,0 +1,119 @@
+#include "platform/web/web_speaker.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/platform.h"
+
+namespace gz {
+
+namespace {
+
+// How late a caller may come after a tone's end and still continue its
+// run: a browser timer wakes the program up to a few milliseconds late.
+constexpr auto kJoinTolerance = std::chrono::milliseconds(12);
+constexpr double kLatencyMarginSeconds = 0.01;
+// A pull of 2048 samples is about 43 ms at 48 kHz; the node's own double
+// buffering adds as much again.
+constexpr int kBlockSamples = 2048;
+
+// Makes the page's audio node, which pulls samples from `speaker` through
+// gzorb_speaker_render once the browser lets sound start, and reports its
+// state through gzorb_speaker_state.
+EM_JS(void, gzAudioOpen, (void* speaker, int sampleRate, int blockSamples), {
+    Module.gzorbAudio = {speaker : speaker, sampleRate : sampleRate, blockSamples : blockSamples};
+    if (Module.openAudio) {
+        Module.openAudio(Module.gzorbAudio);
+    }
+});
+
+EM_JS(void, gzAudioClose, (), {
+    if (Module.closeAudio) {
+        Module.closeAudio();
+    }
+    Module.gzorbAudio = null;
+});
+
+}  // namespace
+
+WebSpeaker::WebSpeaker(bool mute) : mute_(mute) {
+    if (mute_) {
+        return;
+    }
+    synth_ = std::make_unique<SpeakerSynth>(SpeakerSynth::kDefaultSampleRate);
+    gzAudioOpen(this, synth_->sampleRate(), kBlockSamples);
+}
+
+WebSpeaker::~WebSpeaker() {
+    if (!mute_) {
+        gzAudioClose();
+    }
+}
+
+void WebSpeaker::setRunning(bool running, int blockSamples) {
+    running_ = running && synth_ != nullptr;
+    if (!running_) {
+        return;
+    }
+    blockSamples_ = blockSamples;
+    // The next tone of a run must be queued before the node renders the
+    // closing fade of the current one: that happens up to two pulls ahead,
+    // plus the fade, after the caller's join tolerance.
+    const double joinSeconds = std::chrono::duration<double>(kJoinTolerance).count();
+    const double needed =
+        joinSeconds + SpeakerSynth::kFadeSeconds + 2.0 * blockSamples / synth_->sampleRate() + kLatencyMarginSeconds;
+    leadInSamples_ = std::llround(needed * synth_->sampleRate());
+    lastFill_ = Clock::now();
+}
+
+WebSpeaker::Clock::time_point WebSpeaker::queue(double frequencyHz, double durationTicks, Clock::time_point now) {
+    if (!std::isfinite(durationTicks) || durationTicks <= 0) {
+        return now;
+    }
+    const bool newRun = !runOpen_ || now > runEnd_ + kJoinTolerance;
+    if (newRun) {
+        runOpen_ = true;
+        runStart_ = now;
+        runTicks_ = 0;
+    }
+    runTicks_ += durationTicks;
+    runEnd_ = runStart_ +
+              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runTicks_ * kTickSeconds));
+    if (running_) {
+        if (newRun) {
+            // The synth's position jumps by a whole pull; counting the time
+            // since the last one keeps the delay from call to sound the same
+            // for every run.
+            const double sinceFill = std::chrono::duration<double>(now - lastFill_).count();
+            const auto within =
+                std::clamp<std::int64_t>(std::llround(sinceFill * synth_->sampleRate()), 0, blockSamples_);
+            synth_->startRun(leadInSamples_ + within);
+        }
+        synth_->addTone(frequencyHz, durationTicks);
+    }
+    return runEnd_;
+}
+
+void WebSpeaker::render(std::int16_t* out, int count) {
+    lastFill_ = Clock::now();
+    if (synth_ == nullptr || count <= 0) {
+        std::fill(out, out + std::max(count, 0), std::int16_t{0});
+        return;
+    }
+    synth_->render(out, static_cast<std::size_t>(count));
+}
+
+}  // namespace gz
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void gzorb_speaker_render(void* speaker, std::int16_t* out, int count) {
+    static_cast<gz::WebSpeaker*>(speaker)->render(out, count);
+}
+
+EMSCRIPTEN_KEEPALIVE void gzorb_speaker_state(void* speaker, int running, int blockSamples) {
+    static_cast<gz::WebSpeaker*>(speaker)->setRunning(running != 0, blockSamples);
+}
+}

@@ -1,0 +1,53 @@
+// The PC speaker in the browser: the program's side keeps the tones'
+// timeline on the wall clock, the page's audio node pulls samples of the
+// same runs from SpeakerSynth a constant latency later. The browser plays
+// sound only after the user's first key or click; until the audio node
+// runs, tones keep their timeline and make no sound, as when muted.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "platform/speaker.h"
+
+namespace gz {
+
+class WebSpeaker {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Asks the page for an audio node at SpeakerSynth's default rate unless
+    // `mute`.
+    explicit WebSpeaker(bool mute);
+    ~WebSpeaker();
+    WebSpeaker(const WebSpeaker&) = delete;
+    WebSpeaker& operator=(const WebSpeaker&) = delete;
+
+    // Queues a tone and returns the moment it has played in the program's
+    // timeline. A call within a few milliseconds of the previous tone's end
+    // continues its run exactly where that tone ended, so a run lasts the
+    // sum of its durations whatever the caller's own delays.
+    Clock::time_point queue(double frequencyHz, double durationTicks, Clock::time_point now);
+
+    // ---- Called by the page's audio node --------------------------------
+    // The node started (or stopped) playing, with `blockSamples` per pull.
+    void setRunning(bool running, int blockSamples);
+    // Fills `out` with the next `count` samples.
+    void render(std::int16_t* out, int count);
+
+private:
+    bool mute_;
+    bool running_ = false;
+    std::unique_ptr<SpeakerSynth> synth_;
+    std::int64_t leadInSamples_ = 0;
+    std::int64_t blockSamples_ = 0;
+    Clock::time_point lastFill_;
+
+    bool runOpen_ = false;
+    Clock::time_point runStart_;
+    double runTicks_ = 0;
+    Clock::time_point runEnd_;
+};
+
+}  // namespace gz

@@ -1,0 +1,241 @@
+// The page around the two programs: picks the program from the address,
+// keeps its files in the browser's storage, gives it sound once the browser
+// allows it, and offers fullscreen, file import and export.
+"use strict";
+
+(() => {
+  const DIRECTORY = "/gzorb";
+  const params = new URLSearchParams(location.search);
+  const program = params.get("program") === "gzorbd" ? "gzorbd" : "gzorb";
+  const canvas = document.getElementById("screen");
+  const statusLine = document.getElementById("status");
+  const exportName = document.getElementById("exportName");
+
+  document.title = program === "gzorbd" ? "gzorbd, the gzorb sprite designer" : "gzorb";
+  document.getElementById("name").textContent = program;
+  const other = document.getElementById("other");
+  if (program === "gzorbd") {
+    other.textContent = "Play gzorb";
+    other.href = "./";
+  }
+
+  function say(text, isError) {
+    statusLine.textContent = text;
+    statusLine.className = isError ? "error" : "";
+  }
+
+  // ---- Sound: the browser starts it only after a key or a click ---------
+  let audio = null;
+  function startAudio() {
+    const wanted = Module.gzorbAudio;
+    if (!wanted || audio) {
+      return;
+    }
+    let context;
+    try {
+      context = new AudioContext({sampleRate: wanted.sampleRate});
+    } catch (e) {
+      return;
+    }
+    const node = context.createScriptProcessor(wanted.blockSamples, 0, 1);
+    const bytes = wanted.blockSamples * 2;
+    const buffer = Module._malloc(bytes);
+    node.onaudioprocess = (event) => {
+      const out = event.outputBuffer.getChannelData(0);
+      if (!Module.gzorbAudio) {
+        out.fill(0);
+        return;
+      }
+      Module._gzorb_speaker_render(wanted.speaker, buffer, out.length);
+      const samples = new Int16Array(Module.HEAPU8.buffer, buffer, out.length);
+      for (let i = 0; i < out.length; ++i) {
+        out[i] = samples[i] / 32768;
+      }
+    };
+    node.connect(context.destination);
+    audio = {context, node, buffer, speaker: wanted.speaker};
+    const report = () => {
+      if (Module.gzorbAudio === wanted) {
+        Module._gzorb_speaker_state(wanted.speaker, context.state === "running" ? 1 : 0, wanted.blockSamples);
+      }
+    };
+    context.onstatechange = report;
+    context.resume().then(report, () => {});
+  }
+  for (const type of ["keydown", "pointerdown"]) {
+    window.addEventListener(type, startAudio, {capture: true});
+  }
+
+  // ---- What the program asks of the page ----------------------------------
+  function toggleFullscreen() {
+    const frame = document.getElementById("frame");
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else {
+      frame.requestFullscreen().catch(() => {});
+    }
+    canvas.focus();
+  }
+
+  function download(name, blob) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  function persist() {
+    return new Promise((resolve) => Module.FS.syncfs(false, (error) => {
+      Module.persisted(error);
+      resolve(!error);
+    }));
+  }
+
+  function names() {
+    return Module.FS.readdir(DIRECTORY).filter((name) => {
+      const upper = name.toUpperCase();
+      const stat = Module.FS.stat(DIRECTORY + "/" + name);
+      return Module.FS.isFile(stat.mode) && (upper.endsWith(".GZB") || upper === "GZORB.DAT");
+    }).sort((a, b) => a.toUpperCase() < b.toUpperCase() ? -1 : a.toUpperCase() > b.toUpperCase() ? 1 : 0);
+  }
+
+  function refreshExportList() {
+    if (!Module.FS) {
+      return;
+    }
+    const chosen = exportName.value;
+    exportName.replaceChildren(...names().map((name) => new Option(name, name, false, name === chosen)));
+  }
+
+  // The name a program would find for `name`: the existing spelling when a
+  // file of that name in any letter case is there.
+  function entryFor(name) {
+    const upper = name.toUpperCase();
+    const existing = Module.FS.readdir(DIRECTORY).find((entry) => entry.toUpperCase() === upper);
+    return existing || name;
+  }
+
+  async function importFiles(files) {
+    const done = [];
+    for (const file of files) {
+      const name = file.name;
+      const upper = name.toUpperCase();
+      if (!/^[^\\/\0]+$/.test(name) || !(upper.endsWith(".GZB") || upper === "GZORB.DAT")) {
+        say(`${name}: only sprite sets (.GZB) and GZORB.DAT can be imported`, true);
+        return;
+      }
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      // As the programs write: a temporary file, renamed over the old one.
+      const temp = `${DIRECTORY}/.gzorb-import`;
+      Module.FS.writeFile(temp, bytes);
+      Module.FS.rename(temp, `${DIRECTORY}/${entryFor(name)}`);
+      done.push(entryFor(name));
+    }
+    if (await persist()) {
+      say(`Imported ${done.join(", ")}`);
+    }
+    refreshExportList();
+  }
+
+  function plainButton(id, action) {
+    const button = document.getElementById(id);
+    button.addEventListener("click", (event) => {
+      action(event);
+      // Keys belong to the program, not to the button just clicked.
+      button.blur();
+      canvas.focus();
+    });
+  }
+
+  plainButton("fullscreen", toggleFullscreen);
+  const importFile = document.getElementById("importFile");
+  plainButton("import", () => importFile.click());
+  importFile.addEventListener("change", () => {
+    importFiles([...importFile.files]).catch((e) => say(`Import failed: ${e}`, true));
+    importFile.value = "";
+    canvas.focus();
+  });
+  exportName.addEventListener("focus", refreshExportList);
+  exportName.addEventListener("pointerdown", refreshExportList);
+  plainButton("export", () => {
+    refreshExportList();
+    const name = exportName.value;
+    if (!name) {
+      say("No file to export yet", true);
+      return;
+    }
+    const bytes = Module.FS.readFile(`${DIRECTORY}/${name}`);
+    download(name, new Blob([bytes], {type: "application/octet-stream"}));
+    say(`Exported ${name}`);
+  });
+  document.getElementById("restart").addEventListener("click", () => location.reload());
+
+  window.Module = {
+    canvas,
+    arguments: params.has("mute") ? ["--mute"] : [],
+    print: (text) => console.log(`${program}: ${text}`),
+    printErr: (text) => console.warn(`${program}: ${text}`),
+    preRun: [() => {
+      // The programs' current directory lives in the browser's IndexedDB,
+      // under the same name for both, so they share it.
+      const FS = Module.FS;
+      FS.mkdir(DIRECTORY);
+      FS.mount(Module.IDBFS || window.IDBFS, {}, DIRECTORY);
+      FS.chdir(DIRECTORY);
+      Module.addRunDependency("gzorb-files");
+      FS.syncfs(true, (error) => {
+        if (error) {
+          say(`Cannot read the saved files: ${error}`, true);
+        }
+        Module.removeRunDependency("gzorb-files");
+      });
+    }],
+    pageCommand(command, argument) {
+      if (command === "fullscreen") {
+        toggleFullscreen();
+      } else if (command === "screenshot") {
+        canvas.toBlob((blob) => {
+          if (blob) {
+            download(argument, blob);
+            say(`Screenshot ${argument}`);
+          }
+        }, "image/png");
+      }
+    },
+    persisted(error) {
+      if (error) {
+        say(`Saving to the browser's storage failed: ${error.message || error}`, true);
+      } else if (statusLine.className === "error") {
+        say("");
+      }
+      refreshExportList();
+    },
+    programStarted() {
+      document.body.dataset.program = "running";
+      canvas.focus();
+      refreshExportList();
+    },
+    programEnded() {
+      document.body.dataset.program = "ended";
+      if (audio) {
+        audio.node.disconnect();
+        audio.context.close();
+        audio = null;
+      }
+      document.getElementById("overlayText").textContent = `${program} has ended.`;
+      document.getElementById("overlay").hidden = false;
+      document.getElementById("restart").focus();
+    },
+  };
+
+  const script = document.createElement("script");
+  script.src = `${program}.js`;
+  document.body.appendChild(script);
+
+  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
+})();
