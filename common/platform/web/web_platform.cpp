@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include "platform/font.h"
 #include "platform/time_of_day.h"
 #include "platform/web/web_speaker.h"
@@ -26,24 +28,27 @@ constexpr auto kYieldInterval = std::chrono::milliseconds(4);
 // One display frame: the canvas is redrawn at most this often.
 constexpr auto kFrameInterval = std::chrono::milliseconds(15);
 
+// The bodies are JavaScript.
+// clang-format off
 // A turn for the browser. With `idle`, a timer: the browser may sleep
 // until it fires (at least a few milliseconds once timers nest). Without, a
 // message to ourselves: pending input, drawing and sound run, then the
 // program goes on at once.
 EM_ASYNC_JS(void, gzYield, (int idle), {
-    await new Promise(resolve = > {
+    await new Promise(resolve => {
         if (idle) {
             setTimeout(resolve, 0);
         } else {
             const channel = new MessageChannel();
-            channel.port1.onmessage = () = > resolve();
+            channel.port1.onmessage = () => resolve();
             channel.port2.postMessage(0);
         }
     });
 });
 
-EM_ASYNC_JS(void, gzSleep, (double milliseconds),
-            { await new Promise(resolve = > setTimeout(resolve, milliseconds)); });
+EM_ASYNC_JS(void, gzSleep, (double milliseconds), {
+    await new Promise(resolve => setTimeout(resolve, milliseconds));
+});
 
 EM_JS(void, gzPresent, (const void* rgba, int width, int height), {
     const canvas = Module.canvas;
@@ -67,7 +72,7 @@ EM_JS(void, gzPageCommand, (const char* command, const char* argument), {
 // Persists the working directory to the browser's storage and waits for
 // it; 1 on success. A failure is also shown on the page.
 EM_ASYNC_JS(int, gzPersist, (), {
-    const error = await new Promise(resolve = > FS.syncfs(false, resolve));
+    const error = await new Promise(resolve => FS.syncfs(false, resolve));
     if (Module.persisted) {
         Module.persisted(error);
     }
@@ -85,6 +90,7 @@ EM_JS(void, gzProgramEnded, (), {
         Module.programEnded();
     }
 });
+// clang-format on
 
 BrowserKey browserKey(const EmscriptenKeyboardEvent& event) {
     BrowserKey key;
@@ -119,6 +125,10 @@ std::uint32_t canvasPixel(std::uint32_t rgb) {
 
 WebPlatform::WebPlatform(const PlatformOptions& options)
     : options_(options), rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
+    // The runtime starts with a mask of 0777, which would leave every saved
+    // file unreadable once the storage is loaded again; a desktop's usual
+    // mask gives the files the permissions they have there.
+    ::umask(022);
     speaker_ = std::make_unique<WebSpeaker>(options_.mute);
     files_.setCommitHook([] { return gzPersist() != 0; });
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyDown);

@@ -19,22 +19,19 @@ constexpr double kLatencyMarginSeconds = 0.01;
 // buffering adds as much again.
 constexpr int kBlockSamples = 2048;
 
-// Makes the page's audio node, which pulls samples from `speaker` through
-// gzorb_speaker_render once the browser lets sound start, and reports its
-// state through gzorb_speaker_state.
+// Asks the page for an audio node, which it makes at the user's first key
+// or click; the node pulls samples from `speaker` through
+// gzorb_speaker_render and reports its state through gzorb_speaker_state.
+// The bodies are JavaScript.
+// clang-format off
 EM_JS(void, gzAudioOpen, (void* speaker, int sampleRate, int blockSamples), {
-    Module.gzorbAudio = {speaker : speaker, sampleRate : sampleRate, blockSamples : blockSamples};
-    if (Module.openAudio) {
-        Module.openAudio(Module.gzorbAudio);
-    }
+    Module.gzorbAudio = {speaker: speaker, sampleRate: sampleRate, blockSamples: blockSamples};
 });
 
 EM_JS(void, gzAudioClose, (), {
-    if (Module.closeAudio) {
-        Module.closeAudio();
-    }
     Module.gzorbAudio = null;
 });
+// clang-format on
 
 }  // namespace
 

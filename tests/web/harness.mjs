@@ -1,0 +1,159 @@
+// What the browser tests share: the built site served on a free local port,
+// the installed Chromium started headless through puppeteer-core (nothing
+// downloads a browser), and reading the programs' text back from the canvas
+// with their own font.
+import {createServer} from "node:http";
+import {mkdtempSync, readFileSync, rmSync, statSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {extname, join, normalize, resolve} from "node:path";
+import puppeteer from "puppeteer-core";
+
+export const SITE = resolve(process.env.GZORB_SITE ?? new URL("../../build-web/site", import.meta.url).pathname);
+export const HEADLESS_GZORB = process.env.GZORB_HEADLESS ?? new URL("../../build/gzorb", import.meta.url).pathname;
+const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
+
+const TYPES = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+  ".png": "image/png",
+};
+
+// Serves SITE on 127.0.0.1; resolves to {url, close}.
+export function serveSite() {
+  const server = createServer((request, response) => {
+    const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    let file = normalize(join(SITE, path));
+    if (!file.startsWith(SITE)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      if (statSync(file).isDirectory()) {
+        file = join(file, "index.html");
+      }
+      const body = readFileSync(file);
+      response.writeHead(200, {"Content-Type": TYPES[extname(file)] ?? "application/octet-stream"});
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  return new Promise((done) => server.listen(0, "127.0.0.1", () => done({
+    url: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((closed) => server.close(closed)),
+  })));
+}
+
+// Starts Chromium headless with a fresh profile; close() removes it.
+export async function startBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), "gzorb-chromium-"));
+  const args = [
+    "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
+    // Timers and drawing keep their pace in a page nobody looks at.
+    "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+    "--autoplay-policy=no-user-gesture-required",
+  ];
+  if (process.getuid?.() === 0) {
+    args.push("--no-sandbox");
+  }
+  const downloads = join(profile, "downloads");
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM, headless: true, args, defaultViewport: {width: 1024, height: 800},
+    downloadBehavior: {policy: "allow", downloadPath: downloads},
+  });
+  return {
+    browser,
+    downloads,
+    async close() {
+      await browser.close();
+      rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// The 25 text rows of the canvas, read as the headless tests read a page:
+// a cell whose lit pixels are one colour and form a glyph exactly reads as
+// that character (code page 437 code as a char code), a blank cell as " ",
+// anything else as "\0". `colours` gives each cell's lit colour as
+// "#rrggbb" ("" for blank or mixed).
+export function readScreen(page) {
+  return page.evaluate(() => {
+    if (!window.gzorbGlyphs) {
+      const font = Module.HEAPU8.slice(Module._gzorb_font(), Module._gzorb_font() + 256 * 14);
+      window.gzorbGlyphs = new Map();
+      for (let c = 255; c >= 0; --c) {
+        window.gzorbGlyphs.set(Array.from(font.subarray(c * 14, c * 14 + 14)).join(","), c);
+      }
+    }
+    const glyphs = window.gzorbGlyphs;
+    const canvas = document.getElementById("screen");
+    const pixels = canvas.getContext("2d").getImageData(0, 0, 640, 350).data;
+    const rows = [];
+    const colours = [];
+    for (let row = 0; row < 25; ++row) {
+      let text = "";
+      const rowColours = [];
+      for (let col = 0; col < 80; ++col) {
+        let lit = null;
+        let mixed = false;
+        const bits = [];
+        for (let y = 0; y < 14; ++y) {
+          let byte = 0;
+          for (let x = 0; x < 8; ++x) {
+            const i = ((row * 14 + y) * 640 + col * 8 + x) * 4;
+            const rgb = (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
+            if (rgb !== 0) {
+              byte |= 0x80 >> x;
+              if (lit === null) {
+                lit = rgb;
+              } else if (lit !== rgb) {
+                mixed = true;
+              }
+            }
+          }
+          bits.push(byte);
+        }
+        const code = lit === null ? 32 : mixed ? undefined : glyphs.get(bits.join(","));
+        text += code === undefined ? "\0" : code === 0 || code === 255 ? " " : String.fromCharCode(code);
+        rowColours.push(lit === null || mixed ? "" : "#" + lit.toString(16).padStart(6, "0"));
+      }
+      rows.push(text);
+      colours.push(rowColours);
+    }
+    return {rows, colours};
+  });
+}
+
+// Waits until row `row` (from 1) holds `text` at column `column` (from 1),
+// or, without a column, anywhere in the row (in any row when `row` is 0);
+// returns the screen then.
+export async function waitForText(page, row, text, {column, timeout = 20000} = {}) {
+  const deadline = Date.now() + timeout;
+  let last = null;
+  while (Date.now() < deadline) {
+    try {
+      last = await readScreen(page);
+      const lines = row === 0 ? last.rows : [last.rows[row - 1]];
+      if (lines.some((line) => column === undefined ? line.includes(text) : line.substr(column - 1, text.length) === text)) {
+        return last;
+      }
+    } catch {
+      // The program is still loading: no font or canvas yet.
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const shown = last ? last.rows.map((r, i) => `${String(i + 1).padStart(2)}|${r.replace(/\0/g, "?")}|`).join("\n") : "(nothing)";
+  throw new Error(`${row === 0 ? "no row" : `row ${row}`} never showed ${JSON.stringify(text)}; the screen:\n${shown}`);
+}
+
+// The colour of the first character of `text` in row `row` (from 1); ""
+// when the row does not hold it.
+export function textColour(screen, row, text) {
+  const column = screen.rows[row - 1].indexOf(text);
+  return column < 0 ? "" : screen.colours[row - 1][column];
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -1,0 +1,255 @@
+// Both programs in a real headless Chromium, driven by key events as a
+// player would, on one browser profile so that what one step saves the next
+// one finds. The steps run in order.
+import {after, before, describe, test} from "node:test";
+import assert from "node:assert/strict";
+import {execFileSync} from "node:child_process";
+import {mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync, existsSync} from "node:fs";
+import {tmpdir} from "node:os";
+import {join} from "node:path";
+import {HEADLESS_GZORB, readScreen, serveSite, textColour, sleep, startBrowser, waitForText} from "./harness.mjs";
+
+const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
+const WHITE = "#ffffff";
+const GREY = "#555555";
+
+describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
+  let site;
+  let chromium;
+  let page;
+  const work = mkdtempSync(join(tmpdir(), "gzorb-web-test-"));
+
+  async function open(query = "") {
+    await page.goto(site.url + query);
+    await page.waitForFunction(() => document.body.dataset.program === "running", {timeout: 30000});
+  }
+
+  async function fileBytes(name) {
+    return Buffer.from(await page.evaluate((n) => Array.from(Module.FS.readFile(`/gzorb/${n}`)), name));
+  }
+
+  async function importFile(path) {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#import")]);
+    await chooser.accept([path]);
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Imported"));
+  }
+
+  before(async () => {
+    site = await serveSite();
+    chromium = await startBrowser();
+    page = await chromium.browser.newPage();
+    page.on("pageerror", (e) => console.error(`page error: ${e.message}`));
+  });
+
+  after(async () => {
+    await chromium?.close();
+    await site?.close();
+    rmSync(work, {recursive: true, force: true});
+  });
+
+  test("the page loads and shows the title, then the speed test, then the menu", async (t) => {
+    const started = Date.now();
+    await page.goto(site.url);
+    await waitForText(page, 12, "TESTING SYSTEM SPEED...", {column: 27});
+    const toSpeedTest = Date.now() - started;
+    const screen = await waitForText(page, 23, MENU_FOOTER, {column: 24});
+    t.diagnostic(`load to the speed test ${toSpeedTest} ms, to the menu ${Date.now() - started} ms`);
+    assert.equal(screen.rows[11].substr(31, 18), " PLAY GLOMBA-ZORB!");
+    assert.equal(await page.title(), "gzorb");
+  });
+
+  test("the canvas shows the menu exactly as the headless backend draws it", async () => {
+    // A fresh profile has no GZORB.DAT, like the empty folder the headless
+    // run starts in.
+    const dir = join(work, "headless");
+    execFileSync("mkdir", ["-p", dir]);
+    writeFileSync(join(dir, "menu.script"), "wait 3\npng menu.png\nkey ESC\n");
+    execFileSync(HEADLESS_GZORB, ["--headless", "--script", "menu.script"], {cwd: dir});
+    const png = readFileSync(join(dir, "menu.png")).toString("base64");
+    const result = await page.evaluate(async (data) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${data}`;
+      await image.decode();
+      const scratch = document.createElement("canvas");
+      scratch.width = 640;
+      scratch.height = 350;
+      const context = scratch.getContext("2d");
+      context.drawImage(image, 0, 0);
+      const want = context.getImageData(0, 0, 640, 350).data;
+      const shown = document.getElementById("screen");
+      const have = shown.getContext("2d").getImageData(0, 0, 640, 350).data;
+      let differing = 0;
+      let first = -1;
+      for (let i = 0; i < want.length; i += 4) {
+        if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
+          ++differing;
+          first = first < 0 ? i / 4 : first;
+        }
+      }
+      return {width: image.width, height: image.height, differing, first, actual: shown.toDataURL("image/png")};
+    }, png);
+    if (result.differing !== 0) {
+      writeFileSync(join(process.cwd(), "menu-ACTUAL.png"), Buffer.from(result.actual.split(",")[1], "base64"));
+    }
+    assert.deepEqual([result.width, result.height], [640, 350]);
+    assert.equal(result.differing, 0, `first differing pixel at x ${result.first % 640}, y ${Math.floor(result.first / 640)}`);
+  });
+
+  test("the menu answers the arrow keys and Enter", async () => {
+    // The first item is the one line of the menu printed in text cells, so
+    // its colour shows where the highlight is.
+    async function playColour(want) {
+      let colour = "";
+      for (let tries = 0; tries < 40 && colour !== want; ++tries) {
+        colour = textColour(await readScreen(page), 12, "PLAY GLOMBA-ZORB!");
+        await sleep(25);
+      }
+      return colour;
+    }
+    assert.equal(await playColour(WHITE), WHITE);
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await playColour(GREY), GREY, "the highlight left PLAY");
+    await page.keyboard.press("ArrowUp");
+    assert.equal(await playColour(WHITE), WHITE, "the highlight came back");
+    await page.keyboard.press("ArrowDown");
+    assert.equal(await playColour(GREY), GREY);
+    await page.keyboard.press("Enter");
+    await waitForText(page, 12, "= MOVE BLOCK LEFT & RIGHT", {column: 31});
+    await page.keyboard.press("x");
+    await waitForText(page, 23, MENU_FOOTER, {column: 24});
+    // The page itself never moved: no key scrolled it.
+    assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
+  });
+
+  test("a game played by keys ends with a high score that is still there after a reload", async () => {
+    // An empty GZORB.DAT reads as a table of zeros, so any score qualifies.
+    const empty = join(work, "GZORB.DAT");
+    writeFileSync(empty, Buffer.alloc(0));
+    await importFile(empty);
+    await open();
+    await waitForText(page, 23, MENU_FOOTER, {column: 24});
+    await page.keyboard.press("Enter");
+    // Holding the down arrow piles the pieces up fast.
+    await page.keyboard.down("ArrowDown");
+    await waitForText(page, 9, "YOU GOT A HIGH SCORE!", {column: 30, timeout: 180000});
+    await page.keyboard.up("ArrowDown");
+    await page.keyboard.type("Web Player");
+    await page.keyboard.press("Enter");
+    await waitForText(page, 23, " PRESS ANY KEY TO EXIT HIGH SCORES ", {column: 24});
+    await page.keyboard.press("x");
+    await waitForText(page, 14, "PLAY AGAIN?[Y/N]", {column: 33});
+    await page.keyboard.press("n");
+    await waitForText(page, 23, MENU_FOOTER, {column: 24});
+
+    await open();
+    await waitForText(page, 23, MENU_FOOTER, {column: 24});
+    await page.keyboard.press(" ");
+    const table = await waitForText(page, 23, " PRESS ANY KEY TO EXIT HIGH SCORES ", {column: 24});
+    assert.equal(table.rows[9].substr(16, 10), "Web Player");
+    await page.keyboard.press("x");
+    await waitForText(page, 23, MENU_FOOTER, {column: 24});
+  });
+
+  test("the designer makes a set, draws and saves it, and the game's chooser loads it", async () => {
+    await page.click("#other");
+    await page.waitForFunction(() => document.body.dataset.program === "running", {timeout: 30000});
+    await waitForText(page, 25, "P r o g r a m m e d");
+    await waitForText(page, 0, "Load / make file");
+    await page.keyboard.type("webset");
+    await page.keyboard.press("Enter");
+    await waitForText(page, 0, "ERROR: File not found!  Create it?[Y/N]");
+    await page.keyboard.press("y");
+    await waitForText(page, 14, "File name : WEBSET.GZB");
+    await waitForText(page, 18, "Mode: normal");
+    // Colour 12 (three steps back from the first colour), one dot at the
+    // grid's top left.
+    for (const key of ["q", "q", "q", " "]) {
+      await page.keyboard.press(key);
+      await sleep(100);
+    }
+    await page.keyboard.press("s");
+    await waitForText(page, 0, "Overwrite existing WEBSET.GZB?[Y/N]");
+    await page.keyboard.press("y");
+    await waitForText(page, 0, "Saving");
+    for (let tries = 0; tries < 100 && (await readScreen(page)).rows.some((row) => row.includes("Saving")); ++tries) {
+      await sleep(100);
+    }
+    const saved = await fileBytes("WEBSET.GZB");
+    assert.equal(saved.subarray(0, 5).toString("latin1"), "Gzorb");
+    assert.equal(saved.length, 3406);
+    await page.keyboard.press("Escape");
+    await waitForText(page, 0, "Load / make file");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => document.body.dataset.program === "ended");
+
+    await page.goto(site.url);
+    await waitForText(page, 23, MENU_FOOTER, {column: 24});
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    const chooser = await waitForText(page, 8, "Sprite Files", {column: 35});
+    assert.ok(chooser.rows.some((row) => row.includes("WEBSET")), chooser.rows.join("\n"));
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await waitForText(page, 21, "--=WEBSET=--", {timeout: 20000});
+    globalThis.websetBytes = saved;
+  });
+
+  test("a set exported and imported again keeps every byte", async () => {
+    const downloads = chromium.downloads;
+    await page.select("#exportName", "WEBSET.GZB");
+    await page.click("#export");
+    const file = join(downloads, "WEBSET.GZB");
+    for (let i = 0; i < 100 && !existsSync(file); ++i) {
+      await sleep(100);
+    }
+    const exported = readFileSync(file);
+    assert.deepEqual(exported, globalThis.websetBytes);
+
+    const copy = join(work, "COPY.GZB");
+    renameSync(file, copy);
+    await importFile(copy);
+    await open();
+    assert.deepEqual(await fileBytes("COPY.GZB"), exported);
+    assert.deepEqual(readdirSync(downloads), []);
+  });
+
+  test("at SLOW the piece falls one row a second in wall time", async (t) => {
+    await waitForText(page, 23, MENU_FOOTER, {column: 24});
+    await page.keyboard.press("Enter");
+    await sleep(300);
+    // Every change of the canvas while nobody presses a key is a fall (or
+    // the landing that comes with one); the times of the changes are read
+    // at every display frame.
+    const changes = await page.evaluate(() => new Promise((done) => {
+      const context = document.getElementById("screen").getContext("2d");
+      let last = null;
+      const times = [];
+      const started = performance.now();
+      function frame(now) {
+        const data = context.getImageData(0, 0, 640, 350).data;
+        let hash = 0;
+        for (let i = 0; i < data.length; i += 4) {
+          hash = (Math.imul(hash, 31) + data[i] + (data[i + 1] << 8) + (data[i + 2] << 16)) | 0;
+        }
+        if (last !== null && hash !== last) {
+          times.push(now);
+        }
+        last = hash;
+        if (now - started < 9000) {
+          requestAnimationFrame(frame);
+        } else {
+          done(times);
+        }
+      }
+      requestAnimationFrame(frame);
+    }));
+    const intervals = changes.slice(1).map((time, i) => (time - changes[i]) / 1000).filter((s) => s > 0.3);
+    assert.ok(intervals.length >= 5, `falls seen: ${changes.length}`);
+    const sorted = [...intervals].sort((a, b) => a - b);
+    const median = sorted[Math.floor(sorted.length / 2)];
+    t.diagnostic(`fall intervals at SLOW (s): ${intervals.map((s) => s.toFixed(3)).join(" ")}; median ${median.toFixed(3)}`);
+    // 1.00 to 1.06 s on an idle machine; the margin is for a loaded one.
+    assert.ok(median >= 0.97 && median <= 1.10, `median fall interval ${median} s`);
+  });
+});
