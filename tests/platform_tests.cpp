@@ -463,5 +463,29 @@ TEST(PlatformFiles, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(files.list("*")->size(), 1u);
 }
 
+TEST(FilesCommitHook, RunsAfterEachChangeThatLandedAndItsFailureIsTheWritesFailure) {
+    test::TempDir dir;
+    Files files(dir.path());
+    std::vector<std::string> seenAtCommit;
+    bool lasting = true;
+    files.setCommitHook([&] {
+        // The change is already in the directory when the hook runs.
+        seenAtCommit.push_back(dir.read("SET.GZB"));
+        return lasting;
+    });
+    EXPECT_TRUE(files.writeAtomic("SET.GZB", Bytes{'a'}));
+    lasting = false;
+    EXPECT_FALSE(files.writeAtomic("SET.GZB", Bytes{'b'}));
+    // A write that fails before it lands has nothing to pass on.
+    files.simulateDiskLimit(0);
+    EXPECT_FALSE(files.writeAtomic("SET.GZB", Bytes{'c'}));
+    files.simulateDiskLimit(std::nullopt);
+    EXPECT_EQ(seenAtCommit, (std::vector<std::string>{"a", "b"}));
+    lasting = true;
+    EXPECT_TRUE(files.remove("SET.GZB"));
+    EXPECT_FALSE(files.remove("SET.GZB"));
+    EXPECT_EQ(seenAtCommit.size(), 3u);
+}
+
 }  // namespace
 }  // namespace gz

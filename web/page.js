@@ -48,8 +48,14 @@
       }
       Module._gzorb_speaker_render(wanted.speaker, buffer, out.length);
       const samples = new Int16Array(Module.HEAPU8.buffer, buffer, out.length);
+      let peak = 0;
       for (let i = 0; i < out.length; ++i) {
         out[i] = samples[i] / 32768;
+        peak = Math.max(peak, Math.abs(samples[i]));
+      }
+      // Blocks that held sound, for anyone checking that sound comes out.
+      if (peak > 0) {
+        Module.gzorbSoundBlocks = (Module.gzorbSoundBlocks || 0) + 1;
       }
     };
     node.connect(context.destination);

@@ -122,10 +122,11 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
   });
 
   test("a game played by keys ends with a high score that is still there after a reload", async () => {
-    // An empty GZORB.DAT reads as a table of zeros, so any score qualifies.
-    const empty = join(work, "GZORB.DAT");
-    writeFileSync(empty, Buffer.alloc(0));
-    await importFile(empty);
+    // A GZORB.DAT of the sounds setting alone (ON) reads as a table of
+    // zeros, so any score qualifies.
+    const settings = join(work, "GZORB.DAT");
+    writeFileSync(settings, Buffer.from([1, 0]));
+    await importFile(settings);
     await open();
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
     await page.keyboard.press("Enter");
@@ -133,8 +134,12 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     await page.keyboard.down("ArrowDown");
     await waitForText(page, 9, "YOU GOT A HIGH SCORE!", {column: 30, timeout: 180000});
     await page.keyboard.up("ArrowDown");
+    const soundBefore = await page.evaluate(() => Module.gzorbSoundBlocks || 0);
     await page.keyboard.type("Web Player");
     await page.keyboard.press("Enter");
+    // Each typed letter clicks: the speaker's samples reach the page's
+    // audio node.
+    await page.waitForFunction((before) => (Module.gzorbSoundBlocks || 0) > before, {timeout: 5000}, soundBefore);
     await waitForText(page, 23, " PRESS ANY KEY TO EXIT HIGH SCORES ", {column: 24});
     await page.keyboard.press("x");
     await waitForText(page, 14, "PLAY AGAIN?[Y/N]", {column: 33});
