@@ -156,4 +156,36 @@ export function textColour(screen, row, text) {
   return column < 0 ? "" : screen.colours[row - 1][column];
 }
 
+// Compares the canvas pixel for pixel with a 640x350 PNG (base64); gives
+// the number of differing pixels, the first one's position, and the canvas
+// as a PNG data address for a record of a mismatch.
+export function compareCanvasWith(page, pngBase64) {
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const scratch = document.createElement("canvas");
+    scratch.width = 640;
+    scratch.height = 350;
+    const context = scratch.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const want = context.getImageData(0, 0, 640, 350).data;
+    const shown = document.getElementById("screen");
+    const have = shown.getContext("2d").getImageData(0, 0, 640, 350).data;
+    let differing = 0;
+    let first = -1;
+    for (let i = 0; i < want.length; i += 4) {
+      if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
+        ++differing;
+        first = first < 0 ? i / 4 : first;
+      }
+    }
+    return {
+      width: image.width, height: image.height, differing,
+      firstAt: first < 0 ? null : [first % 640, Math.floor(first / 640)],
+      actual: shown.toDataURL("image/png"),
+    };
+  }, pngBase64);
+}
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

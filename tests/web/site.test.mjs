@@ -4,10 +4,10 @@
 import {after, before, describe, test} from "node:test";
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
-import {mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync, existsSync} from "node:fs";
+import {existsSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {HEADLESS_GZORB, readScreen, serveSite, textColour, sleep, startBrowser, waitForText} from "./harness.mjs";
+import {HEADLESS_GZORB, SITE, compareCanvasWith, readScreen, serveSite, textColour, sleep, startBrowser, waitForText} from "./harness.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
 const WHITE = "#ffffff";
@@ -66,33 +66,12 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     writeFileSync(join(dir, "menu.script"), "wait 3\npng menu.png\nkey ESC\n");
     execFileSync(HEADLESS_GZORB, ["--headless", "--script", "menu.script"], {cwd: dir});
     const png = readFileSync(join(dir, "menu.png")).toString("base64");
-    const result = await page.evaluate(async (data) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${data}`;
-      await image.decode();
-      const scratch = document.createElement("canvas");
-      scratch.width = 640;
-      scratch.height = 350;
-      const context = scratch.getContext("2d");
-      context.drawImage(image, 0, 0);
-      const want = context.getImageData(0, 0, 640, 350).data;
-      const shown = document.getElementById("screen");
-      const have = shown.getContext("2d").getImageData(0, 0, 640, 350).data;
-      let differing = 0;
-      let first = -1;
-      for (let i = 0; i < want.length; i += 4) {
-        if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
-          ++differing;
-          first = first < 0 ? i / 4 : first;
-        }
-      }
-      return {width: image.width, height: image.height, differing, first, actual: shown.toDataURL("image/png")};
-    }, png);
+    const result = await compareCanvasWith(page, png);
     if (result.differing !== 0) {
       writeFileSync(join(process.cwd(), "menu-ACTUAL.png"), Buffer.from(result.actual.split(",")[1], "base64"));
     }
     assert.deepEqual([result.width, result.height], [640, 350]);
-    assert.equal(result.differing, 0, `first differing pixel at x ${result.first % 640}, y ${Math.floor(result.first / 640)}`);
+    assert.equal(result.differing, 0, `first differing pixel at ${result.firstAt}`);
   });
 
   test("the menu answers the arrow keys and Enter", async () => {
@@ -253,8 +232,38 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     assert.ok(intervals.length >= 5, `falls seen: ${changes.length}`);
     const sorted = [...intervals].sort((a, b) => a - b);
     const median = sorted[Math.floor(sorted.length / 2)];
-    t.diagnostic(`fall intervals at SLOW (s): ${intervals.map((s) => s.toFixed(3)).join(" ")}; median ${median.toFixed(3)}`);
+    const mean = intervals.reduce((sum, s) => sum + s, 0) / intervals.length;
+    t.diagnostic(`fall intervals at SLOW (s, to a display frame): ${intervals.map((s) => s.toFixed(3)).join(" ")}; ` +
+                 `median ${median.toFixed(3)}, mean ${mean.toFixed(3)}`);
     // 1.00 to 1.06 s on an idle machine; the margin is for a loaded one.
     assert.ok(median >= 0.97 && median <= 1.10, `median fall interval ${median} s`);
+  });
+
+  test("F12 downloads the screen as the canvas shows it", async () => {
+    // The game's question holds the screen still.
+    await page.keyboard.press("Escape");
+    await waitForText(page, 0, "EXIT GAME");
+    await page.keyboard.press("F12");
+    const file = join(chromium.downloads, "gzorb-shot.png");
+    for (let i = 0; i < 100 && !existsSync(file); ++i) {
+      await sleep(100);
+    }
+    const result = await compareCanvasWith(page, readFileSync(file).toString("base64"));
+    assert.deepEqual([result.width, result.height], [640, 350]);
+    assert.equal(result.differing, 0, `first differing pixel at ${result.firstAt}`);
+    // F12 is the page's: the question still waits for its answer.
+    await waitForText(page, 0, "EXIT GAME");
+  });
+
+  test("the site is under 2 MB and starts again offline", async () => {
+    const bytes = readdirSync(SITE).reduce((sum, name) => sum + statSync(join(SITE, name)).size, 0);
+    assert.ok(bytes < 2 * 1024 * 1024, `${bytes} bytes`);
+    await page.setOfflineMode(true);
+    try {
+      await open();
+      await waitForText(page, 12, "TESTING SYSTEM SPEED...", {column: 27});
+    } finally {
+      await page.setOfflineMode(false);
+    }
   });
 });
