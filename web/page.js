@@ -21,6 +21,7 @@
 
   function say(text, isError) {
     statusLine.textContent = text;
+    statusLine.title = text;
     statusLine.className = isError ? "error" : "";
   }
 
@@ -98,6 +99,19 @@
       Module.persisted(error);
       resolve(!error);
     }));
+  }
+
+  // Another tab of this site that saved a file tells the others, which load
+  // the storage again: every change is persisted at once, so a tab's
+  // working copy holds nothing the storage lacks, and without this its next
+  // save would take back the other tab's files.
+  const siblings = "BroadcastChannel" in window ? new BroadcastChannel("gzorb-files") : null;
+  if (siblings) {
+    siblings.onmessage = () => {
+      if (Module.FS) {
+        Module.FS.syncfs(true, () => refreshExportList());
+      }
+    };
   }
 
   function names() {
@@ -212,6 +226,9 @@
       }
     },
     persisted(error) {
+      if (!error && siblings) {
+        siblings.postMessage("changed");
+      }
       if (error) {
         say(`Saving to the browser's storage failed: ${error.message || error}`, true);
       } else if (statusLine.className === "error") {

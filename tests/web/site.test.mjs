@@ -28,10 +28,11 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     return Buffer.from(await page.evaluate((n) => Array.from(Module.FS.readFile(`/gzorb/${n}`)), name));
   }
 
-  async function importFile(path) {
-    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#import")]);
+  async function importFile(path, into = page) {
+    await into.bringToFront();
+    const [chooser] = await Promise.all([into.waitForFileChooser(), into.click("#import")]);
     await chooser.accept([path]);
-    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Imported"));
+    await into.waitForFunction(() => document.getElementById("status").textContent.startsWith("Imported"));
   }
 
   before(async () => {
@@ -196,6 +197,27 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     await open();
     assert.deepEqual(await fileBytes("COPY.GZB"), exported);
     assert.deepEqual(readdirSync(downloads), []);
+  });
+
+  test("two tabs of the site keep each other's files", async () => {
+    const other = await chromium.browser.newPage();
+    try {
+      await other.goto(site.url + "?program=gzorbd");
+      await other.waitForFunction(() => document.body.dataset.program === "running", {timeout: 30000});
+      const first = join(work, "FIRST.GZB");
+      const second = join(work, "SECOND.GZB");
+      writeFileSync(first, globalThis.websetBytes);
+      writeFileSync(second, globalThis.websetBytes);
+      await importFile(first);
+      await other.waitForFunction(() => FS.readdir("/gzorb").includes("FIRST.GZB"), {timeout: 5000});
+      await importFile(second, other);
+      await page.waitForFunction(() => FS.readdir("/gzorb").includes("SECOND.GZB"), {timeout: 5000});
+    } finally {
+      await other.close();
+    }
+    await open();
+    const names = await page.evaluate(() => FS.readdir("/gzorb"));
+    assert.ok(names.includes("FIRST.GZB") && names.includes("SECOND.GZB"), names.join(" "));
   });
 
   test("at SLOW the piece falls one row a second in wall time", async (t) => {
