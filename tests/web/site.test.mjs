@@ -209,11 +209,13 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
       writeFileSync(first, globalThis.websetBytes);
       writeFileSync(second, globalThis.websetBytes);
       await importFile(first);
-      await other.waitForFunction(() => FS.readdir("/gzorb").includes("FIRST.GZB"), {timeout: 5000});
+      // Polled by time: a page in the background draws no frames.
+      await other.waitForFunction(() => FS.readdir("/gzorb").includes("FIRST.GZB"), {timeout: 5000, polling: 100});
       await importFile(second, other);
-      await page.waitForFunction(() => FS.readdir("/gzorb").includes("SECOND.GZB"), {timeout: 5000});
+      await page.waitForFunction(() => FS.readdir("/gzorb").includes("SECOND.GZB"), {timeout: 5000, polling: 100});
     } finally {
       await other.close();
+      await page.bringToFront();
     }
     await open();
     const names = await page.evaluate(() => FS.readdir("/gzorb"));

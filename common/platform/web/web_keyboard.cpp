@@ -12,6 +12,21 @@ namespace {
 
 std::string extended(char scanChar) { return std::string(1, '\0') + scanChar; }
 
+// 1..12 for "F1".."F12" (a key's name and its code are spelt alike), else 0.
+int functionKeyNumber(std::string_view name) {
+    if (name.size() < 2 || name.size() > 3 || name[0] != 'F') {
+        return 0;
+    }
+    int n = 0;
+    for (const char c : name.substr(1)) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        n = n * 10 + (c - '0');
+    }
+    return n <= 12 ? n : 0;
+}
+
 // The key text of a named key, by its name under the layout: the keypad's
 // keys are named "ArrowUp" and so on while Num Lock is off, and type their
 // digits while it is on. "" for keys that add nothing to the buffer.
@@ -36,11 +51,8 @@ std::string namedKeyText(std::string_view name) {
             return extended(scanChar);
         }
     }
-    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
-        const int n = name.size() == 2 ? name[1] - '0' : (name[1] - '0') * 10 + (name[2] - '0');
-        if (n >= 1 && n <= 10) {
-            return extended(static_cast<char>(';' + (n - 1)));
-        }
+    if (const int n = functionKeyNumber(name); n >= 1 && n <= 10) {
+        return extended(static_cast<char>(';' + (n - 1)));
     }
     return "";
 }
@@ -177,11 +189,8 @@ std::uint8_t makeCodeOfBrowserKey(const std::string& code) {
             return make;
         }
     }
-    if (code.size() >= 2 && code.size() <= 3 && code[0] == 'F') {
-        const int n = code.size() == 2 ? code[1] - '0' : (code[1] - '0') * 10 + (code[2] - '0');
-        if (n >= 1 && n <= 10) {
-            return static_cast<std::uint8_t>(59 + (n - 1));
-        }
+    if (const int n = functionKeyNumber(code); n >= 1 && n <= 10) {
+        return static_cast<std::uint8_t>(59 + (n - 1));
     }
     return 0;
 }

@@ -201,11 +201,16 @@ void WebPlatform::poll() {
 
 std::string WebPlatform::inkey() {
     std::string key = keyboard_.read();
-    if (!key.empty()) {
+    if (key.empty()) {
+        idle();
+    } else {
         poll();
-        return key;
     }
-    // Empty reads are paced to a fixed average rate: one that comes before
+    return key;
+}
+
+void WebPlatform::idle() {
+    // Waiting reads are paced to a fixed average rate: one that comes before
     // its turn lets the browser idle until its next timer, and the reads
     // after a long wait return at once until they are back on pace.
     const Clock::time_point now = Clock::now();
@@ -219,7 +224,6 @@ std::string WebPlatform::inkey() {
     } else {
         poll();
     }
-    return keyboard_.read();
 }
 
 std::uint8_t WebPlatform::keyboardPort() {

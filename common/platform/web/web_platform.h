@@ -63,6 +63,8 @@ private:
     using Clock = std::chrono::steady_clock;
     // Gives the browser a turn when the last one is long enough ago.
     void poll();
+    // A waiting poll: keeps waiting polls to their average rate.
+    void idle();
     // Gives the browser a turn now: `idle` lets it sleep until its next
     // timer, otherwise only pending events and drawing run.
     void yieldToBrowser(bool idle);
