@@ -101,7 +101,7 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
   });
 
-  test("a game played by keys ends with a high score that is still there after a reload", async () => {
+  test("a game played by keys ends with a high score that is still there after a reload", async (t) => {
     // A GZORB.DAT of the sounds setting alone (ON) reads as a table of
     // zeros, so any score qualifies.
     const settings = join(work, "GZORB.DAT");
@@ -116,11 +116,41 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     await page.keyboard.up("ArrowDown");
     const soundBefore = await page.evaluate(() => Module.gzorbSoundBlocks || 0);
     await page.keyboard.type("Web Player");
-    await page.keyboard.press("Enter");
     // Each typed letter clicks: the speaker's samples reach the page's
     // audio node.
     await page.waitForFunction((before) => (Module.gzorbSoundBlocks || 0) > before, {timeout: 5000}, soundBefore);
+    await sleep(500);
+    // The samples the node plays from here on: the table's sweep of 46
+    // tones of 0.1 tick, 100 to 1000 Hz.
+    await page.evaluate(() => {
+      window.gzorbSamples = [];
+      const render = Module._gzorb_speaker_render;
+      Module._gzorb_speaker_render = (speaker, buffer, count) => {
+        render(speaker, buffer, count);
+        window.gzorbSamples.push(...new Int16Array(Module.HEAPU8.buffer, buffer, count));
+      };
+    });
+    await page.keyboard.press("Enter");
     await waitForText(page, 23, " PRESS ANY KEY TO EXIT HIGH SCORES ", {column: 24});
+    await sleep(800);
+    const samples = await page.evaluate(() => window.gzorbSamples);
+    // Sounding stretches: runs of samples with no 2 ms of silence inside.
+    const stretches = [];
+    let start = -1;
+    let quiet = 0;
+    samples.forEach((sample, i) => {
+      if (Math.abs(sample) > 50) {
+        start = start < 0 ? i : start;
+        quiet = 0;
+      } else if (start >= 0 && ++quiet >= 96) {
+        stretches.push(i - quiet + 1 - start);
+        start = -1;
+      }
+    });
+    const sweepSamples = 46 * 0.1 * (65536 / 1193182) * 48000;
+    t.diagnostic(`the sweep sounded ${stretches.map((n) => (n / 48).toFixed(1)).join(" + ")} ms of ${(sweepSamples / 48).toFixed(1)}`);
+    assert.equal(stretches.length, 1, `sounding stretches (samples): ${stretches.join(" ")}`);
+    assert.ok(Math.abs(stretches[0] - sweepSamples) < 48 * 3, `the sweep lasts ${stretches[0]} samples, not ${sweepSamples}`);
     await page.keyboard.press("x");
     await waitForText(page, 14, "PLAY AGAIN?[Y/N]", {column: 33});
     await page.keyboard.press("n");

@@ -242,10 +242,11 @@ void WebPlatform::sound(double frequencyHz, double durationTicks) {
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
         presentIfDue();
         const double left = std::chrono::duration<double, std::milli>(end - now).count();
-        // A timer may wake a few milliseconds late; the last stretch is
-        // waited out in short turns so the tone's end is kept closely.
-        if (left > 5) {
-            gzSleep(left - 4);
+        // A timer may wake several milliseconds late; the last stretch is
+        // waited out in short turns so the next tone of a sweep comes in
+        // time to join on.
+        if (left > 12) {
+            gzSleep(left - 10);
         } else {
             gzYield(0);
         }

@@ -12,12 +12,12 @@ namespace gz {
 namespace {
 
 // How late a caller may come after a tone's end and still continue its
-// run: a browser timer wakes the program up to a few milliseconds late.
-constexpr auto kJoinTolerance = std::chrono::milliseconds(12);
+// run: the browser runs its own work between the program's turns, which
+// on a loaded machine can hold the program up for a frame or so.
+constexpr auto kJoinTolerance = std::chrono::milliseconds(25);
 constexpr double kLatencyMarginSeconds = 0.01;
-// A pull of 2048 samples is about 43 ms at 48 kHz; the node's own double
-// buffering adds as much again.
-constexpr int kBlockSamples = 2048;
+// A pull of 1024 samples is about 21 ms at 48 kHz.
+constexpr int kBlockSamples = 1024;
 
 // Asks the page for an audio node, which it makes at the user's first key
 // or click; the node pulls samples from `speaker` through
