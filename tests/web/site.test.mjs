@@ -99,6 +99,12 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
     // The page itself never moved: no key scrolled it.
     assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
+    // The button and F11 toggle fullscreen; the keys stay with the program.
+    await page.click("#fullscreen");
+    await page.waitForFunction(() => document.fullscreenElement?.id === "frame");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+    await page.keyboard.press("F11");
+    await page.waitForFunction(() => document.fullscreenElement === null);
   });
 
   test("a game played by keys ends with a high score that is still there after a reload", async (t) => {
