@@ -201,7 +201,7 @@ void WebPlatform::poll() {
 
 std::string WebPlatform::inkey() {
     std::string key = keyboard_.read();
-    if (key.empty()) {
+    if (pacing_.keyRead(!key.empty())) {
         idle();
     } else {
         poll();
@@ -210,8 +210,8 @@ std::string WebPlatform::inkey() {
 }
 
 void WebPlatform::idle() {
-    // Waiting reads are paced to a fixed average rate: one that comes before
-    // its turn lets the browser idle until its next timer, and the reads
+    // Waiting polls are paced to a fixed average rate: one that comes before
+    // its turn lets the browser idle until its next timer, and the polls
     // after a long wait return at once until they are back on pace.
     const Clock::time_point now = Clock::now();
     Clock::time_point next = idleDeadline_ + kIdleRead;
@@ -227,14 +227,25 @@ void WebPlatform::idle() {
 }
 
 std::uint8_t WebPlatform::keyboardPort() {
-    poll();
-    return keyboard_.port();
+    const std::uint8_t value = keyboard_.port();
+    if (pacing_.portRead(value)) {
+        idle();
+    } else {
+        poll();
+    }
+    return value;
 }
 
 bool WebPlatform::takeQuitRequest() {
     // A page has no window to close: leaving it ends the program outright.
     poll();
     return false;
+}
+
+bool WebPlatform::deferQuitRequests(bool defer) {
+    const bool was = quitDeferred_;
+    quitDeferred_ = defer;
+    return was;
 }
 
 void WebPlatform::sound(double frequencyHz, double durationTicks) {
@@ -255,8 +266,13 @@ void WebPlatform::sound(double frequencyHz, double durationTicks) {
 }
 
 double WebPlatform::timer() {
-    poll();
-    return timeOfDaySeconds(std::chrono::system_clock::now());
+    const double value = timeOfDaySeconds(std::chrono::system_clock::now());
+    if (pacing_.clockRead(value)) {
+        idle();
+    } else {
+        poll();
+    }
+    return value;
 }
 
 void WebPlatform::randomize(double seed) { chance_.randomize(seed); }

@@ -21,14 +21,13 @@ namespace gz {
 class WebSpeaker;
 
 // What the page does beyond the Platform contract:
-// - keyboard reads that find the buffer empty are paced to one every half
-//   millisecond on average: when a read comes early the program gives the
+// - waiting polls (PollPacing says which) are paced to one every half
+//   millisecond on average: when one comes early the program gives the
 //   browser its turn (events, drawing, sound) until the next timer, and the
-//   reads after it catch up, so a loop pass keeps a steady average length
+//   polls after it catch up, so a loop pass keeps a steady average length
 //   and the speed test's count holds for the whole game;
-// - every other poll (key port, clock, a read that finds a key) and every
-//   tone's wait give the browser a turn at least every few milliseconds, so
-//   the page stays responsive in any loop;
+// - every other poll and every tone's wait give the browser a turn at least
+//   every few milliseconds, so the page stays responsive in any loop;
 // - the visible page is drawn on the canvas when it changed, at most once
 //   per display frame, at those turns;
 // - Alt+Enter and F11 toggle fullscreen, F12 downloads a PNG of the visible
@@ -47,6 +46,7 @@ public:
     std::string inkey() override;
     std::uint8_t keyboardPort() override;
     bool takeQuitRequest() override;
+    bool deferQuitRequests(bool defer) override;
     void sound(double frequencyHz, double durationTicks) override;
     double timer() override;
     void randomize(double seed) override;
@@ -83,6 +83,7 @@ private:
     Clock::time_point lastPresent_;
     Clock::time_point idleDeadline_;
     int screenshots_ = 0;
+    bool quitDeferred_ = false;
 };
 
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options);
