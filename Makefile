@@ -42,7 +42,8 @@ web-test: web
 	cd tests/web && npm ci --no-audit --no-fund
 	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
 
-# Every test, then every test again under AddressSanitizer and UBSan.
+# Every test, then every test again under AddressSanitizer and UBSan, then
+# the browser tests.
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
