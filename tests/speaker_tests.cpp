@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/speaker.h"
+#include "platform/tone_timeline.h"
 
 namespace gz {
 namespace {
@@ -218,6 +219,40 @@ TEST(Speaker, LateToneStartsNowAndGapsReopenWithAFade) {
         EXPECT_LT(std::abs(v), 0.2 * SpeakerSynth::kAmplitude);
     }
     EXPECT_FALSE(synth.idle());
+}
+
+TEST(ToneTimeline, LateCallersWithinTheToleranceJoinTheRunWithoutShiftingIt) {
+    using Clock = ToneTimeline::Clock;
+    using std::chrono::milliseconds;
+    const auto ticks = [](double n) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(n * kTickSeconds));
+    };
+    ToneTimeline timeline(milliseconds(10));
+    const Clock::time_point t0{};
+    const ToneTimeline::Placed first = timeline.place(0.1, t0);
+    EXPECT_TRUE(first.startsRun);
+    EXPECT_EQ(first.end, t0 + ticks(0.1));
+    // Each caller comes 6 ms after the tone it waited for: the run keeps
+    // the sum of the durations, so 190 tones of 0.1 tick end after 19 ticks.
+    Clock::time_point end = first.end;
+    for (int i = 1; i < 190; ++i) {
+        const ToneTimeline::Placed next = timeline.place(0.1, end + milliseconds(6));
+        ASSERT_FALSE(next.startsRun) << i;
+        end = next.end;
+    }
+    EXPECT_NEAR(std::chrono::duration<double>(end - t0).count(), 1.0436, 0.0001);
+    // Past the tolerance, a new run starts when the call comes.
+    const ToneTimeline::Placed late = timeline.place(1, end + milliseconds(11));
+    EXPECT_TRUE(late.startsRun);
+    EXPECT_EQ(late.end, end + milliseconds(11) + ticks(1));
+}
+
+TEST(ToneTimeline, ANewRunWaitsTheLeadInAndTheTimeSinceTheLastPull) {
+    const ToneTimeline::Clock::time_point pull{};
+    EXPECT_EQ(newRunDelaySamples(1000, pull, pull, 48000, 480), 1000);
+    EXPECT_EQ(newRunDelaySamples(1000, pull, pull + std::chrono::milliseconds(5), 48000, 480), 1240);
+    // Never more than a block: the next pull is due by then.
+    EXPECT_EQ(newRunDelaySamples(1000, pull, pull + std::chrono::milliseconds(50), 48000, 480), 1480);
 }
 
 }  // namespace

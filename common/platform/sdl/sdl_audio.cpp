@@ -32,7 +32,7 @@ bool bufferlessDriver(const char* name) {
 
 }  // namespace
 
-SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) {
+SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) : timeline_(kJoinTolerance) {
     if (mute) {
         return;
     }
@@ -90,30 +90,16 @@ SdlSpeaker::Clock::time_point SdlSpeaker::queue(double frequencyHz, double durat
     if (!std::isfinite(durationTicks) || durationTicks <= 0) {
         return now;
     }
-    const bool newRun = !runOpen_ || now > runEnd_ + kJoinTolerance;
-    if (newRun) {
-        runOpen_ = true;
-        runStart_ = now;
-        runTicks_ = 0;
-    }
-    runTicks_ += durationTicks;
-    runEnd_ = runStart_ +
-              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runTicks_ * kTickSeconds));
+    const ToneTimeline::Placed placed = timeline_.place(durationTicks, now);
     if (device_ != 0) {
         SDL_LockAudioDevice(device_);
-        if (newRun) {
-            // position() jumps by a whole block at each callback; counting
-            // the time since the last one keeps the delay from call to sound
-            // the same for every run instead of varying by up to a block.
-            const double sinceFill = std::chrono::duration<double>(now - lastFill_).count();
-            const auto within =
-                std::clamp<std::int64_t>(std::llround(sinceFill * synth_->sampleRate()), 0, blockSamples_);
-            synth_->startRun(leadInSamples_ + within);
+        if (placed.startsRun) {
+            synth_->startRun(newRunDelaySamples(leadInSamples_, lastFill_, now, synth_->sampleRate(), blockSamples_));
         }
         synth_->addTone(frequencyHz, durationTicks);
         SDL_UnlockAudioDevice(device_);
     }
-    return runEnd_;
+    return placed.end;
 }
 
 void SdlSpeaker::drain() {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/speaker.h"
+#include "platform/tone_timeline.h"
 
 namespace gz {
 
@@ -59,10 +60,7 @@ private:
     // How long after a callback its samples have surely been heard.
     Clock::duration playOut_{};
 
-    bool runOpen_ = false;
-    Clock::time_point runStart_;
-    double runTicks_ = 0;
-    Clock::time_point runEnd_;
+    ToneTimeline timeline_;
 };
 
 }  // namespace gz

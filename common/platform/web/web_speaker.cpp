@@ -35,7 +35,7 @@ EM_JS(void, gzAudioClose, (), {
 
 }  // namespace
 
-WebSpeaker::WebSpeaker(bool mute) : mute_(mute) {
+WebSpeaker::WebSpeaker(bool mute) : mute_(mute), timeline_(kJoinTolerance) {
     if (mute_) {
         return;
     }
@@ -69,28 +69,14 @@ WebSpeaker::Clock::time_point WebSpeaker::queue(double frequencyHz, double durat
     if (!std::isfinite(durationTicks) || durationTicks <= 0) {
         return now;
     }
-    const bool newRun = !runOpen_ || now > runEnd_ + kJoinTolerance;
-    if (newRun) {
-        runOpen_ = true;
-        runStart_ = now;
-        runTicks_ = 0;
-    }
-    runTicks_ += durationTicks;
-    runEnd_ = runStart_ +
-              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(runTicks_ * kTickSeconds));
+    const ToneTimeline::Placed placed = timeline_.place(durationTicks, now);
     if (running_) {
-        if (newRun) {
-            // The synth's position jumps by a whole pull; counting the time
-            // since the last one keeps the delay from call to sound the same
-            // for every run.
-            const double sinceFill = std::chrono::duration<double>(now - lastFill_).count();
-            const auto within =
-                std::clamp<std::int64_t>(std::llround(sinceFill * synth_->sampleRate()), 0, blockSamples_);
-            synth_->startRun(leadInSamples_ + within);
+        if (placed.startsRun) {
+            synth_->startRun(newRunDelaySamples(leadInSamples_, lastFill_, now, synth_->sampleRate(), blockSamples_));
         }
         synth_->addTone(frequencyHz, durationTicks);
     }
-    return runEnd_;
+    return placed.end;
 }
 
 void WebSpeaker::render(std::int16_t* out, int count) {

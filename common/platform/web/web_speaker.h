@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/speaker.h"
+#include "platform/tone_timeline.h"
 
 namespace gz {
 
@@ -43,11 +44,7 @@ private:
     std::int64_t leadInSamples_ = 0;
     std::int64_t blockSamples_ = 0;
     Clock::time_point lastFill_;
-
-    bool runOpen_ = false;
-    Clock::time_point runStart_;
-    double runTicks_ = 0;
-    Clock::time_point runEnd_;
+    ToneTimeline timeline_;
 };
 
 }  // namespace gz
