@@ -172,11 +172,12 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
   });
 
   test("the designer makes a set, draws and saves it, and the game's chooser loads it", async () => {
-    await page.click("#other");
+    await Promise.all([page.waitForNavigation(), page.click("#other")]);
     await page.waitForFunction(() => document.body.dataset.program === "running", {timeout: 30000});
     await waitForText(page, 25, "P r o g r a m m e d");
     await waitForText(page, 0, "Load / make file");
     await page.keyboard.type("webset");
+    await waitForText(page, 0, "extension): WEBSET");
     await page.keyboard.press("Enter");
     await waitForText(page, 0, "ERROR: File not found!  Create it?[Y/N]");
     await page.keyboard.press("y");
