@@ -199,6 +199,8 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     const saved = await fileBytes("WEBSET.GZB");
     assert.equal(saved.subarray(0, 5).toString("latin1"), "Gzorb");
     assert.equal(saved.length, 3406);
+    // The save's temporary is gone from the folder (and so from storage).
+    assert.deepEqual(await page.evaluate(() => FS.readdir("/gzorb").sort()), [".", "..", "GZORB.DAT", "WEBSET.GZB"]);
     await page.keyboard.press("Escape");
     await waitForText(page, 0, "Load / make file");
     await page.keyboard.press("Escape");
