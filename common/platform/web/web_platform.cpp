@@ -145,6 +145,18 @@ WebPlatform::~WebPlatform() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    // A program that ends right after a sweep (the game's exit) is heard to
+    // its end, as on the desktop; a stalled node holds it up for a moment
+    // at most.
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(2);
+    bool sounded = false;
+    while (speaker_->sounding() && Clock::now() < giveUp) {
+        sounded = true;
+        gzSleep(5);
+    }
+    if (sounded) {
+        gzSleep(std::chrono::duration<double, std::milli>(speaker_->playOut()).count());
+    }
     speaker_.reset();
     gzProgramEnded();
 }

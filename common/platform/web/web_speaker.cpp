@@ -79,6 +79,12 @@ WebSpeaker::Clock::time_point WebSpeaker::queue(double frequencyHz, double durat
     return placed.end;
 }
 
+WebSpeaker::Clock::duration WebSpeaker::playOut() const {
+    // The node holds about two pulls between rendering and the speaker.
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(2.0 * static_cast<double>(blockSamples_) / SpeakerSynth::kDefaultSampleRate));
+}
+
 void WebSpeaker::render(std::int16_t* out, int count) {
     lastFill_ = Clock::now();
     if (synth_ == nullptr || count <= 0) {

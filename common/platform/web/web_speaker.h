@@ -31,6 +31,11 @@ public:
     // sum of its durations whatever the caller's own delays.
     Clock::time_point queue(double frequencyHz, double durationTicks, Clock::time_point now);
 
+    // True while queued tones are still to be rendered by a running node.
+    bool sounding() const { return running_ && !synth_->idle(); }
+    // How long the node takes to play what it has rendered.
+    Clock::duration playOut() const;
+
     // ---- Called by the page's audio node --------------------------------
     // The node started (or stopped) playing, with `blockSamples` per pull.
     void setRunning(bool running, int blockSamples);
