@@ -189,16 +189,22 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
       await page.keyboard.press(key);
       await sleep(100);
     }
+    const fresh = await fileBytes("WEBSET.GZB");
     await page.keyboard.press("s");
     await waitForText(page, 0, "Overwrite existing WEBSET.GZB?[Y/N]");
     await page.keyboard.press("y");
-    await waitForText(page, 0, "Saving");
+    // The progress line may come and go between two looks at the screen;
+    // the file changes once the save has written the dot.
+    for (let tries = 0; tries < 100 && (await fileBytes("WEBSET.GZB")).equals(fresh); ++tries) {
+      await sleep(100);
+    }
     for (let tries = 0; tries < 100 && (await readScreen(page)).rows.some((row) => row.includes("Saving")); ++tries) {
       await sleep(100);
     }
     const saved = await fileBytes("WEBSET.GZB");
     assert.equal(saved.subarray(0, 5).toString("latin1"), "Gzorb");
     assert.equal(saved.length, 3406);
+    assert.ok(!saved.equals(fresh), "the drawn dot is in the saved set");
     // The save's temporary is gone from the folder (and so from storage).
     assert.deepEqual(await page.evaluate(() => FS.readdir("/gzorb").sort()), [".", "..", "GZORB.DAT", "WEBSET.GZB"]);
     await page.keyboard.press("Escape");
