@@ -52,6 +52,8 @@ export async function startBrowser() {
   const args = [
     "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
+    // Containers often give /dev/shm only a few megabytes.
+    "--disable-dev-shm-usage",
     // Timers and drawing keep their pace in a page nobody looks at.
     "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
     "--autoplay-policy=no-user-gesture-required",
