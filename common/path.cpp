@@ -1,11 +1,21 @@
 #include "path.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 
 namespace gz {
 
 namespace {
+
+// How far off the page the pen may go. Every move is at most 9999999 (the
+// reader's clamp), so a pen held within this bound never overflows, and a
+// move that the bound shortens starts at least 90 million pixels from the
+// page and runs away from it: the pixels on the page are those of the move
+// unshortened.
+constexpr long long kPenReach = 100'000'000;
+
+int withinReach(long long coordinate) { return static_cast<int>(std::clamp(coordinate, -kPenReach, kPenReach)); }
 
 // Reads the letters of a command string one command at a time.
 class Reader {
@@ -95,9 +105,9 @@ void drawPath(Screen& screen, std::string_view commands) {
         int toY = pen.y;
         bool moves = false;
         if (stepOf(command, dx, dy)) {
-            const int n = reader.number();
-            toX = pen.x + dx * n;
-            toY = pen.y + dy * n;
+            const long long n = reader.number();
+            toX = withinReach(pen.x + dx * n);
+            toY = withinReach(pen.y + dy * n);
             moves = true;
         } else if (command == 'M') {
             reader.pair(toX, toY);

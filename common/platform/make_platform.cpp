@@ -1,8 +1,5 @@
 // The desktop build's choice of backend: the window, or the headless one
 // for tests and recordings.
-#include <fstream>
-#include <sstream>
-
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_platform.h"
@@ -13,18 +10,11 @@ std::unique_ptr<Platform> makePlatform(const PlatformOptions& options) {
     if (!options.headless) {
         return makeSdlPlatform(options);
     }
+    // The script is read in full before the backend exists, so a bad one
+    // stops the run before the program starts.
+    std::vector<ScriptStep> steps = options.scriptPath.empty() ? parseScript("") : readScriptFile(options.scriptPath);
     auto platform = std::make_unique<HeadlessPlatform>();
-    std::string script;
-    if (!options.scriptPath.empty()) {
-        std::ifstream in(options.scriptPath, std::ios::binary);
-        if (!in) {
-            throw std::runtime_error("cannot read script " + options.scriptPath);
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = text.str();
-    }
-    platform->setScript(parseScript(script));
+    platform->setScript(std::move(steps));
     return platform;
 }
 

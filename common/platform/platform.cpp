@@ -226,6 +226,10 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         }
         auto platform = makePlatform(cl.options);
         entry.run(*platform, cl.rest);
+    } catch (const ScriptError& e) {
+        // Refused as a bad option is: nothing has started.
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
         return 1;

@@ -167,8 +167,17 @@ struct PlatformOptions {
     std::string title = "gzorb";
 };
 
-// Builds the backend the options ask for. Throws std::runtime_error with a
-// readable message when the backend cannot start.
+// A headless script that cannot be run as written: a directory, unreadable,
+// or a bad step. The text names the script, the line and what is wrong; the
+// programs refuse it as they refuse a bad option (exit status 2).
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Builds the backend the options ask for. Throws ScriptError when the
+// headless script cannot run, std::runtime_error with a readable message
+// when the backend cannot start.
 std::unique_ptr<Platform> makePlatform(const PlatformOptions& options);
 
 // What a program's command line asks for. Words that are no option are
@@ -218,7 +227,8 @@ struct ProgramEntry {
 // --version on stdout (status 0); refuses a bad command line with one line
 // on stderr and status 2, before anything is opened or written; enters the
 // data folder; starts the backend the options ask for and runs the
-// program. A failure to start, or to enter the data folder, is one line on
+// program. A headless script that cannot run is refused as a bad command
+// line is (status 2), before the program starts. A failure to start, or to enter the data folder, is one line on
 // stderr and status 1. The backend is closed (its sound played out) before
 // this returns.
 int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry);

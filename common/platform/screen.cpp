@@ -89,26 +89,75 @@ void Screen::setPixel(int x, int y, int colour) {
 
 int Screen::pixel(int x, int y) const { return onPage(x, y) ? pages_[active_][at(x, y)] : 0; }
 
+namespace {
+
+// Steps along the minor axis after k steps along the major one, for a line
+// of majorLength steps that rises minorLength: floor(k * minor / major + 1/2),
+// the rounding the stepping rule gives (checked against it by the tests).
+// Exact for any int end points: k * minorLength stays below 2^64.
+std::uint64_t minorSteps(std::uint64_t k, std::uint64_t majorLength, std::uint64_t minorLength) {
+    const std::uint64_t product = k * minorLength;
+    return product / majorLength + (2 * (product % majorLength) + majorLength) / (2 * majorLength);
+}
+
+}  // namespace
+
 void Screen::line(int x1, int y1, int x2, int y2, int colour) {
-    const int dx = std::abs(x2 - x1);
-    const int dy = -std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1;
-    const int sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
+    // The pixels are those of stepping from (x1, y1) one unit at a time along
+    // the longer axis (Bresenham), but only the steps that can land on the
+    // page are visited, so a line from far off the page costs no more than
+    // one across it. Step k lies at major1 + majorSign * k and
+    // minor1 + minorSign * minorSteps(k); both are monotonic in k, so the
+    // steps on the page form one run, found by bisection.
+    const bool xMajor = std::llabs(static_cast<long long>(x2) - x1) >= std::llabs(static_cast<long long>(y2) - y1);
+    const long long major1 = xMajor ? x1 : y1;
+    const long long major2 = xMajor ? x2 : y2;
+    const long long minor1 = xMajor ? y1 : x1;
+    const long long minor2 = xMajor ? y2 : x2;
+    const long long majorLimit = (xMajor ? kScreenWidth : kScreenHeight) - 1;
+    const long long minorLimit = (xMajor ? kScreenHeight : kScreenWidth) - 1;
+    const long long majorSign = major1 < major2 ? 1 : -1;
+    const long long minorSign = minor1 < minor2 ? 1 : -1;
+    const auto majorLength = static_cast<std::uint64_t>(std::llabs(major2 - major1));
+    const auto minorLength = static_cast<std::uint64_t>(std::llabs(minor2 - minor1));
+    if (majorLength == 0) {
         setPixel(x1, y1, colour);
-        if (x1 == x2 && y1 == y2) {
-            break;
+        return;
+    }
+    // Steps whose major coordinate lies on the page.
+    long long first = majorSign > 0 ? -major1 : major1 - majorLimit;
+    long long last = majorSign > 0 ? majorLimit - major1 : major1;
+    first = std::max(first, 0LL);
+    last = std::min(last, static_cast<long long>(majorLength));
+    if (first > last) {
+        return;
+    }
+    // ... and whose minor coordinate does: minorSteps(k) within [lo, hi].
+    const long long lo = minorSign > 0 ? -minor1 : minor1 - minorLimit;
+    const long long hi = minorSign > 0 ? minorLimit - minor1 : minor1;
+    auto minorAt = [&](long long k) {
+        return static_cast<long long>(minorSteps(static_cast<std::uint64_t>(k), majorLength, minorLength));
+    };
+    // The first step in [first, last + 1) with minorAt >= bound.
+    auto firstReaching = [&](long long bound) {
+        long long a = first;
+        long long b = last + 1;
+        while (a < b) {
+            const long long mid = a + (b - a) / 2;
+            if (minorAt(mid) >= bound) {
+                b = mid;
+            } else {
+                a = mid + 1;
+            }
         }
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x1 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y1 += sy;
-        }
+        return a;
+    };
+    const long long from = firstReaching(lo);
+    const long long to = firstReaching(hi + 1) - 1;
+    for (long long k = from; k <= to; ++k) {
+        const long long major = major1 + majorSign * k;
+        const long long minor = minor1 + minorSign * minorAt(k);
+        setPixel(static_cast<int>(xMajor ? major : minor), static_cast<int>(xMajor ? minor : major), colour);
     }
 }
 

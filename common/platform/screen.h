@@ -74,7 +74,8 @@ public:
     void setPixel(int x, int y, int colour);
     int pixel(int x, int y) const;  // colour 0 outside the page
     // Straight line, both end points drawn (Bresenham for slopes other than
-    // horizontal, vertical and 45 degrees).
+    // horizontal, vertical and 45 degrees). Any int end points: the part off
+    // the page costs nothing.
     void line(int x1, int y1, int x2, int y2, int colour);
     // Outline and filled box; corners may come in either order.
     void box(int x1, int y1, int x2, int y2, int colour);

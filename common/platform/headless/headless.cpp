@@ -1,6 +1,9 @@
 #include "platform/headless/headless.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
@@ -15,6 +18,28 @@ constexpr double kTypingIntervalSeconds = 0.05;
 constexpr double kRenewSeconds = 1.0;
 
 std::string extended(char scanChar) { return std::string(1, '\0') + scanChar; }
+
+// A wait longer than this is refused rather than shortened: a script that
+// waits for ever (or for years) is a mistake, and running it as something
+// else would hide it.
+constexpr double kLongestWaitSeconds = 86400;
+
+// A plain decimal number of seconds, alone on the line (trailing blanks
+// allowed). strtod alone would also take "inf", "nan" and hexadecimal, and
+// stop quietly at the first stray character.
+std::optional<double> waitSeconds(const std::string& arg) {
+    const std::size_t last = arg.find_last_not_of(" \t");
+    const std::string number = last == std::string::npos ? "" : arg.substr(0, last + 1);
+    if (number.empty() || number.find_first_not_of("0123456789.eE+-") != std::string::npos) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double seconds = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size() || !std::isfinite(seconds) || seconds < 0) {
+        return std::nullopt;
+    }
+    return seconds;
+}
 
 }  // namespace
 
@@ -193,14 +218,14 @@ bool keyByName(const std::string& name, std::string& keyText, std::uint8_t& make
     return false;
 }
 
-std::vector<ScriptStep> parseScript(const std::string& text) {
+std::vector<ScriptStep> parseScript(const std::string& text, const std::string& sourceName) {
     std::vector<ScriptStep> steps;
     std::istringstream in(text);
     std::string line;
     double now = 0;
     int lineNumber = 0;
     auto fail = [&](const std::string& why) {
-        throw std::runtime_error("script line " + std::to_string(lineNumber) + ": " + why);
+        throw ScriptError(sourceName + " line " + std::to_string(lineNumber) + ": " + why);
     };
     while (std::getline(in, line)) {
         ++lineNumber;
@@ -217,12 +242,14 @@ std::vector<ScriptStep> parseScript(const std::string& text) {
         ScriptStep step;
         step.atSeconds = now;
         if (word == "wait") {
-            char* end = nullptr;
-            double seconds = std::strtod(arg.c_str(), &end);
-            if (arg.empty() || end == arg.c_str() || !(seconds >= 0)) {
-                fail("wait needs a number of seconds");
+            const std::optional<double> seconds = waitSeconds(arg);
+            if (!seconds) {
+                fail("wait needs a number of seconds, not '" + arg + "'");
             }
-            now += seconds;
+            if (*seconds > kLongestWaitSeconds) {
+                fail("wait takes at most 86400 seconds (a day), not " + arg);
+            }
+            now += *seconds;
             continue;
         }
         if (word == "key" || word == "hold" || word == "release") {
@@ -276,6 +303,22 @@ std::vector<ScriptStep> parseScript(const std::string& text) {
         steps.push_back(end);
     }
     return steps;
+}
+
+std::vector<ScriptStep> readScriptFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw ScriptError(path + ": is a directory, not a script");
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in) {
+        text << in.rdbuf();
+    }
+    if (!in || in.bad()) {
+        throw ScriptError(path + ": cannot read the script");
+    }
+    return parseScript(text.str(), path);
 }
 
 }  // namespace gz

@@ -110,7 +110,9 @@ private:
 
 // Reads a script of timed steps. One step a line; blank lines and lines
 // starting with '#' are skipped. Times accumulate with `wait`:
-//   wait SECONDS          later steps happen SECONDS after the previous time
+//   wait SECONDS          later steps happen SECONDS after the previous time;
+//                         a decimal number from 0 to 86400 (a day), nothing
+//                         else on the line
 //   key NAME              a keypress into the buffer (NAME: a single
 //                         character, or ENTER ESC SPACE BACKSPACE TAB UP DOWN
 //                         LEFT RIGHT HOME END PGUP PGDN INS DEL F1..F10)
@@ -125,8 +127,13 @@ private:
 //                         program asks; a second after the script's last step
 //                         the request is renewed at every poll, so a program
 //                         that took it to ask a question still ends
-// Throws std::runtime_error naming the line on a bad step.
-std::vector<ScriptStep> parseScript(const std::string& text);
+// Throws ScriptError naming `sourceName` and the line on a bad step, so a
+// run never starts on a script that would not do what it says.
+std::vector<ScriptStep> parseScript(const std::string& text, const std::string& sourceName = "script");
+
+// Reads and parses the script file at `path` (a host path, not a DOS name).
+// Throws ScriptError when it is a directory, cannot be read or has a bad step.
+std::vector<ScriptStep> readScriptFile(const std::string& path);
 
 // The key text and make code for a script key name; false when unknown.
 bool keyByName(const std::string& name, std::string& keyText, std::uint8_t& makeCode);

@@ -1,0 +1,76 @@
+// Shared by the libFuzzer targets: a scratch directory of the process's own,
+// emptied before every input, and a check that reports a broken property as
+// a finding (libFuzzer saves the input that broke it).
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files.h"
+
+namespace gz::fuzz {
+
+// Aborts with the property's text, so the engine records a crash input.
+#define GZ_FUZZ_CHECK(condition)                                                                  \
+    do {                                                                                          \
+        if (!(condition)) {                                                                       \
+            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                         \
+        }                                                                                         \
+    } while (false)
+
+// A directory that lives as long as the process, in memory where the host
+// offers it (every input writes files, and a disk would slow the engine).
+class ScratchDir {
+public:
+    ScratchDir() {
+        namespace fs = std::filesystem;
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string pattern = (base / "gzorb-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::perror("gzorb fuzz: mkdtemp");
+            std::abort();
+        }
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    // Removes everything the previous input left.
+    void empty() const {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(path_, ec)) {
+            std::filesystem::remove_all(entry.path(), ec);
+        }
+    }
+    void write(const std::string& name, const Bytes& bytes) const {
+        std::ofstream out(path_ + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // Empty when the file is missing.
+    Bytes read(const std::string& name) const {
+        std::ifstream in(path_ + "/" + name, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    bool exists(const std::string& name) const { return std::filesystem::exists(path_ + "/" + name); }
+
+private:
+    std::string path_;
+};
+
+// One directory for the whole process; destroyed at exit.
+inline const ScratchDir& scratch() {
+    static const ScratchDir dir;
+    return dir;
+}
+
+}  // namespace gz::fuzz
