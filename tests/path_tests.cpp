@@ -185,6 +185,31 @@ TEST(PathCommands, PenStartsAtPageCentreInWhiteAndDrawsClipped) {
     EXPECT_EQ(s.pen().x, 5);
 }
 
+TEST(PathCommands, HugeMovesNeitherOverflowNorLoseThePage) {
+    Screen s;
+    // A thousand blind moves of the largest step the reader takes would
+    // carry an int pen far past its range; the pen stops 100 million
+    // pixels out.
+    std::string away;
+    for (int i = 0; i < 1000; ++i) {
+        away += "BR9999999";
+    }
+    drawPath(s, away);
+    EXPECT_EQ(s.pen().x, 100'000'000);
+    EXPECT_EQ(s.pen().y, 175);
+    // Lines from far off the page still paint exactly their part on it.
+    drawPath(s, "C3BM9999999,9999999M0,0");
+    for (int k = 0; k < kScreenHeight; ++k) {
+        EXPECT_EQ(s.pixel(k, k), 3) << k;
+    }
+    drawPath(s, "C5BM0,20BL9999999R9999999R9999999");
+    EXPECT_EQ(s.pen().x, 9'999'999);
+    for (int x = 0; x < kScreenWidth; ++x) {
+        EXPECT_EQ(s.pixel(x, 20), 5) << x;
+    }
+    EXPECT_EQ(s.pixel(0, 21), 0);
+}
+
 // A diamond of 45-degree strokes around a square hole: the fixture for the
 // fill rules.
 class PathFill : public ::testing::Test {

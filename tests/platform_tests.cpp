@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/headless/headless.h"
@@ -46,6 +48,68 @@ TEST(ScreenDrawing, LinesBoxesAndClipping) {
     s.setPixel(-1, 10, 9);
     EXPECT_EQ(count(s, 9), 0);
     EXPECT_EQ(s.pixel(700, 700), 0);
+}
+
+// The straight-line rule done the slow way: every step from the first end
+// point to the last, on or off the page.
+Page steppedLine(Page page, int x1, int y1, int x2, int y2, std::uint8_t colour) {
+    const int dx = std::abs(x2 - x1);
+    const int dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1;
+    const int sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        if (x1 >= 0 && x1 < kScreenWidth && y1 >= 0 && y1 < kScreenHeight) {
+            page[static_cast<std::size_t>(y1) * kScreenWidth + static_cast<std::size_t>(x1)] = colour;
+        }
+        if (x1 == x2 && y1 == y2) {
+            return page;
+        }
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+TEST(ScreenDrawing, LinesPartlyOffThePageGiveTheSteppedPixels) {
+    // End points inside, on and beyond every edge and corner, a page or so
+    // away: every slope, direction and way of crossing the edges.
+    const int xs[] = {-650, -3, 0, 5, 320, 634, 639, 642, 1290};
+    const int ys[] = {-360, -2, 0, 7, 175, 343, 349, 351, 700};
+    std::uint8_t colour = 0;
+    for (int x1 : xs) {
+        for (int y1 : ys) {
+            Screen s;
+            Page expected{};
+            for (int x2 : xs) {
+                for (int y2 : ys) {
+                    colour = static_cast<std::uint8_t>(colour % 15 + 1);
+                    s.line(x1, y1, x2, y2, colour);
+                    expected = steppedLine(expected, x1, y1, x2, y2, colour);
+                }
+            }
+            ASSERT_EQ(s.page(0), expected) << "lines from (" << x1 << ", " << y1 << ")";
+        }
+    }
+}
+
+TEST(ScreenDrawing, LinesFromTheEndsOfTheIntRangeDrawOnlyTheirPagePart) {
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    Screen s;
+    s.line(kMin, 10, kMax, 10, 3);
+    s.line(kMin, kMin, kMax, kMax, 4);  // the diagonal through (0, 0)
+    s.line(kMax, kMin, kMax, kMax, 5);  // never on the page
+    EXPECT_EQ(count(s, 3), kScreenWidth - 1) << "row 10 but (10, 10), which the diagonal crossed";
+    EXPECT_EQ(count(s, 4), kScreenHeight);
+    EXPECT_EQ(s.pixel(349, 349), 4);
+    EXPECT_EQ(count(s, 5), 0);
 }
 
 TEST(ScreenDrawing, FloodFillIsFourWayAndBounded) {
@@ -291,6 +355,75 @@ TEST(HeadlessScript, EndsTheProgramAndRejectsBadSteps) {
 
     for (const char* bad : {"wait x\n", "key NOPE\n", "hold a\n", "jump 3\n", "png\n"}) {
         EXPECT_THROW(parseScript(bad), std::runtime_error) << bad;
+    }
+}
+
+TEST(HeadlessScript, RefusesWaitsThatAreNotPlainSecondsUpToADay) {
+    struct Case {
+        const char* script;
+        const char* message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"wait 1.5\nwait 86400\nwait 2e1  \nwait 0\n", ""},
+        {"key a\nwait inf\n", "demo.script line 2: wait needs a number of seconds, not 'inf'"},
+        {"wait nan\n", "demo.script line 1: wait needs a number of seconds, not 'nan'"},
+        {"wait 5abc\n", "demo.script line 1: wait needs a number of seconds, not '5abc'"},
+        {"wait 0x10\n", "demo.script line 1: wait needs a number of seconds, not '0x10'"},
+        {"wait -1\n", "demo.script line 1: wait needs a number of seconds, not '-1'"},
+        {"wait\n", "demo.script line 1: wait needs a number of seconds, not ''"},
+        {"# long\n\nwait 1e308\n", "demo.script line 3: wait takes at most 86400 seconds (a day), not 1e308"},
+        {"wait 86400.5\n", "demo.script line 1: wait takes at most 86400 seconds (a day), not 86400.5"},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        try {
+            parseScript(c.script, "demo.script");
+        } catch (const ScriptError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(message, c.message) << c.script;
+    }
+}
+
+TEST(HeadlessScript, AFileThatIsNoScriptIsRefused) {
+    test::TempDir dir;
+    EXPECT_THROW(readScriptFile(dir.path()), ScriptError) << "a directory";
+    EXPECT_THROW(readScriptFile(dir.path() + "/missing.script"), ScriptError);
+    dir.write("ok.script", "wait 2\nkey a\n");
+    const std::vector<ScriptStep> steps = readScriptFile(dir.path() + "/ok.script");
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].atSeconds, 2.0);
+    dir.write("bad.script", "wait 1e308\n");
+    try {
+        readScriptFile(dir.path() + "/bad.script");
+        ADD_FAILURE() << "a day-long wait was accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(dir.path() + "/bad.script line 1: ", 0), 0u) << e.what();
+    }
+}
+
+TEST(HeadlessScript, ProgramsRefuseABadScriptWithStatus2BeforeStarting) {
+    test::TempDir dir;
+    dir.write("forever.script", "key ENTER\nwait inf\n");
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir.path(), dir.path() + ": is a directory, not a script"},
+        {dir.path() + "/forever.script",
+         dir.path() + "/forever.script line 2: wait needs a number of seconds, not 'inf'"},
+    };
+    for (const char* program : {"gzorb", "gzorbd"}) {
+        for (const Case& c : cases) {
+            const std::string command = "cd '" + dir.path() + "' && '" + GZORB_BINARY_DIR + "/" + program +
+                                        "' --headless --script '" + c.script + "' 2>err.txt";
+            const int status = std::system(command.c_str());
+            ASSERT_TRUE(WIFEXITED(status)) << command;
+            EXPECT_EQ(WEXITSTATUS(status), 2) << command;
+            EXPECT_EQ(dir.read("err.txt"), std::string(program) + ": " + c.message + "\n");
+            EXPECT_FALSE(std::filesystem::exists(dir.path() + "/GZORB.DAT"));
+        }
     }
 }
 
