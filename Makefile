@@ -3,11 +3,13 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_WEB  ?= build-web
 WEB_PORT   ?= 8642
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 ARGS       ?=
 
-.PHONY: play designer test bench build build-asan web web-serve web-test deps format clean
+.PHONY: play designer test bench fuzz build build-asan web web-serve web-test deps format clean
 
 play: build
 	cd "$(CURDIR)" && ./$(BUILD)/gzorb $(ARGS)
@@ -52,8 +54,15 @@ test: build build-asan
 bench: build
 	./$(BUILD)/gzorb_bench
 
+# Every fuzz target for FUZZ_SECONDS each (clang and libFuzzer; see tests/fuzz/run).
+fuzz:
+	./scripts/install-deps --fuzz
+	cmake -S . -B $(BUILD_FUZZ) -DGZORB_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	tests/fuzz/run $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WEB)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WEB) $(BUILD_FUZZ)

@@ -76,7 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GZ_FUZZ_CHECK(gz::Files::isPlainName(name) == referencePlain(name));
 
     const std::string withExtension = gz::withSpriteExtension(name);
-    GZ_FUZZ_CHECK(name.find('.') == std::string::npos ? withExtension == name + ".GZB" : withExtension == name);
+    // An empty name stands for the standard set and stays empty.
+    const bool getsExtension = !name.empty() && name.find('.') == std::string::npos;
+    GZ_FUZZ_CHECK(withExtension == (getsExtension ? name + ".GZB" : name));
     GZ_FUZZ_CHECK(gz::spriteSetNameOf(name) == upperAll(name.substr(0, name.find('.'))));
 
     // The directory: a file made under the fuzzed name, if it is one, beside

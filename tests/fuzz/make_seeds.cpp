@@ -1,0 +1,109 @@
+// Writes the binary seed corpora of the fuzz targets from the programs' own
+// code: settings files, sprite files (the standard set among them) and a few
+// whole-game sessions. Run from the fuzz build as
+//   gzorb_fuzz_seeds tests/fuzz/corpus
+// The text seeds (scripts, path strings, names) are written by hand.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "settings_file.h"
+#include "spritefile.h"
+#include "standard_sprites.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gz::Bytes;
+
+fs::path root;
+
+void write(const std::string& target, const std::string& name, const Bytes& bytes) {
+    const fs::path dir = root / target;
+    fs::create_directories(dir);
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes prefixed(std::uint8_t first, const Bytes& rest) {
+    Bytes out{first};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+gz::SpriteSheet standardSheet() {
+    gz::SpriteSheet sheet = gz::freshSpriteSheet();
+    for (std::size_t i = 0; i < gz::kSpriteStreamLength; ++i) {
+        const int sprite = static_cast<int>(i / gz::kSheetSpritePixels) + 1;
+        const int index = static_cast<int>(i % gz::kSheetSpritePixels);
+        sheet.at(sprite, index) = gz::standardSpriteValue(i);
+    }
+    return sheet;
+}
+
+// Whole-game sessions: (key, wait) pairs after the two option bytes, keys
+// numbered as the game target's table.
+enum Key : std::uint8_t {
+    Enter = 0,
+    Esc = 1,
+    Space = 2,
+    Up = 3,
+    Down = 4,
+    Y = 7,
+    N = 8,
+    S = 9,
+    P = 10,
+    R = 11,
+    C = 13,
+    HoldDown = 28
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gzorb_fuzz_seeds CORPUS_DIR\n");
+        return 2;
+    }
+    root = argv[1];
+
+    gz::SettingsRecord record{1, 3, 1};
+    const gz::HighScoreTable table = gz::defaultHighScores();
+    write("settings_file", "defaults", gz::encodeSettingsFile(gz::SettingsRecord{0, 0, 0}, table));
+    write("settings_file", "all-on", gz::encodeSettingsFile(record, table));
+    write("settings_file", "out-of-range", gz::encodeSettingsFile(gz::SettingsRecord{7, -1, 2}, table));
+    write("settings_file", "with-tail", gz::encodeSettingsFile(record, table, Bytes(40, 0xA5)));
+    Bytes shortFile = gz::encodeSettingsFile(record, table);
+    shortFile.resize(300);
+    write("settings_file", "short", shortFile);
+
+    const Bytes fresh = gz::spriteFileBytes(gz::freshSpriteSheet());
+    const Bytes standard = gz::spriteFileBytes(standardSheet());
+    Bytes longer = standard;
+    longer.resize(5000, 0x5A);
+    Bytes cut = standard;
+    cut.resize(1000);
+    Bytes wrongCase = fresh;
+    wrongCase[1] = 'Z';
+    for (const auto& [name, bytes] :
+         {std::pair{"fresh", fresh}, std::pair{"standard", standard}, std::pair{"longer", longer},
+          std::pair{"cut", cut}, std::pair{"wrong-signature", wrongCase}}) {
+        write("sprite_loader", name, bytes);
+        write("sprite_designer", std::string(name) + "-yes", prefixed(1, bytes));
+    }
+    write("sprite_designer", "missing-no", prefixed(2, {}));
+    write("sprite_designer", "wrong-signature-no", prefixed(0, wrongCase));
+
+    // Settings byte: sounds on, save on. Then: into a game, drop pieces
+    // held down until the well fills, answer the questions; the options
+    // screen; the high-score table and the credits.
+    write("game", "play-to-the-end",
+          {0x09, 0,        Enter, 40,       Enter, 100, HoldDown, 255, HoldDown, 255, HoldDown,
+           255,  HoldDown, 255,   HoldDown, 255,   Y,   64,       N,   64,       Esc, 64});
+    write("game", "options", {0x09, 0,  Down,  20, Down, 20, Down,  20, Enter, 60, Enter, 20,
+                              Down, 20, Enter, 20, Down, 20, Enter, 20, Esc,   60, Esc,   60});
+    write("game", "scores-and-credits", {0x00, 1, Space, 100, Esc, 60, C, 255, C, 255, Esc, 40});
+    write("game", "pause-and-restart", {0x02, 2, Enter, 100, P, 100, P, 30, R, 30, Y, 60, S, 30, Esc, 40, Y, 40});
+    return 0;
+}
