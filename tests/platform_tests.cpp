@@ -15,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "platform/png.h"
 #include "screen_text.h"
+#include "stepped_line.h"
 #include "temp_dir.h"
 #include "text.h"
 
@@ -50,31 +51,14 @@ TEST(ScreenDrawing, LinesBoxesAndClipping) {
     EXPECT_EQ(s.pixel(700, 700), 0);
 }
 
-// The straight-line rule done the slow way: every step from the first end
-// point to the last, on or off the page.
+// The page after stepping the line one pixel at a time.
 Page steppedLine(Page page, int x1, int y1, int x2, int y2, std::uint8_t colour) {
-    const int dx = std::abs(x2 - x1);
-    const int dy = -std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1;
-    const int sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        if (x1 >= 0 && x1 < kScreenWidth && y1 >= 0 && y1 < kScreenHeight) {
-            page[static_cast<std::size_t>(y1) * kScreenWidth + static_cast<std::size_t>(x1)] = colour;
+    test::stepLine(x1, y1, x2, y2, [&](long long x, long long y) {
+        if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
+            page[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)] = colour;
         }
-        if (x1 == x2 && y1 == y2) {
-            return page;
-        }
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x1 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y1 += sy;
-        }
-    }
+    });
+    return page;
 }
 
 TEST(ScreenDrawing, LinesPartlyOffThePageGiveTheSteppedPixels) {

@@ -13,37 +13,12 @@
 
 #include "fuzz_support.h"
 #include "path.h"
+#include "stepped_line.h"
 
 namespace {
 
 constexpr long long kReach = 100'000'000;
 constexpr long long kMostSteps = 200'000;
-
-// Lines stepped from end to end in 64 bits, painting what falls on the page.
-void steppedLine(gz::Screen& screen, long long x1, long long y1, long long x2, long long y2, int colour) {
-    const long long dx = std::llabs(x2 - x1);
-    const long long dy = -std::llabs(y2 - y1);
-    const long long sx = x1 < x2 ? 1 : -1;
-    const long long sy = y1 < y2 ? 1 : -1;
-    long long err = dx + dy;
-    for (;;) {
-        if (x1 >= 0 && x1 < gz::kScreenWidth && y1 >= 0 && y1 < gz::kScreenHeight) {
-            screen.setPixel(static_cast<int>(x1), static_cast<int>(y1), colour);
-        }
-        if (x1 == x2 && y1 == y2) {
-            return;
-        }
-        const long long e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x1 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y1 += sy;
-        }
-    }
-}
 
 // The notation read plainly: a letter (any case), then its number(s);
 // digits past seven are read but add nothing; anything else is skipped.
@@ -110,7 +85,11 @@ bool plainReading(gz::Screen& screen, std::string_view text) {
             if (steps > kMostSteps) {
                 return false;
             }
-            steppedLine(screen, x, y, toX, toY, colour);
+            gz::test::stepLine(x, y, toX, toY, [&](long long px, long long py) {
+                if (px >= 0 && px < gz::kScreenWidth && py >= 0 && py < gz::kScreenHeight) {
+                    screen.setPixel(static_cast<int>(px), static_cast<int>(py), colour);
+                }
+            });
         }
         blind = false;
         x = toX;

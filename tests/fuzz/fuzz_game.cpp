@@ -5,7 +5,7 @@
 //
 // Input: byte 0 picks the settings file's flags, byte 1 the command line;
 // then pairs of (key, wait) bytes, each wait up to 4 virtual seconds, the
-// whole script at most two virtual minutes.
+// whole script at most a virtual minute.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +43,7 @@ constexpr std::array<Action, 32> kActions = {{
     {ScriptStep::Kind::Press, "UP"},      {ScriptStep::Kind::Release, "UP"},
 }};
 
-constexpr double kLongestScriptSeconds = 120;
+constexpr double kLongestScriptSeconds = 60;
 // After its script ends the program is asked to end at every poll; what
 // may still run is the screen's own closing (a tone, a flash), never play.
 constexpr double kLongestEndingSeconds = 60;
