@@ -3,7 +3,8 @@
 // does, and a GZORB.DAT it leaves is one the game reads back as it wrote it:
 // six records, settings in range, the table's texts padded to length.
 //
-// Input: byte 0 picks the settings file's flags, byte 1 the command line;
+// Input: byte 0 picks the settings file's flags and whether any score is a
+// high score, byte 1 the command line;
 // then pairs of (key, wait) bytes, each wait up to 4 virtual seconds, the
 // whole script at most a virtual minute.
 #include <array>
@@ -80,7 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.sounds = data[0] & 1;
     record.viewFlags = (data[0] >> 1) & 3;
     record.saveFlag = (data[0] >> 3) & 1;
-    dir.write(gz::kSettingsFileName, gz::encodeSettingsFile(record, gz::defaultHighScores()));
+    gz::HighScoreTable table = gz::defaultHighScores();
+    if ((data[0] & 16) != 0) {
+        // A table any score beats, so games end in the name entry.
+        for (gz::HighScoreRecord& entry : table.entries) {
+            entry.score = -1;
+        }
+    }
+    dir.write(gz::kSettingsFileName, gz::encodeSettingsFile(record, table));
     dir.write("MINE.GZB", gz::spriteFileBytes(gz::freshSpriteSheet()));
     const char* const commandLines[] = {"", "MINE", "NOPE"};
     const std::string commandLine = commandLines[data[1] % 3];
@@ -99,11 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const gz::Bytes saved = dir.read(gz::kSettingsFileName);
     GZ_FUZZ_CHECK(saved.size() == gz::kSettingsFileBytes);
     gz::SettingsRecord read;
-    gz::HighScoreTable table;
-    gz::decodeSettingsFile(saved, read, table);
+    gz::HighScoreTable savedTable;
+    gz::decodeSettingsFile(saved, read, savedTable);
     GZ_FUZZ_CHECK(read.sounds >= 0 && read.sounds <= 1);
     GZ_FUZZ_CHECK(read.viewFlags >= 0 && read.viewFlags <= 3);
     GZ_FUZZ_CHECK(read.saveFlag >= 0 && read.saveFlag <= 1);
-    GZ_FUZZ_CHECK(gz::encodeSettingsFile(read, table) == saved);
+    GZ_FUZZ_CHECK(gz::encodeSettingsFile(read, savedTable) == saved);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 
 #include "settings_file.h"
@@ -56,8 +57,20 @@ enum Key : std::uint8_t {
     P = 10,
     R = 11,
     C = 13,
+    A = 19,
     HoldDown = 28
 };
+
+// The option bytes, four seconds for the title and the speed test, then
+// the keys with their waits (64 a second).
+Bytes session(std::uint8_t flags, std::uint8_t commandLine, std::initializer_list<std::pair<Key, std::uint8_t>> keys) {
+    Bytes out{flags, commandLine, A, 255};
+    for (const auto& [key, wait] : keys) {
+        out.push_back(key);
+        out.push_back(wait);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -95,15 +108,51 @@ int main(int argc, char** argv) {
     write("sprite_designer", "missing-no", prefixed(2, {}));
     write("sprite_designer", "wrong-signature-no", prefixed(0, wrongCase));
 
-    // Settings byte: sounds on, save on. Then: into a game, drop pieces
-    // held down until the well fills, answer the questions; the options
-    // screen; the high-score table and the credits.
+    // Into a game, pieces dropped held down until the well fills, then the
+    // game-over questions (or, with a table any score beats, the name
+    // entry); the options screen; the high-score table and the credits;
+    // pause, restart and the sounds key.
     write("game", "play-to-the-end",
-          {0x09, 0,        Enter, 40,       Enter, 100, HoldDown, 255, HoldDown, 255, HoldDown,
-           255,  HoldDown, 255,   HoldDown, 255,   Y,   64,       N,   64,       Esc, 64});
-    write("game", "options", {0x09, 0,  Down,  20, Down, 20, Down,  20, Enter, 60, Enter, 20,
-                              Down, 20, Enter, 20, Down, 20, Enter, 20, Esc,   60, Esc,   60});
-    write("game", "scores-and-credits", {0x00, 1, Space, 100, Esc, 60, C, 255, C, 255, Esc, 40});
-    write("game", "pause-and-restart", {0x02, 2, Enter, 100, P, 100, P, 30, R, 30, Y, 60, S, 30, Esc, 40, Y, 40});
+          session(0x09, 0,
+                  {{Enter, 64},
+                   {HoldDown, 255},
+                   {HoldDown, 255},
+                   {HoldDown, 255},
+                   {HoldDown, 255},
+                   {HoldDown, 255},
+                   {HoldDown, 255},
+                   {Y, 64},
+                   {N, 64},
+                   {Esc, 64}}));
+    write("game", "play-to-a-high-score",
+          session(0x19, 0,
+                  {{Enter, 64},
+                   {HoldDown, 255},
+                   {HoldDown, 255},
+                   {HoldDown, 255},
+                   {HoldDown, 255},
+                   {HoldDown, 255},
+                   {HoldDown, 255},
+                   {A, 10},
+                   {A, 10},
+                   {Enter, 64},
+                   {N, 64},
+                   {Esc, 64}}));
+    write("game", "options",
+          session(0x09, 0,
+                  {{Down, 20},
+                   {Down, 20},
+                   {Down, 20},
+                   {Enter, 60},
+                   {Enter, 20},
+                   {Down, 20},
+                   {Enter, 20},
+                   {Down, 20},
+                   {Enter, 20},
+                   {Esc, 60},
+                   {Esc, 60}}));
+    write("game", "scores-and-credits", session(0x00, 1, {{Space, 100}, {Esc, 60}, {C, 255}, {C, 255}, {Esc, 40}}));
+    write("game", "pause-and-restart",
+          session(0x02, 2, {{Enter, 100}, {P, 100}, {P, 30}, {R, 30}, {Y, 60}, {S, 30}, {Esc, 40}, {Y, 40}}));
     return 0;
 }
