@@ -20,9 +20,9 @@ namespace gz {
 //   P a,b                   four-way fill from the pen's pixel with colour a,
 //                           bounded by colour b; the pen stays
 // Lines include both end points and are clipped to the page; the pen ends at
-// the destination even off the page, up to 100 million pixels away. Letters may be lower case; a missing
-// number reads as 0 and any other character is skipped, so a malformed
-// string draws what it can and never fails.
+// the destination even off the page, up to 100 million pixels away. Letters
+// may be lower case; a missing number reads as 0 and any other character is
+// skipped, so a malformed string draws what it can and never fails.
 void drawPath(Screen& screen, std::string_view commands);
 
 // The raised two-pixel edge of the whole screen: white along the left and
