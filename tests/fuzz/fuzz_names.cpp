@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dir.empty();
     gz::Files files(dir.path());
     const gz::Bytes content = {'x'};
-    const bool made = files.writeAtomic(name, content);
+    const bool made = static_cast<bool>(files.writeAtomic(name, content));
     GZ_FUZZ_CHECK(!made || referencePlain(name));
     GZ_FUZZ_CHECK(files.writeAtomic("A.GZB", content) && files.writeAtomic("*X.gzb", content));
 

@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
     write("settings_file", "defaults", gz::encodeSettingsFile(gz::SettingsRecord{0, 0, 0}, table));
     write("settings_file", "all-on", gz::encodeSettingsFile(record, table));
     write("settings_file", "out-of-range", gz::encodeSettingsFile(gz::SettingsRecord{7, -1, 2}, table));
-    write("settings_file", "with-tail", gz::encodeSettingsFile(record, table, Bytes(40, 0xA5)));
+    Bytes withTail = gz::encodeSettingsFile(record, table);
+    withTail.insert(withTail.end(), 40, 0xA5);
+    write("settings_file", "with-tail", withTail);
     Bytes shortFile = gz::encodeSettingsFile(record, table);
     shortFile.resize(300);
     write("settings_file", "short", shortFile);
