@@ -116,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             matching.push_back(entry);
         }
     }
+    // Sorted by name without regard to case.
+    GZ_FUZZ_CHECK(std::is_sorted(listed->begin(), listed->end(),
+                                 [](const std::string& a, const std::string& b) { return upperAll(a) < upperAll(b); }));
     std::vector<std::string> sortedListing = *listed;
     std::sort(sortedListing.begin(), sortedListing.end());
     std::sort(matching.begin(), matching.end());
