@@ -13,13 +13,14 @@
 
 namespace gz::fuzz {
 
+[[noreturn]] inline void propertyBroken(const char* file, int line, const char* text);
+
 // Aborts with the property's text, so the engine records a crash input.
-#define GZ_FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                          \
-        if (!(condition)) {                                                                       \
-            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                         \
-        }                                                                                         \
+#define GZ_FUZZ_CHECK(condition)                                      \
+    do {                                                              \
+        if (!(condition)) {                                           \
+            gz::fuzz::propertyBroken(__FILE__, __LINE__, #condition); \
+        }                                                             \
     } while (false)
 
 // A directory that lives as long as the process, in memory where the host
@@ -28,13 +29,15 @@ class ScratchDir {
 public:
     ScratchDir() {
         namespace fs = std::filesystem;
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "gzorb-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::perror("gzorb fuzz: mkdtemp");
-            std::abort();
+        for (const fs::path& base : {fs::path("/dev/shm"), fs::temp_directory_path()}) {
+            std::string pattern = (base / "gzorb-fuzz-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) != nullptr) {
+                path_ = pattern;
+                return;
+            }
         }
-        path_ = pattern;
+        std::perror("gzorb fuzz: mkdtemp");
+        std::abort();
     }
     ~ScratchDir() {
         std::error_code ec;
@@ -71,6 +74,14 @@ private:
 inline const ScratchDir& scratch() {
     static const ScratchDir dir;
     return dir;
+}
+
+// The abort skips the destructors, so the scratch directory goes first.
+[[noreturn]] inline void propertyBroken(const char* file, int line, const char* text) {
+    std::fprintf(stderr, "%s:%d: property broken: %s\n", file, line, text);
+    std::error_code ec;
+    std::filesystem::remove_all(scratch().path(), ec);
+    std::abort();
 }
 
 }  // namespace gz::fuzz
