@@ -190,6 +190,7 @@ TEST(Gzbtool, BadInputsAreRefusedAndLeaveNoOutput) {
         {"uneven block", encodeRgbaPng(uneven).value(), "import IN OUT",
          "pixel (41, 1) (sprite 2, x 0, y 0) differs from the rest of its 2x2 block"},
         {"not ours to replace", png, "import IN OUT", "OUT: exists and is not a sprite file; not replaced", true},
+        {"not ours, named in other letters", png, "import IN out", "out: exists and is not a sprite file", true},
         {"old output kept", shortFile, "export IN OUT", "too short", true},
     };
     for (const Case& c : cases) {

@@ -106,8 +106,10 @@ int importSheet(const std::string& sheetPath, const std::string& setPath) {
     // Like the designer's save: whatever an existing sprite file holds past
     // the set is carried over. Any other file is not ours to replace.
     gz::Bytes existing;
-    std::error_code ec;
-    if (fs::exists(setPath, ec)) {
+    // Names match without regard to case, as in the programs: the file an
+    // import replaces is the one resolve finds.
+    Place place = placeOf(setPath);
+    if (gz::Files::isPlainName(place.name) && place.files.resolve(place.name)) {
         const std::optional<gz::Bytes> old = readInput(setPath, std::numeric_limits<std::size_t>::max(), error);
         if (!old) {
             return fail(error);
