@@ -51,6 +51,7 @@ check_entry gzorb.desktop gzorb 'Game;BlocksGame;'
 check_entry gzorbd.desktop gzorbd 'Graphics;2DGraphics;'
 
 appstreamcli validate --no-net "$p/share/metainfo/org.gzorb.gzorb.metainfo.xml" >&2 || fail "metainfo does not validate"
+grep -q "<release version=\"$version\"" "$p/share/metainfo/org.gzorb.gzorb.metainfo.xml" || fail "metainfo release is not $version"
 
 for page in man6/gzorb.6 man6/gzorbd.6 man1/gzbtool.1; do
   warnings=$(MANWIDTH=80 man --warnings -l "$p/share/man/$page.gz" 2>&1 >"$root/page.txt") || fail "$page does not render"
