@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         const auto png = gz::encodeRgbaPng({size, size, gz::drawIcon(size)});
-        gz::Files files(dir.string());
-        if (ec || !png || !files.writeAtomic(std::string(argv[2]) + ".png", *png)) {
+        if (ec || !png || !gz::writeFileAtomic((dir / (std::string(argv[2]) + ".png")).string(), *png)) {
             std::fprintf(stderr, "icongen: cannot write the %s icon in %s\n", square.c_str(), dir.c_str());
             return 1;
         }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "sheet.h"
@@ -40,7 +41,8 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// Files works in one directory on plain names; a path is split into both.
+// Sprite files are found as the programs find them: a plain name in a
+// directory, without regard to case. Pictures are taken as spelt.
 struct Place {
     gz::Files files;
     std::string name;
@@ -51,27 +53,48 @@ Place placeOf(const std::string& path) {
     return {gz::Files(dir.empty() ? "." : dir), p.filename().string()};
 }
 
-std::optional<gz::Bytes> readInput(const std::string& path, std::size_t maxBytes, std::string& error) {
+std::string missingOrUnreadable(const std::string& path) {
+    std::error_code ec;
+    return path + (fs::exists(path, ec) ? ": cannot be read" : ": no such file");
+}
+
+std::optional<gz::Bytes> readSpriteFile(const std::string& path, std::string& error) {
     Place place = placeOf(path);
     std::optional<gz::Bytes> bytes;
     if (gz::Files::isPlainName(place.name)) {
-        bytes = place.files.read(place.name, maxBytes);
+        bytes = place.files.read(place.name, gz::kSpriteFileSize);
     }
     if (!bytes) {
-        std::error_code ec;
-        error = path + (fs::exists(path, ec) ? ": cannot be read" : ": no such file");
+        error = missingOrUnreadable(path);
     }
     return bytes;
 }
 
-bool writeOutput(const std::string& path, const gz::Bytes& content) {
-    Place place = placeOf(path);
-    return gz::Files::isPlainName(place.name) && place.files.writeAtomic(place.name, content);
+// The whole picture file, or nothing with the reason in `error` when it
+// cannot be read or is longer than `maxBytes`.
+std::optional<gz::Bytes> readPicture(const std::string& path, std::size_t maxBytes, std::string& error) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size < 0) {
+        error = missingOrUnreadable(path);
+        return std::nullopt;
+    }
+    if (static_cast<std::uintmax_t>(size) > maxBytes) {
+        error = path + ": too large for a sheet";
+        return std::nullopt;
+    }
+    gz::Bytes bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+        error = missingOrUnreadable(path);
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 int exportSheet(const std::string& setPath, const std::string& sheetPath, int scale) {
     std::string error;
-    const std::optional<gz::Bytes> file = readInput(setPath, gz::kSpriteFileSize, error);
+    const std::optional<gz::Bytes> file = readSpriteFile(setPath, error);
     if (!file) {
         return fail(error);
     }
@@ -80,20 +103,20 @@ int exportSheet(const std::string& setPath, const std::string& sheetPath, int sc
     }
     const std::optional<gz::Bytes> png = gz::encodePalettePng(
         gz::kSpriteSheetWidth * scale, gz::kSpriteSheetHeight * scale, gz::sheetIndices(*file, scale));
-    if (!png || !writeOutput(sheetPath, *png)) {
-        return fail(sheetPath + ": cannot be written");
+    if (!png) {
+        return fail(sheetPath + ": cannot be made (out of memory)");
+    }
+    if (const gz::WriteOutcome written = gz::writeFileAtomic(sheetPath, *png); !written) {
+        return fail(sheetPath + ": cannot be written (" + written.reason() + ")");
     }
     return 0;
 }
 
 int importSheet(const std::string& sheetPath, const std::string& setPath) {
     std::string error;
-    const std::optional<gz::Bytes> pngBytes = readInput(sheetPath, kMaxPngBytes + 1, error);
+    const std::optional<gz::Bytes> pngBytes = readPicture(sheetPath, kMaxPngBytes, error);
     if (!pngBytes) {
         return fail(error);
-    }
-    if (pngBytes->size() > kMaxPngBytes) {
-        return fail(sheetPath + ": too large for a sheet");
     }
     const std::optional<gz::RgbaPicture> picture = gz::decodePng(*pngBytes, kMaxSheetPixels, error);
     if (!picture) {
@@ -103,36 +126,40 @@ int importSheet(const std::string& sheetPath, const std::string& setPath) {
     if (!sheet) {
         return fail(sheetPath + ": " + error);
     }
-    // Like the designer's save: whatever an existing sprite file holds past
-    // the set is carried over. Any other file is not ours to replace.
-    gz::Bytes existing;
-    // Names match without regard to case, as in the programs: the file an
-    // import replaces is the one resolve finds.
     Place place = placeOf(setPath);
-    if (gz::Files::isPlainName(place.name) && place.files.resolve(place.name)) {
-        const std::optional<gz::Bytes> old = readInput(setPath, std::numeric_limits<std::size_t>::max(), error);
-        if (!old) {
+    if (!gz::Files::isPlainName(place.name)) {
+        return fail(setPath + ": not a file name");
+    }
+    // An existing file is replaced only when it is a sprite file; like the
+    // designer's save, whatever it holds past the set is kept.
+    if (place.files.resolve(place.name)) {
+        const std::optional<gz::Bytes> head = readSpriteFile(setPath, error);
+        if (!head) {
             return fail(error);
         }
-        if (!gz::hasSignature(*old)) {
+        if (!gz::hasSignature(*head)) {
             return fail(setPath + ": exists and is not a sprite file; not replaced");
         }
-        existing = *old;
     }
-    if (!writeOutput(setPath, gz::spriteFileBytes(*sheet, existing))) {
-        return fail(setPath + ": cannot be written");
+    const gz::WriteOutcome written =
+        place.files.writeAtomic(place.name, gz::spriteFileBytes(*sheet), gz::kSpriteFileSize);
+    if (!written) {
+        return fail(setPath + ": cannot be written (" + written.reason() + ")");
     }
     return 0;
 }
 
 int info(const std::string& setPath) {
     std::string error;
-    const std::optional<gz::Bytes> file = readInput(setPath, gz::kSpriteFileSize, error);
+    const std::optional<gz::Bytes> file = readSpriteFile(setPath, error);
     if (!file) {
         return fail(error);
     }
+    // The entry read, whose name may differ from the one given in case.
+    const Place place = placeOf(setPath);
     std::error_code ec;
-    const std::uintmax_t size = fs::file_size(setPath, ec);
+    const std::uintmax_t size =
+        fs::file_size(fs::path(place.files.directoryPath()) / place.files.resolve(place.name).value_or(place.name), ec);
     std::fputs(gz::describeSpriteFile(*file, ec ? file->size() : size).c_str(), stdout);
     return gz::spriteFileProblem(*file).empty() ? 0 : 1;
 }
