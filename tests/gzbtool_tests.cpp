@@ -135,22 +135,36 @@ TEST(Gzbtool, EditorSheetRoundTripsThroughASpriteFile) {
     }
 }
 
-TEST(Gzbtool, ImportKeepsTheBackgroundOpaqueAndAnOldFilesTail) {
+TEST(Gzbtool, ImportDrawsOverTheOldSetWhoseBackgroundAndTailStay) {
     test::TempDir dir;
     RgbaPicture sheet = editorSheet();
-    setPixel(sheet, 3, 4, 0xFFFFFF, 0);       // background: becomes colour 0
-    setPixel(sheet, 20 + 3, 4, 0xFFFFFF, 0);  // sprite 2: stays transparent
+    setPixel(sheet, 3, 4, 0xFFFFFF, 0);       // background: what was there stays
+    setPixel(sheet, 20 + 3, 4, 0xFFFFFF, 0);  // sprite 2: transparent
     writePng(dir, "drawn.png", sheet);
     Bytes old = everyValueFile();
     old.insert(old.end(), {'T', 'A', 'I', 'L'});
     dir.writeBytes("SET.GZB", old);
 
     ASSERT_EQ(gzbtool(dir, "import drawn.png SET.GZB").status, 0);
-    const Bytes now = dir.readBytes("SET.GZB");
-    ASSERT_EQ(now.size(), old.size());
-    EXPECT_EQ(now[spritePixelOffset(1, 4 * 20 + 3)], 0);
-    EXPECT_EQ(now[spritePixelOffset(2, 4 * 20 + 3)], kTransparentByte);
-    EXPECT_EQ(std::string(now.end() - 4, now.end()), "TAIL");
+    ASSERT_EQ(gzbtool(dir, "import drawn.png NEW.GZB").status, 0);
+    const Bytes over = dir.readBytes("SET.GZB");
+    const Bytes fresh = dir.readBytes("NEW.GZB");
+    ASSERT_EQ(over.size(), old.size());
+    ASSERT_EQ(fresh.size(), kSpriteFileSize);
+    EXPECT_EQ(over[spritePixelOffset(1, 4 * 20 + 3)], old[spritePixelOffset(1, 4 * 20 + 3)]);
+    EXPECT_EQ(fresh[spritePixelOffset(1, 4 * 20 + 3)], 0);
+    EXPECT_EQ(over[spritePixelOffset(2, 4 * 20 + 3)], kTransparentByte);
+    EXPECT_EQ(std::string(over.end() - 4, over.end()), "TAIL");
+
+    // A background with see-through bytes, which only other programs write,
+    // comes back as it was over its own file.
+    Bytes holes = everyValueFile();
+    holes[spritePixelOffset(1, 0)] = kTransparentByte;
+    holes[spritePixelOffset(1, 339)] = kTransparentByte;
+    dir.writeBytes("HOLES.GZB", holes);
+    ASSERT_EQ(gzbtool(dir, "export HOLES.GZB holes.png").status, 0);
+    ASSERT_EQ(gzbtool(dir, "import holes.png HOLES.GZB").status, 0);
+    EXPECT_EQ(dir.readBytes("HOLES.GZB"), holes);
 }
 
 TEST(Gzbtool, BadInputsAreRefusedAndLeaveNoOutput) {

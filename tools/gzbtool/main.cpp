@@ -122,16 +122,14 @@ int importSheet(const std::string& sheetPath, const std::string& setPath) {
     if (!picture) {
         return fail(sheetPath + ": " + error);
     }
-    const std::optional<gz::SpriteSheet> sheet = gz::sheetFromPicture(*picture, error);
-    if (!sheet) {
-        return fail(sheetPath + ": " + error);
-    }
     Place place = placeOf(setPath);
     if (!gz::Files::isPlainName(place.name)) {
         return fail(setPath + ": not a file name");
     }
     // An existing file is replaced only when it is a sprite file; like the
-    // designer's save, whatever it holds past the set is kept.
+    // designer's save, whatever it holds past the set is kept. Its set is
+    // what the sheet is drawn over.
+    gz::SpriteSheet base = gz::freshSpriteSheet();
     if (place.files.resolve(place.name)) {
         const std::optional<gz::Bytes> head = readSpriteFile(setPath, error);
         if (!head) {
@@ -140,6 +138,11 @@ int importSheet(const std::string& sheetPath, const std::string& setPath) {
         if (!gz::hasSignature(*head)) {
             return fail(setPath + ": exists and is not a sprite file; not replaced");
         }
+        gz::readSpriteSheet(*head, base);
+    }
+    const std::optional<gz::SpriteSheet> sheet = gz::sheetFromPicture(*picture, base, error);
+    if (!sheet) {
+        return fail(sheetPath + ": " + error);
     }
     const gz::WriteOutcome written =
         place.files.writeAtomic(place.name, gz::spriteFileBytes(*sheet), gz::kSpriteFileSize);

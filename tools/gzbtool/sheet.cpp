@@ -13,16 +13,6 @@ constexpr std::array<const char*, kSheetSprites> kSpriteRoles = {"background",  
                                                                  "piece 4",       "piece 5", "piece 6", "piece 7",
                                                                  "question mark", "sparkle"};
 
-// The sprite value of a pixel byte for showing it: the designer's reading,
-// with the background's transparent pixels shown as colour 0.
-int shownValue(int sprite, std::uint8_t byte) {
-    const double value = sheetValueFromByte(byte);
-    if (value < 0) {
-        return sprite == 1 ? 0 : -1;
-    }
-    return static_cast<int>(value);
-}
-
 std::string hexColour(const std::uint8_t* rgba) {
     char text[32];
     std::snprintf(text, sizeof text, "#%02X%02X%02X alpha %d", rgba[0], rgba[1], rgba[2], rgba[3]);
@@ -74,7 +64,7 @@ std::vector<std::uint8_t> sheetIndices(const Bytes& file, int scale) {
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * kSpriteSheetHeight * scale);
     for (int sprite = 1; sprite <= kSheetSprites; ++sprite) {
         for (int j = 0; j < kSheetSpritePixels; ++j) {
-            const int value = shownValue(sprite, file[spritePixelOffset(sprite, j)]);
+            const double value = sheetValueFromByte(file[spritePixelOffset(sprite, j)]);
             const auto index = static_cast<std::uint8_t>(value < 0 ? kPngSeeThroughIndex : value);
             const int left = ((sprite - 1) * kSheetSpriteWidth + j % kSheetSpriteWidth) * scale;
             const int top = j / kSheetSpriteWidth * scale;
@@ -88,14 +78,14 @@ std::vector<std::uint8_t> sheetIndices(const Bytes& file, int scale) {
     return indices;
 }
 
-std::optional<SpriteSheet> sheetFromPicture(const RgbaPicture& picture, std::string& error) {
+std::optional<SpriteSheet> sheetFromPicture(const RgbaPicture& picture, const SpriteSheet& base, std::string& error) {
     const int scale = picture.width / kSpriteSheetWidth;
     if (scale < 1 || picture.width != kSpriteSheetWidth * scale || picture.height != kSpriteSheetHeight * scale) {
         error = "wrong size " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
                 ": a sheet is 200x17 pixels, or a whole multiple of that";
         return std::nullopt;
     }
-    SpriteSheet sheet = freshSpriteSheet();
+    SpriteSheet sheet = base;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             const std::uint8_t* rgba = &picture.rgba[(static_cast<std::size_t>(y) * picture.width + x) * 4];
@@ -108,7 +98,7 @@ std::optional<SpriteSheet> sheetFromPicture(const RgbaPicture& picture, std::str
             const int sprite = x / scale / kSheetSpriteWidth + 1;
             const int index = y / scale * kSheetSpriteWidth + x / scale % kSheetSpriteWidth;
             const bool blockStart = x % scale == 0 && y % scale == 0;
-            const int kept = *value < 0 && sprite == 1 ? 0 : *value;
+            const double kept = *value < 0 && sprite == 1 ? base.at(1, index) : *value;
             if (blockStart) {
                 sheet.at(sprite, index) = kept;
             } else if (sheet.at(sprite, index) != kept) {
@@ -150,7 +140,7 @@ std::string describeSpriteFile(const Bytes& file, std::uintmax_t size) {
                 " " + (value < 0 ? std::string("transparent") : std::to_string(value)) + ":" + std::to_string(count);
         }
         if (unusual > 0) {
-            text += sprite == 1 ? " (" + std::to_string(unusual) + " transparent bytes, shown as colour 0)"
+            text += sprite == 1 ? " (" + std::to_string(unusual) + " transparent in the background, shown black)"
                                 : " (" + std::to_string(unusual) + " bytes above 16, read as transparent)";
         }
         text += "\n";

@@ -25,18 +25,18 @@ std::string spriteFileProblem(const Bytes& file);
 // The sheet of a sprite file that spriteFileProblem accepts, as palette
 // indices (16 transparent) of a (200 * scale) x (17 * scale) picture,
 // 1 <= scale <= kMaxSheetScale. Pixels are read as the designer reads
-// them: bytes above 15 are transparent, except in the background sprite,
-// which is opaque and shows them as colour 0.
+// them: bytes above 15 are transparent.
 std::vector<std::uint8_t> sheetIndices(const Bytes& file, int scale);
 
-// The sprite set a sheet picture holds, or a reason in `error`. The picture
-// is 200x17 or a whole multiple of it whose blocks are each one colour.
-// Every pixel must be alpha 0 (transparent, whatever its colour) or opaque
-// in one of the 16 palette colours; anything else is refused with its
-// position, never matched to a near colour. Transparent pixels of the
-// background sprite become colour 0, as in a fresh set, which painting or
-// copying transparent pixels onto leaves as it is.
-std::optional<SpriteSheet> sheetFromPicture(const RgbaPicture& picture, std::string& error);
+// The sprite set a sheet picture holds, drawn over `base` (the set of the
+// file it replaces, or a fresh set), or a reason in `error`. The picture is
+// 200x17 or a whole multiple of it whose blocks are each one colour. Every
+// pixel must be alpha 0 (transparent, whatever its colour) or opaque in one
+// of the 16 palette colours; anything else is refused with its position,
+// never matched to a near colour. The background sprite is opaque: as when
+// a sprite is copied onto it, its transparent pixels leave `base`'s as they
+// were (colour 0 in a fresh set).
+std::optional<SpriteSheet> sheetFromPicture(const RgbaPicture& picture, const SpriteSheet& base, std::string& error);
 
 // The report of `gzbtool info`: size, signature, validity and, for each
 // sprite present, its colours and how many pixels have each. `size` is the
