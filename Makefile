@@ -8,17 +8,33 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 ARGS       ?=
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: play designer test bench fuzz build build-asan web web-serve web-test deps format clean
+# What an install or the package holds, without the tests and benchmarks.
+INSTALLED_TARGETS = gzorb gzorbd gzbtool icons packaging_files
 
-play: build
-	cd "$(CURDIR)" && ./$(BUILD)/gzorb $(ARGS)
+.PHONY: play designer test bench fuzz build build-asan configure install package check-package web web-serve web-test deps format clean
 
-designer: build
-	cd "$(CURDIR)" && ./$(BUILD)/gzorbd $(ARGS)
+# The program alone, quietly: the build's chatter goes to a log, its errors
+# and warnings to the terminal.
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target gzorb >$(BUILD)/play.log || \
+	  { echo "make play: the build failed; its log is $(BUILD)/play.log" >&2; exit 1; }
+	@cd "$(CURDIR)" && ./$(BUILD)/gzorb $(ARGS)
+
+designer: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target gzorbd >$(BUILD)/designer.log || \
+	  { echo "make designer: the build failed; its log is $(BUILD)/designer.log" >&2; exit 1; }
+	@cd "$(CURDIR)" && ./$(BUILD)/gzorbd $(ARGS)
 
 deps:
-	./scripts/install-deps
+	@./scripts/install-deps
+
+configure: deps
+	@mkdir -p $(BUILD)
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >$(BUILD)/configure.log || \
+	  { echo "cmake: configuring failed; its log is $(BUILD)/configure.log" >&2; exit 1; }
 
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -60,6 +76,21 @@ fuzz:
 	cmake -S . -B $(BUILD_FUZZ) -DGZORB_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
 	tests/fuzz/run $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
+# Installs under PREFIX (default /usr/local), below DESTDIR when set.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, in $(BUILD)/package/.
+package: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
+	cd $(BUILD) && cpack
+
+# Builds the package, checks it with lintian, installs it here, runs it and
+# removes it again (root or sudo).
+check-package:
+	./scripts/check-package $(BUILD)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

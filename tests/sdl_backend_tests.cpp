@@ -278,6 +278,24 @@ TEST_F(SdlBackend, WindowSizeFollowsScaleAndAspect) {
     }
 }
 
+TEST_F(SdlBackend, WindowCannotShrinkPastReadableText) {
+    // The backend's one window: SDL numbers windows from 1.
+    SDL_Window* window = nullptr;
+    for (Uint32 id = 1; id < 1000 && window == nullptr; ++id) {
+        window = SDL_GetWindowFromID(id);
+    }
+    ASSERT_NE(window, nullptr);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowMinimumSize(window, &width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+    SDL_SetWindowSize(window, 100, 80);
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_GE(width, 320);
+    EXPECT_GE(height, 240);
+}
+
 TEST(SdlWindowSize, LargestWholeMultipleThatFitsAndLetterbox) {
     struct Case {
         bool aspect;

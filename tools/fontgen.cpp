@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         std::fprintf(out, "}},\n");
         if (c != 0 && it == glyphOf.end()) {
             ++missing;
-            std::fprintf(stderr, "fontgen: note: no glyph for code %d (U+%04X), shown blank\n", c,
+            std::printf("fontgen: note: no glyph for code %d (U+%04X), shown blank\n", c,
                          gz::kCp437Unicode[c]);
         }
     }

@@ -2,14 +2,35 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <vector>
 
 namespace gz {
 
-// libpng's simplified interface keeps its error jumps inside libpng: no
-// C++ frame lies between its setjmp and longjmp, so none is skipped.
+namespace {
+
+// Runs a simplified-API write twice: once for the size, once into the
+// bytes. libpng's simplified interface keeps its error jumps inside libpng:
+// no C++ frame lies between its setjmp and longjmp, so none is skipped.
+std::optional<Bytes> writeToMemory(png_image& image, const void* buffer, const void* colourMap) {
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, buffer, 0, colourMap)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    Bytes bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, buffer, 0, colourMap)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<Bytes> encodePagePng(const Page& page) {
     std::array<png_byte, 16 * 3> colours{};
     for (std::size_t i = 0; i < 16; ++i) {
@@ -23,18 +44,7 @@ std::optional<Bytes> encodePagePng(const Page& page) {
     image.height = kScreenHeight;
     image.format = PNG_FORMAT_RGB_COLORMAP;
     image.colormap_entries = 16;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(image, size, 0, page.data(), 0, colours.data())) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    Bytes bytes(size);
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, page.data(), 0, colours.data())) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    bytes.resize(size);
-    return bytes;
+    return writeToMemory(image, page.data(), colours.data());
 }
 
 WriteOutcome writePagePng(const std::string& path, const Page& page) {
@@ -51,6 +61,70 @@ WriteOutcome writeScreenshot(Files& files, const std::string& stem, const Page& 
         return WriteOutcome{ENOMEM, {}};
     }
     return files.writeUnique(stem, ".png", *png);
+}
+
+std::optional<Bytes> encodePalettePng(int width, int height, const std::vector<std::uint8_t>& indices) {
+    if (width <= 0 || height <= 0 || indices.size() != static_cast<std::size_t>(width) * height) {
+        return std::nullopt;
+    }
+    png_byte colourMap[(kPngSeeThroughIndex + 1) * 4] = {};
+    for (int i = 0; i < 16; ++i) {
+        colourMap[i * 4] = static_cast<png_byte>(kPalette[i] >> 16);
+        colourMap[i * 4 + 1] = static_cast<png_byte>(kPalette[i] >> 8);
+        colourMap[i * 4 + 2] = static_cast<png_byte>(kPalette[i]);
+        colourMap[i * 4 + 3] = 255;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA_COLORMAP;
+    image.colormap_entries = kPngSeeThroughIndex + 1;
+    return writeToMemory(image, indices.data(), colourMap);
+}
+
+std::optional<Bytes> encodeRgbaPng(const RgbaPicture& picture) {
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.rgba.size() != static_cast<std::size_t>(picture.width) * picture.height * 4) {
+        return std::nullopt;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGBA;
+    return writeToMemory(image, picture.rgba.data(), nullptr);
+}
+
+std::optional<RgbaPicture> decodePng(const Bytes& file, std::size_t maxPixels, std::string& error) {
+    static constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (file.size() < sizeof kPngSignature || !std::equal(kPngSignature, kPngSignature + 8, file.begin())) {
+        error = "not a PNG file";
+        return std::nullopt;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+        error = std::string("damaged PNG file (") + image.message + ")";
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(image.width) * image.height > maxPixels) {
+        error = "picture too large (" + std::to_string(image.width) + "x" + std::to_string(image.height) + ")";
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    RgbaPicture picture;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
+        error = std::string("damaged PNG file (") + image.message + ")";
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return picture;
 }
 
 std::optional<Page> readPagePng(const std::string& path) {

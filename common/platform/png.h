@@ -2,8 +2,11 @@
 // reference images.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -27,5 +30,31 @@ WriteOutcome writeScreenshot(Files& files, const std::string& stem, const Page& 
 // size in the palette's colours) back into colour indices; nothing when the
 // file is unreadable, the wrong size, or holds a colour outside the palette.
 std::optional<Page> readPagePng(const std::string& path);
+
+// A picture in any colours: four bytes a pixel (red, green, blue, straight
+// alpha), row by row.
+struct RgbaPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// Index of the fully transparent entry that follows the 16 palette colours
+// in encodePalettePng.
+constexpr std::uint8_t kPngSeeThroughIndex = 16;
+
+// The bytes of a palette PNG of `indices` (width * height entries, row by
+// row): 0..15 the palette's colours, opaque; kPngSeeThroughIndex alpha 0.
+// Nothing when libpng fails.
+std::optional<Bytes> encodePalettePng(int width, int height, const std::vector<std::uint8_t>& indices);
+
+// The bytes of an RGBA PNG of `picture`. Nothing when libpng fails.
+std::optional<Bytes> encodeRgbaPng(const RgbaPicture& picture);
+
+// Decodes a PNG of any colour type into 8-bit sRGB with alpha. Refuses,
+// with a reason in `error`, bytes that are not a PNG, a damaged PNG and one
+// of more than `maxPixels` pixels (checked before anything is allocated for
+// the pixels).
+std::optional<RgbaPicture> decodePng(const Bytes& file, std::size_t maxPixels, std::string& error);
 
 }  // namespace gz

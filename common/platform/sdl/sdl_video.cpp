@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/sdl/sdl_icon.h"
+
 namespace gz {
 
 namespace {
@@ -79,6 +81,9 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect) {
     if (window_ == nullptr) {
         throw sdlError("cannot open a window");
     }
+    setWindowIcon(window_);
+    // Half the smallest whole size: the text stays readable.
+    SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, shownHeightPer640(options.aspect) / 2);
     // Nearest-neighbour: the pixels stay sharp blocks.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // No SDL_RENDERER_PRESENTVSYNC: presenting must never hold up the

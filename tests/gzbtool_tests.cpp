@@ -1,0 +1,258 @@
+// gzbtool end to end: the program run on files in a fresh directory, its
+// exit status, its message and the files it leaves.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "platform/png.h"
+#include "sheet.h"
+#include "spritefile.h"
+#include "temp_dir.h"
+
+namespace gz {
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+ToolRun gzbtool(const test::TempDir& dir, const std::string& args) {
+    const std::string command = "cd '" + dir.path() + "' && '" GZORB_BINARY_DIR "/gzbtool' " + args + " 2>&1";
+    ToolRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        run.output.append(buffer, n);
+    }
+    const int raw = ::pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+std::set<std::string> entries(const test::TempDir& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        names.insert(e.path().filename().string());
+    }
+    return names;
+}
+
+// Every pixel value a designer's file can hold: sprite 1 cycles through the
+// 16 colours, the others through the colours and transparent.
+Bytes everyValueFile() {
+    SpriteSheet sheet;
+    for (int sprite = 1; sprite <= kSheetSprites; ++sprite) {
+        for (int j = 0; j < kSheetSpritePixels; ++j) {
+            sheet.at(sprite, j) = sprite == 1 ? j % 16 : (j + sprite) % 17 - 1;
+        }
+    }
+    return spriteFileBytes(sheet);
+}
+
+const std::uint8_t* pixelAt(const RgbaPicture& p, int x, int y) {
+    return &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+}
+
+void setPixel(RgbaPicture& p, int x, int y, std::uint32_t rgb, std::uint8_t alpha) {
+    std::uint8_t* q = &p.rgba[(static_cast<std::size_t>(y) * p.width + x) * 4];
+    q[0] = static_cast<std::uint8_t>(rgb >> 16);
+    q[1] = static_cast<std::uint8_t>(rgb >> 8);
+    q[2] = static_cast<std::uint8_t>(rgb);
+    q[3] = alpha;
+}
+
+// A sheet as a pixel editor might save it: RGBA, palette colours, and
+// transparent pixels whose colour channels hold anything.
+RgbaPicture editorSheet(int scale = 1) {
+    RgbaPicture p{kSpriteSheetWidth * scale, kSpriteSheetHeight * scale, {}};
+    p.rgba.resize(static_cast<std::size_t>(p.width) * p.height * 4);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const int sx = x / scale;
+            const int sy = y / scale;
+            const bool seeThrough = sx >= kSheetSpriteWidth && (sx + sy) % 5 == 0;
+            setPixel(p, x, y, seeThrough ? 0x123456 : kPalette[(sx * 7 + sy * 3) % 16], seeThrough ? 0 : 255);
+        }
+    }
+    return p;
+}
+
+void writePng(const test::TempDir& dir, const std::string& name, const RgbaPicture& picture) {
+    dir.writeBytes(name, encodeRgbaPng(picture).value());
+}
+
+TEST(Gzbtool, SpriteFileRoundTripsThroughASheetAtAnyScale) {
+    for (int scale : {1, 3}) {
+        test::TempDir dir;
+        dir.writeBytes("SET.GZB", everyValueFile());
+        const ToolRun exported = gzbtool(dir, "export SET.GZB sheet.png --scale " + std::to_string(scale));
+        ASSERT_EQ(exported.status, 0) << exported.output;
+        std::string error;
+        const auto picture = decodePng(dir.readBytes("sheet.png"), 1 << 24, error);
+        ASSERT_TRUE(picture) << error;
+        EXPECT_EQ(picture->width, 200 * scale);
+        EXPECT_EQ(picture->height, 17 * scale);
+        // Sprite 2's pixel (0, 0) holds colour 1; its pixel (15, 0) is transparent.
+        const std::uint8_t* blue = pixelAt(*picture, 20 * scale, 0);
+        EXPECT_EQ((blue[0] << 16 | blue[1] << 8 | blue[2]), 0x0000AA);
+        EXPECT_EQ(blue[3], 255);
+        EXPECT_EQ(pixelAt(*picture, (20 + 15) * scale + scale - 1, scale - 1)[3], 0);
+
+        const ToolRun imported = gzbtool(dir, "import sheet.png NEW.GZB");
+        ASSERT_EQ(imported.status, 0) << imported.output;
+        EXPECT_EQ(dir.readBytes("NEW.GZB"), everyValueFile()) << "scale " << scale;
+    }
+}
+
+TEST(Gzbtool, EditorSheetRoundTripsThroughASpriteFile) {
+    test::TempDir dir;
+    const RgbaPicture original = editorSheet(2);
+    writePng(dir, "drawn.png", original);
+    ASSERT_EQ(gzbtool(dir, "import drawn.png SET.GZB").status, 0);
+    ASSERT_EQ(gzbtool(dir, "export SET.GZB again.png --scale 2").status, 0);
+    std::string error;
+    const auto again = decodePng(dir.readBytes("again.png"), 1 << 24, error);
+    ASSERT_TRUE(again) << error;
+    ASSERT_EQ(again->rgba.size(), original.rgba.size());
+    for (int y = 0; y < original.height; ++y) {
+        for (int x = 0; x < original.width; ++x) {
+            const std::uint8_t* a = pixelAt(original, x, y);
+            const std::uint8_t* b = pixelAt(*again, x, y);
+            ASSERT_EQ(a[3], b[3]) << x << "," << y;
+            if (a[3] != 0) {
+                ASSERT_TRUE(std::equal(a, a + 3, b)) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(Gzbtool, ImportDrawsOverTheOldSetWhoseBackgroundAndTailStay) {
+    test::TempDir dir;
+    RgbaPicture sheet = editorSheet();
+    setPixel(sheet, 3, 4, 0xFFFFFF, 0);       // background: what was there stays
+    setPixel(sheet, 20 + 3, 4, 0xFFFFFF, 0);  // sprite 2: transparent
+    writePng(dir, "drawn.png", sheet);
+    Bytes old = everyValueFile();
+    old.insert(old.end(), {'T', 'A', 'I', 'L'});
+    dir.writeBytes("SET.GZB", old);
+
+    ASSERT_EQ(gzbtool(dir, "import drawn.png SET.GZB").status, 0);
+    ASSERT_EQ(gzbtool(dir, "import drawn.png NEW.GZB").status, 0);
+    const Bytes over = dir.readBytes("SET.GZB");
+    const Bytes fresh = dir.readBytes("NEW.GZB");
+    ASSERT_EQ(over.size(), old.size());
+    ASSERT_EQ(fresh.size(), kSpriteFileSize);
+    EXPECT_EQ(over[spritePixelOffset(1, 4 * 20 + 3)], old[spritePixelOffset(1, 4 * 20 + 3)]);
+    EXPECT_EQ(fresh[spritePixelOffset(1, 4 * 20 + 3)], 0);
+    EXPECT_EQ(over[spritePixelOffset(2, 4 * 20 + 3)], kTransparentByte);
+    EXPECT_EQ(std::string(over.end() - 4, over.end()), "TAIL");
+
+    // A background with see-through bytes, which only other programs write,
+    // comes back as it was over its own file.
+    Bytes holes = everyValueFile();
+    holes[spritePixelOffset(1, 0)] = kTransparentByte;
+    holes[spritePixelOffset(1, 339)] = kTransparentByte;
+    dir.writeBytes("HOLES.GZB", holes);
+    ASSERT_EQ(gzbtool(dir, "export HOLES.GZB holes.png").status, 0);
+    ASSERT_EQ(gzbtool(dir, "import holes.png HOLES.GZB").status, 0);
+    EXPECT_EQ(dir.readBytes("HOLES.GZB"), holes);
+}
+
+TEST(Gzbtool, BadInputsAreRefusedAndLeaveNoOutput) {
+    Bytes shortFile(kSpriteSignature.begin(), kSpriteSignature.end());
+    shortFile.resize(100, 0);
+    Bytes wrongSignature = everyValueFile();
+    wrongSignature[0] = 'g';
+    RgbaPicture offPalette = editorSheet();
+    setPixel(offPalette, 45, 3, 0x123456, 255);
+    RgbaPicture halfSeen = editorSheet();
+    setPixel(halfSeen, 0, 0, kPalette[4], 128);
+    RgbaPicture uneven = editorSheet(2);
+    setPixel(uneven, 41, 1, kPalette[15] == 0 ? 1 : 0, 255);
+    RgbaPicture wide = editorSheet();
+    wide.width = 201;
+    wide.rgba.resize(201 * 17 * 4, 255);
+    const Bytes png = encodeRgbaPng(editorSheet()).value();
+    const Bytes truncatedPng(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+
+    struct Case {
+        const char* what;
+        Bytes input;
+        std::string command;  // IN is the input file, OUT the output
+        std::string message;
+        bool outputExists = false;  // holds "OLD" before the run
+    };
+    const Case cases[] = {
+        {"short", shortFile, "export IN OUT", "too short: 100 bytes"},
+        {"signature", wrongSignature, "export IN OUT", "not a sprite file"},
+        {"missing", {}, "export NOSUCH OUT", "NOSUCH: no such file"},
+        {"not a png", everyValueFile(), "import IN OUT", "not a PNG file"},
+        {"damaged png", truncatedPng, "import IN OUT", "damaged PNG file"},
+        {"wrong size", encodeRgbaPng(wide).value(), "import IN OUT", "wrong size 201x17"},
+        {"off palette", encodeRgbaPng(offPalette).value(), "import IN OUT",
+         "pixel (45, 3) (sprite 3, x 5, y 3) has colour #123456 alpha 255"},
+        {"half transparent", encodeRgbaPng(halfSeen).value(), "import IN OUT", "pixel (0, 0) (sprite 1, x 0, y 0)"},
+        {"uneven block", encodeRgbaPng(uneven).value(), "import IN OUT",
+         "pixel (41, 1) (sprite 2, x 0, y 0) differs from the rest of its 2x2 block"},
+        {"not ours to replace", png, "import IN OUT", "OUT: exists and is not a sprite file; not replaced", true},
+        {"not ours, named in other letters", png, "import IN out", "out: exists and is not a sprite file", true},
+        {"old output kept", shortFile, "export IN OUT", "too short", true},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        dir.writeBytes("IN", c.input);
+        if (c.outputExists) {
+            dir.write("OUT", "OLD");
+        }
+        const std::set<std::string> before = entries(dir);
+        const ToolRun run = gzbtool(dir, c.command);
+        EXPECT_EQ(run.status, 1) << c.what;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ": " << run.output;
+        EXPECT_EQ(entries(dir), before) << c.what;
+        if (c.outputExists) {
+            EXPECT_EQ(dir.read("OUT"), "OLD") << c.what;
+        }
+    }
+}
+
+TEST(Gzbtool, InfoCountsEachSpritesColoursAndJudgesTheFile) {
+    test::TempDir dir;
+    dir.writeBytes("SET.GZB", everyValueFile());
+    Bytes shortFile = everyValueFile();
+    shortFile.resize(3000);
+    dir.writeBytes("SHORT.GZB", shortFile);
+
+    const ToolRun valid = gzbtool(dir, "info SET.GZB");
+    EXPECT_EQ(valid.status, 0);
+    EXPECT_NE(valid.output.find("size: 3406 bytes\nsignature: \"Gzorb\"\n"), std::string::npos) << valid.output;
+    // 340 pixels through 16 colours: the first four have one more.
+    EXPECT_NE(valid.output.find("sprite  1 background    16 colours: 0:22 1:22 2:22 3:22 4:21 "), std::string::npos)
+        << valid.output;
+    EXPECT_NE(valid.output.find("sprite 10 sparkle       17 colours: transparent:20 0:20 "), std::string::npos)
+        << valid.output;
+    EXPECT_NE(valid.output.find("\nvalid sprite file\n"), std::string::npos);
+
+    const ToolRun invalid = gzbtool(dir, "info SHORT.GZB");
+    EXPECT_EQ(invalid.status, 1);
+    EXPECT_NE(invalid.output.find("not valid: too short: 3000 bytes"), std::string::npos) << invalid.output;
+    EXPECT_EQ(invalid.output.find("sprite 10"), std::string::npos) << "sprite 10 lies past the end";
+}
+
+TEST(Gzbtool, WrongUsageIsStatusTwo) {
+    test::TempDir dir;
+    for (const char* args : {"", "frobnicate X", "export ONLYONE", "export A B --scale 0", "import A B --scale 2"}) {
+        EXPECT_EQ(gzbtool(dir, args).status, 2) << args;
+    }
+}
+
+}  // namespace
+}  // namespace gz
