@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -314,6 +315,134 @@ TEST(SdlWindowSize, LargestWholeMultipleThatFitsAndLetterbox) {
     EXPECT_EQ(tall.w, 640);
     EXPECT_EQ(tall.h, 350);
     EXPECT_EQ(tall.y, 325);
+}
+
+TEST(SdlWindowSize, SharpMultiplesCoverTheTargetWithinTheTextureLimit) {
+    struct Case {
+        SDL_Point target;
+        SDL_Point maxTexture;
+        SDL_Point multiples;
+    };
+    for (Case c : {Case{{1440, 1080}, {0, 0}, {3, 4}}, Case{{1280, 700}, {0, 0}, {2, 2}},
+                   Case{{1440, 1080}, {2048, 2048}, {3, 4}}, Case{{1440, 1080}, {1300, 1000}, {2, 2}},
+                   Case{{300, 200}, {0, 0}, {1, 1}}, Case{{1440, 1080}, {500, 300}, {1, 1}}}) {
+        const SDL_Point n = sharpMultiples(c.target, c.maxTexture);
+        EXPECT_EQ(n.x, c.multiples.x) << c.target.x << " limit " << c.maxTexture.x;
+        EXPECT_EQ(n.y, c.multiples.y) << c.target.y << " limit " << c.maxTexture.y;
+    }
+}
+
+// The window's picture on SDL's dummy display, drawn by the software
+// renderer into the window and read back.
+class SdlPicture : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            GTEST_SKIP() << SDL_GetError();
+        }
+    }
+    void TearDown() override { SDL_Quit(); }
+
+    // One line of the frame across the picture, as grey levels: a row
+    // through the middle when `alongX`, else a column.
+    static std::vector<int> line(const Frame& frame, const SDL_Rect& target, bool alongX) {
+        std::vector<int> levels;
+        if (alongX) {
+            const int y = target.y + target.h / 2;
+            for (int x = target.x; x < target.x + target.w; ++x) {
+                levels.push_back((frame.pixels[y * frame.width + x] >> 16) & 0xFF);
+            }
+        } else {
+            const int x = target.x + target.w / 2;
+            for (int y = target.y; y < target.y + target.h; ++y) {
+                levels.push_back((frame.pixels[y * frame.width + x] >> 16) & 0xFF);
+            }
+        }
+        return levels;
+    }
+
+    struct Edges {
+        std::vector<double> at;  // where each change between black and white lies, in output pixels
+        int longestBlend = 0;    // most neighbouring pixels neither black nor white
+    };
+    // Reads the edges of black and white stripes off a line: a grey pixel
+    // between them places the edge inside it by how much of each it holds.
+    static Edges edgesOf(const std::vector<int>& levels) {
+        Edges edges;
+        bool white = levels.front() > 127;
+        int blend = 0;
+        double covered = 0;  // of the current blend, the part in the new colour
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const int v = levels[i];
+            if (v != 0 && v != 255) {
+                ++blend;
+                covered += white ? (255 - v) / 255.0 : v / 255.0;
+                edges.longestBlend = std::max(edges.longestBlend, blend);
+                continue;
+            }
+            if ((v == 255) != white) {
+                edges.at.push_back(static_cast<double>(i) - covered);
+                white = !white;
+            }
+            blend = 0;
+            covered = 0;
+        }
+        return edges;
+    }
+};
+
+TEST_F(SdlPicture, SharpFilterGivesEveryPixelTheSameSizeWithOneBlendedEdge) {
+    struct Case {
+        ScaleFilter filter;
+        bool aspect;
+        int width;
+        int height;
+        bool sharp;  // pixels of equal size with edges at most one pixel soft
+    };
+    const std::vector<Case> cases = {
+        // 2 times wide and 2.74 times tall, as the default window is.
+        {ScaleFilter::Sharp, true, 1280, 960, true},    {ScaleFilter::Sharp, true, 1920, 1080, true},
+        {ScaleFilter::Sharp, false, 1500, 900, true},   {ScaleFilter::Sharp, false, 1280, 700, true},
+        {ScaleFilter::Nearest, true, 1280, 960, false}, {ScaleFilter::Linear, true, 1280, 960, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " filter " +
+                     std::to_string(static_cast<int>(c.filter)));
+        PlatformOptions options;
+        options.filter = c.filter;
+        options.aspect = c.aspect;
+        options.scale = 1;
+        SdlVideo video(options);
+        SDL_SetWindowSize(video.window(), c.width, c.height);
+        const SDL_Rect target = letterbox(c.width, c.height, c.aspect);
+        bool sharp = true;
+        for (bool alongX : {true, false}) {
+            Page stripes{};
+            for (int y = 0; y < kScreenHeight; ++y) {
+                for (int x = 0; x < kScreenWidth; ++x) {
+                    stripes[y * kScreenWidth + x] = ((alongX ? x : y) % 2) != 0 ? 15 : 0;
+                }
+            }
+            const Frame frame = video.capture(stripes);
+            ASSERT_EQ(frame.width, c.width);
+            ASSERT_EQ(frame.height, c.height);
+            const Edges edges = edgesOf(line(frame, target, alongX));
+            const int pixels = alongX ? kScreenWidth : kScreenHeight;
+            if (edges.at.size() != static_cast<std::size_t>(pixels - 1)) {
+                sharp = false;  // blurred beyond telling one pixel from the next
+                continue;
+            }
+            // Every pixel the same size: each edge where equal blocks put it.
+            const double size = static_cast<double>(alongX ? target.w : target.h) / pixels;
+            double worst = 0;
+            for (int i = 1; i < pixels; ++i) {
+                worst = std::max(worst, std::abs(edges.at[i - 1] - i * size));
+            }
+            sharp = sharp && worst <= 0.2 && edges.longestBlend <= 1;
+        }
+        EXPECT_EQ(sharp, c.sharp);
+    }
 }
 
 TEST_F(SdlBackend, ChangedPagesArePresentedAtMostOncePerRefresh) {
