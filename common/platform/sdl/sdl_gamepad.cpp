@@ -114,11 +114,7 @@ void HostGamepads::close(SDL_JoystickID id) {
     // What only this pad held is let go of, as at focus loss: the port
     // shows a release only where it showed the press.
     for (int d = 0; d < kDirections; ++d) {
-        bool still = false;
-        for (const auto& [otherId, pad] : pads_) {
-            still = still || pad.dpad[d] || pad.stick[d];
-        }
-        if (held_[d] && !still) {
+        if (held_[d] && !heldByAny(d)) {
             held_[d] = false;
             keyboard_.releaseIfShown(setOneMakeCode(directionKey(d).scancode));
             if (repeating_ == d) {
@@ -188,12 +184,18 @@ void HostGamepads::handle(const SDL_Event& event, Clock::time_point now) {
     }
 }
 
+bool HostGamepads::heldByAny(int direction) const {
+    for (const auto& [id, pad] : pads_) {
+        if (pad.dpad[direction] || pad.stick[direction]) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void HostGamepads::update(Clock::time_point now) {
     for (int d = 0; d < kDirections; ++d) {
-        bool held = false;
-        for (const auto& [id, pad] : pads_) {
-            held = held || pad.dpad[d] || pad.stick[d];
-        }
+        const bool held = heldByAny(d);
         if (held == held_[d]) {
             continue;
         }

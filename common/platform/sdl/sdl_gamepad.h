@@ -71,6 +71,8 @@ private:
     void open(int deviceIndex);
     void close(SDL_JoystickID id);
     void stickAxis(Pad& pad, Direction negative, Direction positive, int value);
+    // Whether any pad's d-pad or stick holds the direction.
+    bool heldByAny(int direction) const;
     // Turns a change in what the pads hold into presses and releases.
     void update(Clock::time_point now);
 
