@@ -13,22 +13,24 @@
 namespace gz {
 namespace {
 
-std::unique_ptr<SdlPlatform> dummyPlatform(int scale, bool aspect) {
+std::unique_ptr<SdlPlatform> dummyPlatform(int scale, bool aspect, ScaleFilter filter = ScaleFilter::Sharp) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     PlatformOptions options;
     options.mute = true;
     options.scale = scale;
     options.aspect = aspect;
+    options.filter = filter;
     return std::make_unique<SdlPlatform>(options);
 }
 
 // One changed page converted to the palette and shown through the software
-// renderer of SDL's dummy video driver; argument: the window's scale.
+// renderer of SDL's dummy video driver; arguments: the window's scale and
+// the filter (0 sharp, 1 nearest, 2 linear).
 void BM_PresentFrame(benchmark::State& state) {
     std::unique_ptr<SdlPlatform> platform;
     try {
-        platform = dummyPlatform(static_cast<int>(state.range(0)), true);
+        platform = dummyPlatform(static_cast<int>(state.range(0)), true, static_cast<ScaleFilter>(state.range(1)));
     } catch (const std::runtime_error& e) {
         state.SkipWithError(e.what());
         return;
@@ -40,7 +42,7 @@ void BM_PresentFrame(benchmark::State& state) {
         platform->presentNow();
     }
 }
-BENCHMARK(BM_PresentFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentFrame)->ArgsProduct({{1, 2}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 // One tone rendered in audio-callback-sized blocks, as the audio thread
 // does; arguments: frequency in Hz and duration in tenths of a tick. The

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "platform/sdl/sdl_gamepad.h"
+#include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/speaker.h"
@@ -33,6 +36,9 @@ protected:
     void start(PlatformOptions options = mutedOptions()) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", audioDriver_.c_str(), 1);
+        // The dummy display never gives the window focus, without which
+        // SDL holds back controller events.
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
         static int serial = 0;
         dir_ = fs::temp_directory_path() / ("gzorb-sdl-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
         fs::create_directories(dir_);
@@ -173,6 +179,203 @@ TEST_F(SdlBackend, HoldingRepeatsAndLosingFocusReleases) {
     pushKey(SDL_SCANCODE_DOWN, false);
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_EQ(port(), 80 + 128);
+}
+
+// A controller plugged in through SDL's virtual joystick, with every
+// standard button and axis, unplugged when it goes out of scope.
+class VirtualPad {
+public:
+    VirtualPad() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+        desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+        desc.name = "virtual pad";
+        index_ = SDL_JoystickAttachVirtualEx(&desc);
+        if (index_ >= 0) {
+            joystick_ = SDL_JoystickOpen(index_);
+        }
+    }
+    ~VirtualPad() { unplug(); }
+    bool plugged() const { return joystick_ != nullptr; }
+    void unplug() {
+        if (joystick_ != nullptr) {
+            SDL_JoystickClose(joystick_);
+            SDL_JoystickDetachVirtual(index_);
+            joystick_ = nullptr;
+        }
+    }
+    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
+    void axis(SDL_GameControllerAxis a, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick_, a, value); }
+
+private:
+    int index_ = -1;
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+TEST_F(SdlBackend, ControllerButtonsAreKeysOfTheSameKeyboard) {
+    VirtualPad pad;
+    ASSERT_TRUE(pad.plugged()) << SDL_GetError();
+    platform_->pumpEvents();
+    ASSERT_EQ(platform_->gamepadsConnected(), 1u);
+    struct Case {
+        SDL_GameControllerButton button;
+        std::vector<std::string> expected;
+        std::uint8_t make;
+    };
+    const std::vector<Case> cases = {
+        {SDL_CONTROLLER_BUTTON_A, {"\r"}, 28},
+        {SDL_CONTROLLER_BUTTON_B, {"\x1b"}, 1},
+        {SDL_CONTROLLER_BUTTON_X, {" "}, 57},
+        {SDL_CONTROLLER_BUTTON_Y, {"Y"}, 21},
+        {SDL_CONTROLLER_BUTTON_BACK, {"N"}, 49},
+        {SDL_CONTROLLER_BUTTON_START, {"P"}, 25},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, {","}, 51},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, {"."}, 52},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, {"\0H"s}, 72},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, {"\0P"s}, 80},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, {"\0K"s}, 75},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {"\0M"s}, 77},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
+        pad.button(c.button, true);
+        EXPECT_EQ(keys(), c.expected);
+        EXPECT_EQ(port(), c.make);
+        pad.button(c.button, false);
+        EXPECT_EQ(port(), c.make + 128);
+        EXPECT_TRUE(keys().empty());
+    }
+    // A button that stands for no key leaves buffer and port alone.
+    pad.button(SDL_CONTROLLER_BUTTON_GUIDE, true);
+    pad.button(SDL_CONTROLLER_BUTTON_GUIDE, false);
+    EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(port(), 77 + 128);
+
+    // The stick is the arrows too; pulling the pad out while it is held
+    // lets go, and a pad plugged in later is heard at once.
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -32767);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"\0H"s}));
+    EXPECT_EQ(port(), 72);
+    pad.unplug();
+    EXPECT_EQ(port(), 72 + 128);
+    EXPECT_EQ(platform_->gamepadsConnected(), 0u);
+    VirtualPad again;
+    ASSERT_TRUE(again.plugged()) << SDL_GetError();
+    platform_->pumpEvents();
+    again.button(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_EQ(keys(), (std::vector<std::string>{"\r"}));
+    EXPECT_EQ(platform_->gamepadsConnected(), 1u);
+}
+
+// Held directions, fed event by event on a clock of the test's own.
+class HeldDirections : public testing::Test {
+protected:
+    using Clock = HostGamepads::Clock;
+    void dpad(SDL_GameControllerButton b, bool down, SDL_JoystickID pad = 0) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.which = pad;
+        e.cbutton.button = static_cast<Uint8>(b);
+        pads_.handle(e, now_);
+    }
+    void stick(SDL_GameControllerAxis a, Sint16 value, SDL_JoystickID pad = 0) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.which = pad;
+        e.caxis.axis = static_cast<Uint8>(a);
+        e.caxis.value = value;
+        pads_.handle(e, now_);
+    }
+    // Lets time pass, checking for repeats every millisecond, and returns
+    // the keys that arrived.
+    std::vector<std::string> wait(Clock::duration d) {
+        for (const Clock::time_point end = now_ + d; now_ < end;) {
+            now_ += std::chrono::milliseconds(1);
+            pads_.repeat(now_);
+        }
+        std::vector<std::string> texts;
+        for (std::string k = keyboard_.read(); !k.empty(); k = keyboard_.read()) {
+            texts.push_back(k);
+        }
+        return texts;
+    }
+    static std::vector<std::string> times(int n, const std::string& key) { return std::vector<std::string>(n, key); }
+
+    HostKeyboard keyboard_;
+    HostGamepads pads_{keyboard_};
+    Clock::time_point now_{};
+};
+
+TEST_F(HeldDirections, RepeatLikeTheTypematicUntilLetGo) {
+    using std::chrono::milliseconds;
+    dpad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    EXPECT_EQ(wait(milliseconds(499)), times(1, "\0M"s));
+    // 500 ms, then one every 91.7 ms: at 500, 592, 684, 775 and 867.
+    EXPECT_EQ(wait(milliseconds(400)), times(5, "\0M"s));
+    EXPECT_EQ(keyboard_.port(), 77);
+    // Another key typed in between shows in the port; the repeat shows the
+    // arrow again, as the PC's typematic did.
+    keyboard_.press("", 30);
+    EXPECT_EQ(wait(milliseconds(92)), times(1, "\0M"s));
+    EXPECT_EQ(keyboard_.port(), 77);
+    dpad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    EXPECT_EQ(keyboard_.port(), 77 + 128);
+    EXPECT_TRUE(wait(milliseconds(1000)).empty());
+
+    // Only the direction pressed last repeats; letting go of it stops the
+    // repeat though the other is still held, and the other's release still
+    // shows.
+    dpad(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    dpad(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    EXPECT_EQ(wait(milliseconds(550)), (std::vector<std::string>{"\0P"s, "\0K"s, "\0K"s}));
+    dpad(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    EXPECT_TRUE(wait(milliseconds(600)).empty());
+    dpad(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    EXPECT_EQ(keyboard_.port(), 80 + 128);
+
+    // Losing focus forgets the held direction: no repeat goes on.
+    dpad(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    pads_.handle(focus, now_);
+    keyboard_.handle(focus);
+    EXPECT_EQ(wait(milliseconds(600)), times(1, "\0H"s));
+    EXPECT_EQ(keyboard_.port(), 72 + 128);
+}
+
+TEST_F(HeldDirections, DpadAndSticksOfEveryPadHoldTogether) {
+    using std::chrono::milliseconds;
+    // Half-way is not yet a press; past it is, and the stick lets go only
+    // well back towards the middle.
+    stick(SDL_CONTROLLER_AXIS_LEFTX, -15000);
+    EXPECT_TRUE(wait(milliseconds(1)).empty());
+    stick(SDL_CONTROLLER_AXIS_LEFTX, -20000);
+    EXPECT_EQ(wait(milliseconds(1)), times(1, "\0K"s));
+    stick(SDL_CONTROLLER_AXIS_LEFTX, -9000);
+    EXPECT_EQ(keyboard_.port(), 75);
+    stick(SDL_CONTROLLER_AXIS_LEFTX, -7000);
+    EXPECT_EQ(keyboard_.port(), 75 + 128);
+    // Other axes are not directions.
+    stick(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    stick(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    EXPECT_TRUE(wait(milliseconds(1)).empty());
+
+    // One direction held by the stick, the d-pad and a second pad is one
+    // held key: pressed once, released when the last lets go.
+    stick(SDL_CONTROLLER_AXIS_LEFTY, 32767);
+    dpad(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    dpad(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true, 1);
+    EXPECT_EQ(wait(milliseconds(100)), times(1, "\0P"s));
+    stick(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    dpad(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    EXPECT_EQ(keyboard_.port(), 80);
+    dpad(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false, 1);
+    EXPECT_EQ(keyboard_.port(), 80 + 128);
 }
 
 TEST_F(SdlBackend, FullBufferDropsFurtherKeys) {
@@ -332,6 +535,134 @@ TEST(SdlWindowSize, LargestWholeMultipleThatFitsAndLetterbox) {
     EXPECT_EQ(tall.w, 640);
     EXPECT_EQ(tall.h, 350);
     EXPECT_EQ(tall.y, 325);
+}
+
+TEST(SdlWindowSize, SharpMultiplesCoverTheTargetWithinTheTextureLimit) {
+    struct Case {
+        SDL_Point target;
+        SDL_Point maxTexture;
+        SDL_Point multiples;
+    };
+    for (Case c : {Case{{1440, 1080}, {0, 0}, {3, 4}}, Case{{1280, 700}, {0, 0}, {2, 2}},
+                   Case{{1440, 1080}, {2048, 2048}, {3, 4}}, Case{{1440, 1080}, {1300, 1000}, {2, 2}},
+                   Case{{300, 200}, {0, 0}, {1, 1}}, Case{{1440, 1080}, {500, 300}, {1, 1}}}) {
+        const SDL_Point n = sharpMultiples(c.target, c.maxTexture);
+        EXPECT_EQ(n.x, c.multiples.x) << c.target.x << " limit " << c.maxTexture.x;
+        EXPECT_EQ(n.y, c.multiples.y) << c.target.y << " limit " << c.maxTexture.y;
+    }
+}
+
+// The window's picture on SDL's dummy display, drawn by the software
+// renderer into the window and read back.
+class SdlPicture : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            GTEST_SKIP() << SDL_GetError();
+        }
+    }
+    void TearDown() override { SDL_Quit(); }
+
+    // One line of the frame across the picture, as grey levels: a row
+    // through the middle when `alongX`, else a column.
+    static std::vector<int> line(const Frame& frame, const SDL_Rect& target, bool alongX) {
+        std::vector<int> levels;
+        if (alongX) {
+            const int y = target.y + target.h / 2;
+            for (int x = target.x; x < target.x + target.w; ++x) {
+                levels.push_back((frame.pixels[y * frame.width + x] >> 16) & 0xFF);
+            }
+        } else {
+            const int x = target.x + target.w / 2;
+            for (int y = target.y; y < target.y + target.h; ++y) {
+                levels.push_back((frame.pixels[y * frame.width + x] >> 16) & 0xFF);
+            }
+        }
+        return levels;
+    }
+
+    struct Edges {
+        std::vector<double> at;  // where each change between black and white lies, in output pixels
+        int longestBlend = 0;    // most neighbouring pixels neither black nor white
+    };
+    // Reads the edges of black and white stripes off a line: a grey pixel
+    // between them places the edge inside it by how much of each it holds.
+    static Edges edgesOf(const std::vector<int>& levels) {
+        Edges edges;
+        bool white = levels.front() > 127;
+        int blend = 0;
+        double covered = 0;  // of the current blend, the part in the new colour
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const int v = levels[i];
+            if (v != 0 && v != 255) {
+                ++blend;
+                covered += white ? (255 - v) / 255.0 : v / 255.0;
+                edges.longestBlend = std::max(edges.longestBlend, blend);
+                continue;
+            }
+            if ((v == 255) != white) {
+                edges.at.push_back(static_cast<double>(i) - covered);
+                white = !white;
+            }
+            blend = 0;
+            covered = 0;
+        }
+        return edges;
+    }
+};
+
+TEST_F(SdlPicture, SharpFilterGivesEveryPixelTheSameSizeWithOneBlendedEdge) {
+    struct Case {
+        ScaleFilter filter;
+        bool aspect;
+        int width;
+        int height;
+        bool sharp;  // pixels of equal size with edges at most one pixel soft
+    };
+    const std::vector<Case> cases = {
+        // 2 times wide and 2.74 times tall, as the default window is.
+        {ScaleFilter::Sharp, true, 1280, 960, true},    {ScaleFilter::Sharp, true, 1920, 1080, true},
+        {ScaleFilter::Sharp, false, 1500, 900, true},   {ScaleFilter::Sharp, false, 1280, 700, true},
+        {ScaleFilter::Nearest, true, 1280, 960, false}, {ScaleFilter::Linear, true, 1280, 960, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " filter " +
+                     std::to_string(static_cast<int>(c.filter)));
+        PlatformOptions options;
+        options.filter = c.filter;
+        options.aspect = c.aspect;
+        options.scale = 1;
+        SdlVideo video(options);
+        SDL_SetWindowSize(video.window(), c.width, c.height);
+        const SDL_Rect target = letterbox(c.width, c.height, c.aspect);
+        bool sharp = true;
+        for (bool alongX : {true, false}) {
+            Page stripes{};
+            for (int y = 0; y < kScreenHeight; ++y) {
+                for (int x = 0; x < kScreenWidth; ++x) {
+                    stripes[y * kScreenWidth + x] = ((alongX ? x : y) % 2) != 0 ? 15 : 0;
+                }
+            }
+            const Frame frame = video.capture(stripes);
+            ASSERT_EQ(frame.width, c.width);
+            ASSERT_EQ(frame.height, c.height);
+            const Edges edges = edgesOf(line(frame, target, alongX));
+            const int pixels = alongX ? kScreenWidth : kScreenHeight;
+            if (edges.at.size() != static_cast<std::size_t>(pixels - 1)) {
+                sharp = false;  // blurred beyond telling one pixel from the next
+                continue;
+            }
+            // Every pixel the same size: each edge where equal blocks put it.
+            const double size = static_cast<double>(alongX ? target.w : target.h) / pixels;
+            double worst = 0;
+            for (int i = 1; i < pixels; ++i) {
+                worst = std::max(worst, std::abs(edges.at[i - 1] - i * size));
+            }
+            sharp = sharp && worst <= 0.2 && edges.longestBlend <= 1;
+        }
+        EXPECT_EQ(sharp, c.sharp);
+    }
 }
 
 TEST_F(SdlBackend, ChangedPagesArePresentedAtMostOncePerRefresh) {

@@ -225,6 +225,21 @@ HostCommand HostKeyboard::handle(const SDL_Event& event) {
     }
 }
 
+void HostKeyboard::press(std::string text, std::uint8_t make) {
+    port_ = make;
+    if (!text.empty()) {
+        push(std::move(text));
+    }
+}
+
+void HostKeyboard::release(std::uint8_t make) { port_ = static_cast<std::uint8_t>(make | 0x80); }
+
+void HostKeyboard::releaseIfShown(std::uint8_t make) {
+    if (port_ == make) {
+        release(make);
+    }
+}
+
 std::string HostKeyboard::read() {
     if (buffer_.empty()) {
         return "";

@@ -34,6 +34,15 @@ public:
     // A full buffer drops further keys, as the BIOS did.
     HostCommand handle(const SDL_Event& event);
 
+    // A key of another device (a game controller) as if typed here: on
+    // press and repeat, `text` (if any) enters the buffer and the port shows
+    // `make`; on release the port shows make + 128.
+    void press(std::string text, std::uint8_t make);
+    void release(std::uint8_t make);
+    // The release of a key that was held when its device went away: the
+    // port shows it only if it still showed that key's press.
+    void releaseIfShown(std::uint8_t make);
+
     // The oldest key text, or "" when none waits.
     std::string read();
     std::uint8_t port() const { return port_; }

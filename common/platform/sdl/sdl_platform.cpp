@@ -10,6 +10,7 @@
 
 #include "platform/png.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_video.h"
 
@@ -66,7 +67,9 @@ void startVideo() {
 }  // namespace
 
 SdlPlatform::SdlPlatform(const PlatformOptions& options)
-    : options_(options), keyboard_(std::make_unique<HostKeyboard>()) {
+    : options_(options),
+      keyboard_(std::make_unique<HostKeyboard>()),
+      gamepads_(std::make_unique<HostGamepads>(*keyboard_)) {
     startVideo();
     try {
         video_ = std::make_unique<SdlVideo>(options_);
@@ -78,6 +81,9 @@ SdlPlatform::SdlPlatform(const PlatformOptions& options)
         throw;
     }
     refresh_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(video_->refreshSeconds()));
+    // Without controller support the keyboard still plays every screen;
+    // controllers plugged in now or later announce themselves as events.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_StartTextInput();
     lastPump_ = Clock::now();
     lastPresent_ = lastPump_ - refresh_;
@@ -85,6 +91,7 @@ SdlPlatform::SdlPlatform(const PlatformOptions& options)
 }
 
 SdlPlatform::~SdlPlatform() {
+    gamepads_.reset();
     speaker_.reset();
     video_.reset();
     SDL_Quit();
@@ -101,6 +108,7 @@ void SdlPlatform::pumpEvents() { handleEvents(true); }
 void SdlPlatform::handleEvents(bool allowPresent) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+        gamepads_->handle(event, Clock::now());
         switch (keyboard_->handle(event)) {
             case HostCommand::ToggleFullscreen:
                 video_->toggleFullscreen();
@@ -129,6 +137,7 @@ void SdlPlatform::handleEvents(bool allowPresent) {
         }
     }
     const Clock::time_point now = Clock::now();
+    gamepads_->repeat(now);
     lastPump_ = now;
     if (allowPresent && (redrawNeeded_ || screen_.visibleVersion() != presentedVersion_) &&
         now - lastPresent_ >= refresh_) {
@@ -246,6 +255,7 @@ int SdlPlatform::clientWidth() const { return video_->clientSize().x; }
 int SdlPlatform::clientHeight() const { return video_->clientSize().y; }
 bool SdlPlatform::fullscreen() const { return video_->fullscreen(); }
 bool SdlPlatform::muted() const { return speaker_->muted(); }
+std::size_t SdlPlatform::gamepadsConnected() const { return gamepads_->connected(); }
 
 std::unique_ptr<Platform> makeSdlPlatform(const PlatformOptions& options) {
     return std::make_unique<SdlPlatform>(options);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 namespace gz {
 
+class HostGamepads;
 class HostKeyboard;
 class SdlVideo;
 class SdlSpeaker;
@@ -29,6 +31,8 @@ class SdlSpeaker;
 // - waiting polls (see PollPacing) are paced to one every half
 //   millisecond, giving the processor away in between, so polling loops do
 //   not burn a core and loop passes keep a steady length;
+// - game controllers, plugged in at any time, type on the same keyboard
+//   (see HostGamepads);
 // - Alt+Enter and F11 toggle fullscreen, F12 writes the visible page to
 //   "<title>-shot-N.png" in the current directory, never overwriting;
 // - closing the window is a quit request (see Platform::inkey).
@@ -61,6 +65,7 @@ public:
     int clientHeight() const;
     bool fullscreen() const;
     bool muted() const;
+    std::size_t gamepadsConnected() const;
     // Presents so far.
     std::uint64_t presentedFrames() const { return presentedFrames_; }
 
@@ -76,6 +81,7 @@ private:
     Screen screen_;
     Files files_;
     std::unique_ptr<HostKeyboard> keyboard_;
+    std::unique_ptr<HostGamepads> gamepads_;
     std::unique_ptr<SdlVideo> video_;
     std::unique_ptr<SdlSpeaker> speaker_;
     Chance chance_;

@@ -58,7 +58,18 @@ SDL_Rect letterbox(int outputWidth, int outputHeight, bool aspect) {
     return {(outputWidth - w) / 2, (outputHeight - h) / 2, w, h};
 }
 
-SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect) {
+SDL_Point sharpMultiples(SDL_Point target, SDL_Point maxTexture) {
+    auto multiple = [](int length, int page, int limit) {
+        int n = std::max(1, (length + page - 1) / page);
+        if (limit > 0) {
+            n = std::max(1, std::min(n, limit / page));
+        }
+        return n;
+    };
+    return {multiple(target.x, kScreenWidth, maxTexture.x), multiple(target.y, kScreenHeight, maxTexture.y)};
+}
+
+SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect), filter_(options.filter) {
     SDL_Rect usable{0, 0, 1024, 768};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
         SDL_GetDisplayBounds(0, &usable);
@@ -72,7 +83,10 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect) {
         }
     }
     const SDL_Point size = windowSizeFor(scale, options.aspect, usable.w, usable.h);
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    // Sizes stay in the desktop's units; drawing goes to the output's real
+    // pixels (SDL_GetRendererOutputSize), which on a high-density display
+    // are more.
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
@@ -84,8 +98,6 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect) {
     setWindowIcon(window_);
     // Half the smallest whole size: the text stays readable.
     SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, shownHeightPer640(options.aspect) / 2);
-    // Nearest-neighbour: the pixels stay sharp blocks.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // No SDL_RENDERER_PRESENTVSYNC: presenting must never hold up the
     // program, whose loop passes are its clock.
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -103,16 +115,69 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect) {
         SDL_DestroyWindow(window_);
         throw sdlError("cannot make the picture texture");
     }
+    SDL_SetTextureScaleMode(texture_, filter_ == ScaleFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        maxTexture_ = {info.max_texture_width, info.max_texture_height};
+    }
     SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
 }
 
 SdlVideo::~SdlVideo() {
+    if (multiplied_ != nullptr) {
+        SDL_DestroyTexture(multiplied_);
+    }
     SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
 }
 
 void SdlVideo::present(const Page& page) {
+    draw(page);
+    SDL_RenderPresent(renderer_);
+}
+
+Frame SdlVideo::capture(const Page& page) {
+    draw(page);
+    Frame frame;
+    SDL_GetRendererOutputSize(renderer_, &frame.width, &frame.height);
+    frame.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4) != 0) {
+        throw sdlError("cannot read the frame back");
+    }
+    return frame;
+}
+
+SDL_Texture* SdlVideo::sharpened(const SDL_Rect& target) {
+    const SDL_Point n = sharpMultiples({target.w, target.h}, maxTexture_);
+    if (kScreenWidth * n.x == target.w && kScreenHeight * n.y == target.h) {
+        return nullptr;
+    }
+    const SDL_Point size{kScreenWidth * n.x, kScreenHeight * n.y};
+    if (multiplied_ == nullptr || size.x != multipliedSize_.x || size.y != multipliedSize_.y) {
+        if (multiplied_ != nullptr) {
+            SDL_DestroyTexture(multiplied_);
+        }
+        multiplied_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
+        multipliedSize_ = size;
+        if (multiplied_ == nullptr) {
+            // No render targets here (or no memory for one): stay sharp,
+            // if unevenly, rather than blur.
+            filter_ = ScaleFilter::Nearest;
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(multiplied_, SDL_ScaleModeLinear);
+    }
+    if (SDL_SetRenderTarget(renderer_, multiplied_) != 0) {
+        filter_ = ScaleFilter::Nearest;
+        return nullptr;
+    }
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return multiplied_;
+}
+
+void SdlVideo::draw(const Page& page) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
@@ -133,10 +198,10 @@ void SdlVideo::present(const Page& page) {
     int height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     const SDL_Rect target = letterbox(width, height, aspect_);
+    SDL_Texture* picture = filter_ == ScaleFilter::Sharp ? sharpened(target) : nullptr;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-    SDL_RenderPresent(renderer_);
+    SDL_RenderCopy(renderer_, picture != nullptr ? picture : texture_, nullptr, &target);
 }
 
 bool SdlVideo::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }

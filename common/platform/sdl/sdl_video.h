@@ -1,9 +1,13 @@
 // The window that shows the visible page: sized for the pixel aspect of a
-// 4:3 monitor (or square pixels), scaled nearest-neighbour, letterboxed in
-// any other window shape or in fullscreen.
+// 4:3 monitor (or square pixels), scaled by the chosen filter, letterboxed
+// in any other window shape or in fullscreen, drawn at the display's own
+// resolution on high-density displays.
 #pragma once
 
 #include <SDL.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/screen.h"
@@ -30,6 +34,20 @@ int fittingScale(int scale, bool aspect, int usableWidth, int usableHeight);
 // given size.
 SDL_Rect letterbox(int outputWidth, int outputHeight, bool aspect);
 
+// The whole multiples of the page's width and height that the sharp filter
+// draws nearest-neighbour before scaling linearly to `target`: the smallest
+// that cover it, so the linear step only shrinks and an edge between two
+// pixels blends over at most one pixel of the output. Never more than
+// `maxTexture` pixels in either direction (0: no limit).
+SDL_Point sharpMultiples(SDL_Point target, SDL_Point maxTexture);
+
+// One frame as drawn, ARGB8888, row by row.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 class SdlVideo {
 public:
     // Opens the window titled options.title. SDL video must be initialised.
@@ -50,11 +68,27 @@ public:
     double refreshSeconds() const;
     SDL_Point clientSize() const;
 
+    // ---- Host side, for tests -------------------------------------------
+    // Draws the page exactly as present() would and reads back the
+    // renderer's output instead of showing it.
+    Frame capture(const Page& page);
+    SDL_Window* window() const { return window_; }
+
 private:
+    void draw(const Page& page);
+    // The page at whole multiples for the sharp filter, or null when the
+    // page texture itself is to be drawn (a whole-multiple target needs no
+    // second step; a renderer without render targets gets nearest).
+    SDL_Texture* sharpened(const SDL_Rect& target);
+
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SDL_Texture* multiplied_ = nullptr;  // the sharp filter's whole-multiple page
+    SDL_Point multipliedSize_{0, 0};
+    SDL_Point maxTexture_{0, 0};
     bool aspect_;
+    ScaleFilter filter_;
 };
 
 }  // namespace gz

@@ -1,0 +1,233 @@
+#include "platform/sdl/sdl_gamepad.h"
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_keyboard.h"
+
+namespace gz {
+
+namespace {
+
+struct Binding {
+    SDL_GameControllerButton button;
+    SDL_Scancode scancode;
+    const char* text;
+};
+
+// Y and the Back button answer the questions; Escape, on B, counts as no
+// wherever a question is asked.
+constexpr Binding kBindings[] = {
+    {SDL_CONTROLLER_BUTTON_A, SDL_SCANCODE_RETURN, "\r"},
+    {SDL_CONTROLLER_BUTTON_B, SDL_SCANCODE_ESCAPE, "\x1b"},
+    {SDL_CONTROLLER_BUTTON_X, SDL_SCANCODE_SPACE, " "},
+    {SDL_CONTROLLER_BUTTON_Y, SDL_SCANCODE_Y, "Y"},
+    {SDL_CONTROLLER_BUTTON_BACK, SDL_SCANCODE_N, "N"},
+    {SDL_CONTROLLER_BUTTON_START, SDL_SCANCODE_P, "P"},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_SCANCODE_COMMA, ","},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_SCANCODE_PERIOD, "."},
+};
+
+struct DirectionKey {
+    SDL_Scancode scancode;
+    const std::string& text;
+};
+
+// The arrow key of a direction, in the order of HostGamepads::Direction.
+const DirectionKey& directionKey(int direction) {
+    static const DirectionKey keys[] = {
+        {SDL_SCANCODE_UP, kKeyUp},
+        {SDL_SCANCODE_DOWN, kKeyDown},
+        {SDL_SCANCODE_LEFT, kKeyLeft},
+        {SDL_SCANCODE_RIGHT, kKeyRight},
+    };
+    return keys[direction];
+}
+
+// The direction (HostGamepads::Direction) of a d-pad button, -1 for other
+// buttons.
+int dpadDirection(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return 0;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 1;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 2;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 3;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+PadKey padKeyOf(SDL_GameControllerButton button) {
+    for (const Binding& b : kBindings) {
+        if (b.button == button) {
+            return {b.text, setOneMakeCode(b.scancode)};
+        }
+    }
+    return {};
+}
+
+HostGamepads::HostGamepads(HostKeyboard& keyboard) : keyboard_(keyboard) {}
+
+HostGamepads::~HostGamepads() {
+    for (auto& [id, pad] : pads_) {
+        if (pad.controller != nullptr) {
+            SDL_GameControllerClose(pad.controller);
+        }
+    }
+}
+
+std::size_t HostGamepads::connected() const {
+    std::size_t count = 0;
+    for (const auto& [id, pad] : pads_) {
+        count += pad.controller != nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+void HostGamepads::open(int deviceIndex) {
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) {
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    Pad& pad = pads_[id];
+    if (pad.controller != nullptr) {
+        // Announced twice (SDL reports the controllers present at start
+        // and may report one again): keep one reference.
+        SDL_GameControllerClose(controller);
+        return;
+    }
+    pad.controller = controller;
+}
+
+void HostGamepads::close(SDL_JoystickID id) {
+    const auto found = pads_.find(id);
+    if (found == pads_.end()) {
+        return;
+    }
+    for (const auto& [button, make] : found->second.buttons) {
+        keyboard_.releaseIfShown(make);
+    }
+    if (found->second.controller != nullptr) {
+        SDL_GameControllerClose(found->second.controller);
+    }
+    pads_.erase(found);
+    // What only this pad held is let go of, as at focus loss: the port
+    // shows a release only where it showed the press.
+    for (int d = 0; d < kDirections; ++d) {
+        if (held_[d] && !heldByAny(d)) {
+            held_[d] = false;
+            keyboard_.releaseIfShown(setOneMakeCode(directionKey(d).scancode));
+            if (repeating_ == d) {
+                repeating_ = -1;
+            }
+        }
+    }
+}
+
+void HostGamepads::stickAxis(Pad& pad, Direction negative, Direction positive, int value) {
+    auto follow = [](bool& pressed, int travel) { pressed = pressed ? travel > kStickRelease : travel > kStickPress; };
+    follow(pad.stick[negative], -value);
+    follow(pad.stick[positive], value);
+}
+
+void HostGamepads::handle(const SDL_Event& event, Clock::time_point now) {
+    switch (event.type) {
+        case SDL_CONTROLLERDEVICEADDED: open(event.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: close(event.cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            Pad& pad = pads_[event.cbutton.which];
+            const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+            if (const int d = dpadDirection(event.cbutton.button); d >= 0) {
+                pad.dpad[d] = down;
+                update(now);
+                break;
+            }
+            const PadKey key = padKeyOf(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+            if (key.make == 0) {
+                break;
+            }
+            if (down) {
+                pad.buttons[event.cbutton.button] = key.make;
+                keyboard_.press(key.text, key.make);
+            } else if (pad.buttons.erase(event.cbutton.button) != 0) {
+                keyboard_.release(key.make);
+            }
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            Pad& pad = pads_[event.caxis.which];
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                stickAxis(pad, Left, Right, event.caxis.value);
+            } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                stickAxis(pad, Up, Down, event.caxis.value);
+            } else {
+                break;
+            }
+            update(now);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // The keyboard shows the port's release; without focus no
+                // controller event arrives, so nothing may stay held here.
+                for (auto& [id, pad] : pads_) {
+                    pad = Pad{pad.controller, {}, {}, {}};
+                }
+                for (bool& h : held_) {
+                    h = false;
+                }
+                repeating_ = -1;
+            }
+            break;
+        default: break;
+    }
+}
+
+bool HostGamepads::heldByAny(int direction) const {
+    for (const auto& [id, pad] : pads_) {
+        if (pad.dpad[direction] || pad.stick[direction]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void HostGamepads::update(Clock::time_point now) {
+    for (int d = 0; d < kDirections; ++d) {
+        const bool held = heldByAny(d);
+        if (held == held_[d]) {
+            continue;
+        }
+        held_[d] = held;
+        const DirectionKey& key = directionKey(d);
+        if (held) {
+            keyboard_.press(key.text, setOneMakeCode(key.scancode));
+            repeating_ = d;
+            nextRepeat_ = now + kRepeatDelay;
+        } else {
+            keyboard_.release(setOneMakeCode(key.scancode));
+            if (repeating_ == d) {
+                repeating_ = -1;
+            }
+        }
+    }
+}
+
+void HostGamepads::repeat(Clock::time_point now) {
+    if (repeating_ < 0) {
+        return;
+    }
+    const DirectionKey& key = directionKey(repeating_);
+    // A late call repeats once, as a keyboard's repeat does not queue up
+    // while nobody reads it.
+    if (now >= nextRepeat_) {
+        keyboard_.press(key.text, setOneMakeCode(key.scancode));
+        nextRepeat_ += kRepeatInterval;
+        if (nextRepeat_ <= now) {
+            nextRepeat_ = now + kRepeatInterval;
+        }
+    }
+}
+
+}  // namespace gz
