@@ -735,7 +735,19 @@ TEST_F(SdlBackend, QueuedSoundIsPlayedOutBeforeTheBackendCloses) {
     const auto first = std::find_if(samples.begin(), samples.end(), sounding);
     const auto last = std::find_if(samples.rbegin(), samples.rend(), sounding);
     ASSERT_NE(first, samples.end());
-    const double heardSeconds = static_cast<double>(last.base() - first) / SpeakerSynth::kDefaultSampleRate;
+    // A loaded host may call a tone late enough to open a new run; the pause
+    // between runs is silence of its own and not part of what is heard. No
+    // tone here is silent for a millisecond.
+    constexpr std::ptrdiff_t kPauseSamples = SpeakerSynth::kDefaultSampleRate / 1000;
+    std::ptrdiff_t heardSamples = last.base() - first;
+    for (auto it = first; it != last.base();) {
+        const auto silenceEnd = std::find_if(it, last.base(), sounding);
+        if (silenceEnd - it >= kPauseSamples) {
+            heardSamples -= silenceEnd - it;
+        }
+        it = std::find_if_not(silenceEnd, last.base(), sounding);
+    }
+    const double heardSeconds = static_cast<double>(heardSamples) / SpeakerSynth::kDefaultSampleRate;
     // The fades lie inside the tones, so all of the sweep is there, within
     // a sample or two at its ends.
     EXPECT_NEAR(heardSeconds, 4.8 * kTickSeconds, 0.0005);

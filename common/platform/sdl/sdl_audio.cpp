@@ -24,6 +24,10 @@ constexpr int kRequestedSamples = 480;
 // What a sound server holds beyond SDL's own buffers: a desktop's usual
 // setting is some tens of milliseconds.
 constexpr double kServerLatencySeconds = 0.1;
+// How much longer than the queued sound a device that still calls back is
+// waited for at exit, and how long a silent callback means it has stopped.
+constexpr auto kLateDeviceSlack = std::chrono::milliseconds(300);
+constexpr auto kStalledDevice = std::chrono::milliseconds(200);
 // SDL's drivers that play into nothing or straight into a file.
 bool bufferlessDriver(const char* name) {
     const std::string driver = name != nullptr ? name : "";
@@ -109,17 +113,19 @@ void SdlSpeaker::drain() {
     SDL_LockAudioDevice(device_);
     const double queuedSeconds = static_cast<double>(synth_->queuedEnd() - synth_->position()) / synth_->sampleRate();
     SDL_UnlockAudioDevice(device_);
-    // A device that stopped calling back must not hold the program up.
+    // A device that stopped calling back must not hold the program up; one
+    // that is merely late (a loaded host) is waited for a little longer.
     const Clock::time_point limit =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(queuedSeconds)) +
-        2 * playOut_;
+        2 * playOut_ + kLateDeviceSlack;
     for (;;) {
         SDL_LockAudioDevice(device_);
         const bool rendered = synth_->idle();
         const Clock::time_point heard = lastAudibleFill_ + playOut_;
+        const Clock::time_point lastFill = lastFill_;
         SDL_UnlockAudioDevice(device_);
         const Clock::time_point now = Clock::now();
-        if ((rendered && now >= heard) || now >= limit) {
+        if ((rendered && now >= heard) || now >= limit || now - lastFill >= kStalledDevice) {
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
