@@ -14,7 +14,7 @@ DESTDIR    ?=
 # What an install or the package holds, without the tests and benchmarks.
 INSTALLED_TARGETS = gzorb gzorbd gzbtool icons packaging_files
 
-.PHONY: play designer test bench fuzz build build-asan configure install package check-package web web-serve web-test deps format clean
+.PHONY: play designer test test-deps bench fuzz build build-asan configure install package check-package web web-serve web-test deps format clean
 
 # The program alone, quietly: the build's chatter goes to a log, its errors
 # and warnings to the terminal.
@@ -36,6 +36,9 @@ configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >$(BUILD)/configure.log || \
 	  { echo "cmake: configuring failed; its log is $(BUILD)/configure.log" >&2; exit 1; }
 
+test-deps:
+	@./scripts/install-deps --test
+
 build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
@@ -46,7 +49,7 @@ build-asan: deps
 
 # The browser build: the glyph generator runs on the host, the rest is
 # compiled to WebAssembly; the site ends up in $(BUILD_WEB)/site.
-web: build
+web: build test-deps
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release \
 		-DGZORB_FONTGEN=$(CURDIR)/$(BUILD)/fontgen $(CMAKE_FLAGS)
 	NODE_PATH=/usr/share/nodejs cmake --build $(BUILD_WEB) -j $(JOBS)
@@ -62,7 +65,7 @@ web-test: web
 
 # Every test, then every test again under AddressSanitizer and UBSan, then
 # the browser tests.
-test: build build-asan
+test: test-deps build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) web-test
@@ -89,7 +92,7 @@ package: configure
 
 # Builds the package, checks it with lintian, installs it here, runs it and
 # removes it again (root or sudo).
-check-package:
+check-package: test-deps
 	./scripts/check-package $(BUILD)
 
 format:
