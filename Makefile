@@ -87,12 +87,14 @@ install: configure
 
 # The Debian package, in $(BUILD)/package/.
 package: configure
+	@./scripts/install-deps --package
 	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
 	cd $(BUILD) && cpack
 
 # Builds the package, checks it with lintian, installs it here, runs it and
 # removes it again (root or sudo).
-check-package: test-deps
+check-package:
+	@./scripts/install-deps --package
 	./scripts/check-package $(BUILD)
 
 format:

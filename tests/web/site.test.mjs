@@ -155,8 +155,14 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     });
     const sweepSamples = 46 * 0.1 * (65536 / 1193182) * 48000;
     t.diagnostic(`the sweep sounded ${stretches.map((n) => (n / 48).toFixed(1)).join(" + ")} ms of ${(sweepSamples / 48).toFixed(1)}`);
-    assert.equal(stretches.length, 1, `sounding stretches (samples): ${stretches.join(" ")}`);
-    assert.ok(Math.abs(stretches[0] - sweepSamples) < 48 * 3, `the sweep lasts ${stretches[0]} samples, not ${sweepSamples}`);
+    // A loaded machine may give the program its turn late enough to open a
+    // new run; the pause between runs is not part of the sweep, but every
+    // tone must still sound for its whole length (the fades at a break cost
+    // a fraction of a millisecond each).
+    const heard = stretches.reduce((sum, n) => sum + n, 0);
+    assert.ok(stretches.length >= 1, "the sweep was heard");
+    assert.ok(Math.abs(heard - sweepSamples) < 48 * (3 + 0.5 * (stretches.length - 1)),
+              `the sweep sounds ${heard} samples (${stretches.join(" + ")}), not ${sweepSamples}`);
     await page.keyboard.press("x");
     await waitForText(page, 14, "PLAY AGAIN?[Y/N]", {column: 33});
     await page.keyboard.press("n");

@@ -19,6 +19,31 @@ constexpr int kDecorationHeight = 64;
 
 std::runtime_error sdlError(const std::string& what) { return std::runtime_error(what + ": " + SDL_GetError()); }
 
+// True when the renderer is OpenGL drawn by the processor (a machine without
+// a graphics card, a remote or virtual X display). There one present costs
+// several times what SDL's own software renderer needs for the same frame.
+bool onSoftwareOpenGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0 ||
+        SDL_GL_GetCurrentContext() == nullptr) {
+        return false;
+    }
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string rendererName(reinterpret_cast<const char*>(name));
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+        if (rendererName.find(software) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int shownHeightPer640(bool aspect) { return aspect ? 480 : kScreenHeight; }
@@ -101,6 +126,10 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect), fi
     // No SDL_RENDERER_PRESENTVSYNC: presenting must never hold up the
     // program, whose loop passes are its clock.
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && onSoftwareOpenGl(renderer_)) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+    }
     if (renderer_ == nullptr) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
