@@ -129,6 +129,9 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect), fi
     if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && onSoftwareOpenGl(renderer_)) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
+        // Otherwise SDL would show the software renderer's picture through
+        // that same OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (renderer_ == nullptr) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
