@@ -187,7 +187,7 @@ HostCommand HostKeyboard::handle(const SDL_Event& event) {
                 port_ = make;
             }
             if (std::string text = specialKeyText(key); !text.empty()) {
-                push(std::move(text));
+                buffer_.push(std::move(text));
             }
             return HostCommand::None;
         }
@@ -210,7 +210,7 @@ HostCommand HostKeyboard::handle(const SDL_Event& event) {
         case SDL_TEXTINPUT:
             forEachCodePoint(event.text.text, [this](char32_t cp) {
                 if (const int byte = cp437FromUnicode(cp); byte >= 0) {
-                    push(std::string(1, static_cast<char>(byte)));
+                    buffer_.push(std::string(1, static_cast<char>(byte)));
                 }
             });
             return HostCommand::None;
@@ -228,7 +228,7 @@ HostCommand HostKeyboard::handle(const SDL_Event& event) {
 void HostKeyboard::press(std::string text, std::uint8_t make) {
     port_ = make;
     if (!text.empty()) {
-        push(std::move(text));
+        buffer_.push(std::move(text));
     }
 }
 
@@ -237,21 +237,6 @@ void HostKeyboard::release(std::uint8_t make) { port_ = static_cast<std::uint8_t
 void HostKeyboard::releaseIfShown(std::uint8_t make) {
     if (port_ == make) {
         release(make);
-    }
-}
-
-std::string HostKeyboard::read() {
-    if (buffer_.empty()) {
-        return "";
-    }
-    std::string key = std::move(buffer_.front());
-    buffer_.pop_front();
-    return key;
-}
-
-void HostKeyboard::push(std::string key) {
-    if (buffer_.size() < kBufferSize) {
-        buffer_.push_back(std::move(key));
     }
 }
 

@@ -7,8 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
+
+#include "platform/key_buffer.h"
 
 namespace gz {
 
@@ -17,7 +18,7 @@ enum class HostCommand { None, ToggleFullscreen, Screenshot };
 
 class HostKeyboard {
 public:
-    static constexpr std::size_t kBufferSize = 15;
+    static constexpr std::size_t kBufferSize = KeyBuffer::kCapacity;
 
     // Takes one SDL event of any type:
     // - printable characters arrive as text input (so keyboard layouts
@@ -44,14 +45,12 @@ public:
     void releaseIfShown(std::uint8_t make);
 
     // The oldest key text, or "" when none waits.
-    std::string read();
+    std::string read() { return buffer_.read(); }
     std::uint8_t port() const { return port_; }
     std::size_t buffered() const { return buffer_.size(); }
 
 private:
-    void push(std::string key);
-
-    std::deque<std::string> buffer_;
+    KeyBuffer buffer_;
     std::uint8_t port_ = 0;
     bool enterForWindow_[2] = {false, false};  // Enter, keypad Enter went down as Alt+Enter
 };

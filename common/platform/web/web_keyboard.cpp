@@ -217,11 +217,11 @@ WebKeyboard::Outcome WebKeyboard::press(const BrowserKey& key) {
         return outcome;
     }
     if (std::string text = namedKeyText(key.key); !text.empty()) {
-        push(std::move(text));
+        buffer_.push(std::move(text));
         outcome.consumed = true;
     } else if (const long cp = singleCodePoint(key.key); cp >= 0) {
         if (const int byte = cp437FromUnicode(static_cast<char32_t>(cp)); byte >= 0) {
-            push(std::string(1, static_cast<char>(byte)));
+            buffer_.push(std::string(1, static_cast<char>(byte)));
         }
         outcome.consumed = true;
     }
@@ -251,21 +251,6 @@ WebKeyboard::Outcome WebKeyboard::release(const BrowserKey& key) {
 void WebKeyboard::blur() {
     if (port_ != 0 && port_ < 0x80) {
         port_ = static_cast<std::uint8_t>(port_ | 0x80);
-    }
-}
-
-std::string WebKeyboard::read() {
-    if (buffer_.empty()) {
-        return "";
-    }
-    std::string key = std::move(buffer_.front());
-    buffer_.pop_front();
-    return key;
-}
-
-void WebKeyboard::push(std::string key) {
-    if (buffer_.size() < kBufferSize) {
-        buffer_.push_back(std::move(key));
     }
 }
 

@@ -6,8 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
+
+#include "platform/key_buffer.h"
 
 namespace gz {
 
@@ -28,7 +29,7 @@ enum class WebCommand { None, ToggleFullscreen, Screenshot };
 
 class WebKeyboard {
 public:
-    static constexpr std::size_t kBufferSize = 15;
+    static constexpr std::size_t kBufferSize = KeyBuffer::kCapacity;
 
     struct Outcome {
         WebCommand command = WebCommand::None;
@@ -58,14 +59,12 @@ public:
     void blur();
 
     // The oldest key text, or "" when none waits.
-    std::string read();
+    std::string read() { return buffer_.read(); }
     std::uint8_t port() const { return port_; }
     std::size_t buffered() const { return buffer_.size(); }
 
 private:
-    void push(std::string key);
-
-    std::deque<std::string> buffer_;
+    KeyBuffer buffer_;
     std::uint8_t port_ = 0;
     bool enterForPage_ = false;  // an Enter went down as Alt+Enter
 };
