@@ -84,7 +84,11 @@ public:
     // While deferred, a quit request makes no inkey() throw: it waits until
     // takeQuitRequest() takes it, so a screen deep in its work can finish a
     // step and ask its own question. Returns the previous setting.
-    virtual bool deferQuitRequests(bool defer) = 0;
+    bool deferQuitRequests(bool defer) {
+        const bool was = quitDeferred_;
+        quitDeferred_ = defer;
+        return was;
+    }
 
     // ---- Speaker -------------------------------------------------------
     // Plays a square wave of the timer chip's nearest frequency,
@@ -117,6 +121,8 @@ public:
 protected:
     // The one pacing policy; every backend reports each poll to it.
     PollPacing pacing_;
+    // Whether inkey() leaves a quit request to takeQuitRequest().
+    bool quitDeferred_ = false;
 };
 
 // Marks the program busy for a scope, however the scope is left (the

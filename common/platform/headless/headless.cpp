@@ -106,12 +106,6 @@ bool HeadlessPlatform::takeQuitRequest() {
     return was;
 }
 
-bool HeadlessPlatform::deferQuitRequests(bool defer) {
-    const bool was = quitDeferred_;
-    quitDeferred_ = defer;
-    return was;
-}
-
 void HeadlessPlatform::sound(double frequencyHz, double durationTicks) {
     tones_.push_back({frequencyHz, durationTicks});
     if (durationTicks > 0) {

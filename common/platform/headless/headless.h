@@ -52,7 +52,6 @@ public:
     std::string inkey() override;
     std::uint8_t keyboardPort() override;
     bool takeQuitRequest() override;
-    bool deferQuitRequests(bool defer) override;
     void sound(double frequencyHz, double durationTicks) override;
     double timer() override;
     void randomize(double seed) override;
@@ -97,7 +96,6 @@ private:
     std::deque<std::string> buffer_;
     std::uint8_t port_ = 0;
     bool quitRequested_ = false;
-    bool quitDeferred_ = false;
     double elapsedSeconds_ = 0;
     std::vector<Tone> tones_;
     Chance chance_;

@@ -220,12 +220,6 @@ bool SdlPlatform::takeQuitRequest() {
     return was;
 }
 
-bool SdlPlatform::deferQuitRequests(bool defer) {
-    const bool was = quitDeferred_;
-    quitDeferred_ = defer;
-    return was;
-}
-
 void SdlPlatform::sound(double frequencyHz, double durationTicks) {
     const Clock::time_point end = speaker_->queue(frequencyHz, durationTicks, Clock::now());
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {

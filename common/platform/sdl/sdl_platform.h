@@ -49,7 +49,6 @@ public:
     std::string inkey() override;
     std::uint8_t keyboardPort() override;
     bool takeQuitRequest() override;
-    bool deferQuitRequests(bool defer) override;
     void sound(double frequencyHz, double durationTicks) override;
     double timer() override;
     void randomize(double seed) override;
@@ -86,7 +85,6 @@ private:
     std::unique_ptr<SdlSpeaker> speaker_;
     Chance chance_;
     bool quitRequested_ = false;
-    bool quitDeferred_ = false;
     Clock::time_point lastPump_;
     Clock::time_point idleDeadline_;
     Clock::time_point lastPresent_;

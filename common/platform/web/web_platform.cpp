@@ -254,12 +254,6 @@ bool WebPlatform::takeQuitRequest() {
     return false;
 }
 
-bool WebPlatform::deferQuitRequests(bool defer) {
-    const bool was = quitDeferred_;
-    quitDeferred_ = defer;
-    return was;
-}
-
 void WebPlatform::sound(double frequencyHz, double durationTicks) {
     const Clock::time_point end = speaker_->queue(frequencyHz, durationTicks, Clock::now());
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {

@@ -46,7 +46,6 @@ public:
     std::string inkey() override;
     std::uint8_t keyboardPort() override;
     bool takeQuitRequest() override;
-    bool deferQuitRequests(bool defer) override;
     void sound(double frequencyHz, double durationTicks) override;
     double timer() override;
     void randomize(double seed) override;
@@ -83,7 +82,6 @@ private:
     Clock::time_point lastPresent_;
     Clock::time_point idleDeadline_;
     int screenshots_ = 0;
-    bool quitDeferred_ = false;
 };
 
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options);
