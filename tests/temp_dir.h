@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -11,6 +12,17 @@
 #include "platform/files.h"
 
 namespace gz::test {
+
+// A whole file's bytes, for fixtures that set up or inspect files.
+inline void writeFileBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+// Empty when the file is missing.
+inline Bytes readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class TempDir {
 public:
@@ -41,15 +53,9 @@ public:
         return s.str();
     }
 
-    void writeBytes(const std::string& name, const Bytes& bytes) const {
-        std::ofstream out(path_ + "/" + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void writeBytes(const std::string& name, const Bytes& bytes) const { writeFileBytes(path_ + "/" + name, bytes); }
     // Empty when the file is missing.
-    Bytes readBytes(const std::string& name) const {
-        std::ifstream in(path_ + "/" + name, std::ios::binary);
-        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    Bytes readBytes(const std::string& name) const { return readFileBytes(path_ + "/" + name); }
 
 private:
     std::string path_;

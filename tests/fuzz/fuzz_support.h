@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "temp_dir.h"
 
 namespace gz::fuzz {
 
@@ -55,15 +56,9 @@ public:
             std::filesystem::remove_all(entry.path(), ec);
         }
     }
-    void write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream out(path_ + "/" + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void write(const std::string& name, const Bytes& bytes) const { test::writeFileBytes(path_ + "/" + name, bytes); }
     // Empty when the file is missing.
-    Bytes read(const std::string& name) const {
-        std::ifstream in(path_ + "/" + name, std::ios::binary);
-        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
+    Bytes read(const std::string& name) const { return test::readFileBytes(path_ + "/" + name); }
     bool exists(const std::string& name) const { return std::filesystem::exists(path_ + "/" + name); }
 
 private:
