@@ -1,0 +1,130 @@
+#include "platform/picture_scaler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace gz {
+
+namespace {
+
+// `numerator / denominator` of 256, rounded.
+int in256ths(long long numerator, long long denominator) {
+    return static_cast<int>((numerator * 256 + denominator / 2) / denominator);
+}
+
+// Makes a tap that blends nothing away from `first` or wholly into `second`
+// take one pixel alone.
+ScaleTap settled(ScaleTap tap) {
+    if (tap.weight >= 256) {
+        return {tap.second, tap.second, 0};
+    }
+    if (tap.weight <= 0 || tap.first == tap.second) {
+        return {tap.first, tap.first, 0};
+    }
+    return tap;
+}
+
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight) {
+    const std::uint32_t keep = 256 - static_cast<std::uint32_t>(weight);
+    const auto w = static_cast<std::uint32_t>(weight);
+    const std::uint32_t redBlue = (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+    const std::uint32_t green = (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+    return 0xFF000000u | redBlue | green;
+}
+
+}  // namespace
+
+std::vector<ScaleTap> scaleTaps(int length, int pageLength, ScaleFilter filter) {
+    std::vector<ScaleTap> taps(static_cast<std::size_t>(std::max(0, length)));
+    const long long l = length;
+    const long long p = pageLength;
+    // Shrinking leaves no whole pixels to keep sharp: smooth it instead.
+    if (filter == ScaleFilter::Sharp && length < pageLength) {
+        filter = ScaleFilter::Linear;
+    }
+    for (long long o = 0; o < l; ++o) {
+        ScaleTap tap;
+        switch (filter) {
+            case ScaleFilter::Sharp: {
+                // Page pixel `first` starts at or before this picture pixel;
+                // the next starts at (first + 1) * l / p.
+                tap.first = static_cast<int>(o * p / l);
+                tap.second = std::min(tap.first + 1, pageLength - 1);
+                const long long covered = (o + 1) * p - (tap.first + 1) * l;  // in 1/p of a pixel
+                tap.weight = covered > 0 ? in256ths(covered, p) : 0;
+                break;
+            }
+            case ScaleFilter::Nearest: tap.first = tap.second = static_cast<int>((2 * o + 1) * p / (2 * l)); break;
+            case ScaleFilter::Linear: {
+                // The centre's place in page pixels, less half a pixel, in
+                // 1/(2l) of a page pixel.
+                const long long at = std::max(0LL, (2 * o + 1) * p - l);
+                tap.first = static_cast<int>(std::min(at / (2 * l), p - 1));
+                tap.second = std::min(tap.first + 1, pageLength - 1);
+                tap.weight = in256ths(at - tap.first * 2 * l, 2 * l);
+                break;
+            }
+        }
+        taps[static_cast<std::size_t>(o)] = settled(tap);
+    }
+    return taps;
+}
+
+PictureScaler::PictureScaler(int width, int height, ScaleFilter filter)
+    : width_(width),
+      height_(height),
+      across_(scaleTaps(width, kScreenWidth, filter)),
+      down_(scaleTaps(height, kScreenHeight, filter)),
+      scaledRows_(static_cast<std::size_t>(std::max(0, width)) * kScreenHeight) {}
+
+void PictureScaler::scaleRow(const std::uint8_t* pageRow, std::uint32_t* out) const {
+    std::uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) {
+        colours[i] = 0xFF000000u | kPalette[i];
+    }
+    for (int x = 0; x < width_; ++x) {
+        const ScaleTap& tap = across_[x];
+        const std::uint32_t first = colours[pageRow[tap.first] & 15];
+        out[x] = tap.weight == 0 ? first : blend(first, colours[pageRow[tap.second] & 15], tap.weight);
+    }
+}
+
+std::vector<RowRun> PictureScaler::draw(const Page& page, std::uint32_t* pixels, int pitch) {
+    bool changed[kScreenHeight];
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * kScreenWidth;
+        changed[y] = !drawnBefore_ || std::memcmp(page.data() + at, drawn_.data() + at, kScreenWidth) != 0;
+        if (changed[y]) {
+            scaleRow(page.data() + at, scaledRows_.data() + static_cast<std::size_t>(y) * width_);
+        }
+    }
+    drawn_ = page;
+    drawnBefore_ = true;
+
+    std::vector<RowRun> runs;
+    for (int y = 0; y < height_; ++y) {
+        const ScaleTap& tap = down_[y];
+        if (!changed[tap.first] && (tap.weight == 0 || !changed[tap.second])) {
+            continue;
+        }
+        auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
+                                                     static_cast<std::ptrdiff_t>(y) * pitch);
+        const std::uint32_t* upper = scaledRows_.data() + static_cast<std::size_t>(tap.first) * width_;
+        if (tap.weight == 0) {
+            std::memcpy(out, upper, static_cast<std::size_t>(width_) * sizeof(std::uint32_t));
+        } else {
+            const std::uint32_t* lower = scaledRows_.data() + static_cast<std::size_t>(tap.second) * width_;
+            for (int x = 0; x < width_; ++x) {
+                out[x] = blend(upper[x], lower[x], tap.weight);
+            }
+        }
+        if (!runs.empty() && runs.back().end == y) {
+            runs.back().end = y + 1;
+        } else {
+            runs.push_back({y, y + 1});
+        }
+    }
+    return runs;
+}
+
+}  // namespace gz

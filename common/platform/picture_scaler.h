@@ -1,0 +1,65 @@
+// The page scaled to a window's picture by the processor, for windows that
+// have no graphics card to do it: only the rows that changed since the last
+// picture are scaled again, so a screen that moves a few lines costs a few
+// lines.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/screen.h"
+
+namespace gz {
+
+// Where one picture pixel takes its colour along one axis: from page pixel
+// `first`, blended towards page pixel `second` by `weight` 256ths.
+struct ScaleTap {
+    int first = 0;
+    int second = 0;
+    int weight = 0;  // 0 to 255; 0 means `first` alone
+};
+
+// The taps of a picture `length` pixels long showing `pageLength` page
+// pixels. Sharp: each page pixel covers length/pageLength picture pixels and
+// a picture pixel on an edge takes the share it covers, so no edge is softer
+// than one pixel. Nearest: the page pixel under each picture pixel's centre.
+// Linear: the two page pixels either side of the centre.
+std::vector<ScaleTap> scaleTaps(int length, int pageLength, ScaleFilter filter);
+
+// Picture rows from `first` up to `end`, not included.
+struct RowRun {
+    int first;
+    int end;
+};
+
+class PictureScaler {
+public:
+    // A picture of this size, ARGB8888 (alpha opaque).
+    PictureScaler(int width, int height, ScaleFilter filter);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Writes the picture rows that differ from the last page drawn (all of
+    // them the first time) into `pixels`, rows `pitch` bytes apart, and
+    // returns those rows as runs, top to bottom.
+    std::vector<RowRun> draw(const Page& page, std::uint32_t* pixels, int pitch);
+    // The next draw writes every row.
+    void forget() { drawnBefore_ = false; }
+
+private:
+    void scaleRow(const std::uint8_t* pageRow, std::uint32_t* out) const;
+
+    int width_;
+    int height_;
+    std::vector<ScaleTap> across_;
+    std::vector<ScaleTap> down_;
+    Page drawn_{};
+    bool drawnBefore_ = false;
+    // Each page row scaled across, kept so that only changed rows are
+    // scaled again.
+    std::vector<std::uint32_t> scaledRows_;
+};
+
+}  // namespace gz

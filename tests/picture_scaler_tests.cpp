@@ -1,0 +1,98 @@
+#include "platform/picture_scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace gz {
+namespace {
+
+struct Size {
+    int width;
+    int height;
+};
+
+std::vector<std::uint32_t> freshPicture(const Page& page, Size size, ScaleFilter filter) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.width) * size.height, 0);
+    PictureScaler(size.width, size.height, filter).draw(page, pixels.data(), size.width * 4);
+    return pixels;
+}
+
+TEST(PictureScaler, SharpTapsKeepWholePixelsAndBlendOnlyWhereAPixelEdgeFalls) {
+    // Twice as wide: every picture pixel shows one page pixel.
+    for (const ScaleTap& tap : scaleTaps(1280, 640, ScaleFilter::Sharp)) {
+        EXPECT_EQ(tap.weight, 0);
+    }
+    const std::vector<ScaleTap> taps = scaleTaps(960, 350, ScaleFilter::Sharp);
+    int blended = 0;
+    for (std::size_t o = 0; o < taps.size(); ++o) {
+        const ScaleTap& tap = taps[o];
+        // A page pixel edge at i * 960 / 350 falls inside picture pixel o
+        // exactly when o blends pixel i - 1 into pixel i.
+        if (tap.weight != 0) {
+            ++blended;
+            EXPECT_EQ(tap.second, tap.first + 1);
+            const double edge = tap.second * 960.0 / 350;
+            EXPECT_NEAR(256 * (o + 1 - edge), tap.weight, 0.5) << o;
+        }
+        EXPECT_EQ(tap.first, static_cast<int>(o * 350 / 960)) << o;
+    }
+    // 349 edges, of which those at a whole picture pixel need no blend.
+    EXPECT_GT(blended, 300);
+    EXPECT_LE(blended, 349);
+}
+
+TEST(PictureScaler, DrawingOnlyWhatChangedGivesTheSamePictureAsDrawingAfresh) {
+    const std::vector<Size> sizes = {{1280, 960}, {1920, 1080}, {1500, 900}, {320, 240}, {640, 350}};
+    std::mt19937 random(7);
+    for (const ScaleFilter filter : {ScaleFilter::Sharp, ScaleFilter::Nearest, ScaleFilter::Linear}) {
+        for (const Size size : sizes) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " filter " +
+                         std::to_string(static_cast<int>(filter)));
+            Page page{};
+            for (auto& pixel : page) {
+                pixel = static_cast<std::uint8_t>(random() % 16);
+            }
+            PictureScaler scaler(size.width, size.height, filter);
+            std::vector<std::uint32_t> shown(static_cast<std::size_t>(size.width) * size.height, 0);
+            const std::vector<RowRun> first = scaler.draw(page, shown.data(), size.width * 4);
+            ASSERT_EQ(first.size(), 1u);
+            EXPECT_EQ(first[0].first, 0);
+            EXPECT_EQ(first[0].end, size.height);
+
+            // Change a few rows, among them the first and the last.
+            for (const int row : {0, 1, 100, 101, 102, 200, 349}) {
+                page[row * kScreenWidth + static_cast<int>(random() % kScreenWidth)] ^= 9;
+            }
+            const std::vector<std::uint32_t> before = shown;
+            const std::vector<RowRun> runs = scaler.draw(page, shown.data(), size.width * 4);
+            EXPECT_EQ(shown, freshPicture(page, size, filter));
+
+            // Every row that differs was reported, and the reports are only
+            // a little wider than the rows that show the changes.
+            int reported = 0;
+            std::size_t run = 0;
+            for (int y = 0; y < size.height; ++y) {
+                while (run < runs.size() && runs[run].end <= y) {
+                    ++run;
+                }
+                const bool inRun = run < runs.size() && runs[run].first <= y;
+                reported += inRun ? 1 : 0;
+                const auto row = static_cast<std::ptrdiff_t>(y) * size.width;
+                if (!std::equal(shown.begin() + row, shown.begin() + row + size.width, before.begin() + row)) {
+                    EXPECT_TRUE(inRun) << "row " << y;
+                }
+            }
+            EXPECT_LE(reported, 7 * (size.height / kScreenHeight + 2));
+
+            // The same page again writes nothing.
+            EXPECT_TRUE(scaler.draw(page, shown.data(), size.width * 4).empty());
+            scaler.forget();
+            EXPECT_EQ(scaler.draw(page, shown.data(), size.width * 4).size(), 1u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace gz
