@@ -24,9 +24,9 @@ std::unique_ptr<SdlPlatform> dummyPlatform(int scale, bool aspect, ScaleFilter f
     return std::make_unique<SdlPlatform>(options);
 }
 
-// One changed page converted to the palette and shown through the software
-// renderer of SDL's dummy video driver; arguments: the window's scale and
-// the filter (0 sharp, 1 nearest, 2 linear).
+// A page changed in every row, scaled by the processor into the window of
+// SDL's dummy video driver; arguments: the window's scale and the filter
+// (0 sharp, 1 nearest, 2 linear).
 void BM_PresentFrame(benchmark::State& state) {
     std::unique_ptr<SdlPlatform> platform;
     try {

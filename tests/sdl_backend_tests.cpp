@@ -552,8 +552,8 @@ TEST(SdlWindowSize, SharpMultiplesCoverTheTargetWithinTheTextureLimit) {
     }
 }
 
-// The window's picture on SDL's dummy display, drawn by the software
-// renderer into the window and read back.
+// The window's picture on SDL's dummy display, drawn into the window by
+// this program's scaler or by SDL's software renderer, and read back.
 class SdlPicture : public testing::Test {
 protected:
     void SetUp() override {
@@ -626,43 +626,50 @@ TEST_F(SdlPicture, SharpFilterGivesEveryPixelTheSameSizeWithOneBlendedEdge) {
         {ScaleFilter::Sharp, false, 1500, 900, true},   {ScaleFilter::Sharp, false, 1280, 700, true},
         {ScaleFilter::Nearest, true, 1280, 960, false}, {ScaleFilter::Linear, true, 1280, 960, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " filter " +
-                     std::to_string(static_cast<int>(c.filter)));
-        PlatformOptions options;
-        options.filter = c.filter;
-        options.aspect = c.aspect;
-        options.scale = 1;
-        SdlVideo video(options);
-        SDL_SetWindowSize(video.window(), c.width, c.height);
-        const SDL_Rect target = letterbox(c.width, c.height, c.aspect);
-        bool sharp = true;
-        for (bool alongX : {true, false}) {
-            Page stripes{};
-            for (int y = 0; y < kScreenHeight; ++y) {
-                for (int x = 0; x < kScreenWidth; ++x) {
-                    stripes[y * kScreenWidth + x] = ((alongX ? x : y) % 2) != 0 ? 15 : 0;
+    for (const bool byRenderer : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " filter " +
+                         std::to_string(static_cast<int>(c.filter)) + (byRenderer ? " renderer" : " scaler"));
+            PlatformOptions options;
+            options.filter = c.filter;
+            options.aspect = c.aspect;
+            options.scale = 1;
+            // A renderer named by the user is kept even where it draws with the
+            // processor.
+            SDL_SetHint(SDL_HINT_RENDER_DRIVER, byRenderer ? "software" : nullptr);
+            SdlVideo video(options);
+            ASSERT_EQ(video.drawsOnWindowSurface(), !byRenderer);
+            SDL_SetWindowSize(video.window(), c.width, c.height);
+            const SDL_Rect target = letterbox(c.width, c.height, c.aspect);
+            bool sharp = true;
+            for (bool alongX : {true, false}) {
+                Page stripes{};
+                for (int y = 0; y < kScreenHeight; ++y) {
+                    for (int x = 0; x < kScreenWidth; ++x) {
+                        stripes[y * kScreenWidth + x] = ((alongX ? x : y) % 2) != 0 ? 15 : 0;
+                    }
                 }
+                const Frame frame = video.capture(stripes);
+                ASSERT_EQ(frame.width, c.width);
+                ASSERT_EQ(frame.height, c.height);
+                const Edges edges = edgesOf(line(frame, target, alongX));
+                const int pixels = alongX ? kScreenWidth : kScreenHeight;
+                if (edges.at.size() != static_cast<std::size_t>(pixels - 1)) {
+                    sharp = false;  // blurred beyond telling one pixel from the next
+                    continue;
+                }
+                // Every pixel the same size: each edge where equal blocks put it.
+                const double size = static_cast<double>(alongX ? target.w : target.h) / pixels;
+                double worst = 0;
+                for (int i = 1; i < pixels; ++i) {
+                    worst = std::max(worst, std::abs(edges.at[i - 1] - i * size));
+                }
+                sharp = sharp && worst <= 0.2 && edges.longestBlend <= 1;
             }
-            const Frame frame = video.capture(stripes);
-            ASSERT_EQ(frame.width, c.width);
-            ASSERT_EQ(frame.height, c.height);
-            const Edges edges = edgesOf(line(frame, target, alongX));
-            const int pixels = alongX ? kScreenWidth : kScreenHeight;
-            if (edges.at.size() != static_cast<std::size_t>(pixels - 1)) {
-                sharp = false;  // blurred beyond telling one pixel from the next
-                continue;
-            }
-            // Every pixel the same size: each edge where equal blocks put it.
-            const double size = static_cast<double>(alongX ? target.w : target.h) / pixels;
-            double worst = 0;
-            for (int i = 1; i < pixels; ++i) {
-                worst = std::max(worst, std::abs(edges.at[i - 1] - i * size));
-            }
-            sharp = sharp && worst <= 0.2 && edges.longestBlend <= 1;
+            EXPECT_EQ(sharp, c.sharp);
         }
-        EXPECT_EQ(sharp, c.sharp);
     }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
 }
 
 TEST_F(SdlBackend, ChangedPagesArePresentedAtMostOncePerRefresh) {

@@ -159,9 +159,10 @@ void SdlPlatform::presentIfChanged(Clock::time_point now) {
 
 void SdlPlatform::presentNow() {
     presentedVersion_ = screen_.visibleVersion();
+    const bool wholeWindow = redrawNeeded_;
     redrawNeeded_ = false;
     *presentedPage_ = screen_.page(screen_.visiblePage());
-    video_->present(*presentedPage_);
+    video_->present(*presentedPage_, wholeWindow);
     lastPresent_ = Clock::now();
     ++presentedFrames_;
 }

@@ -20,8 +20,8 @@ constexpr int kDecorationHeight = 64;
 std::runtime_error sdlError(const std::string& what) { return std::runtime_error(what + ": " + SDL_GetError()); }
 
 // True when the renderer is OpenGL drawn by the processor (a machine without
-// a graphics card, a remote or virtual X display). There one present costs
-// several times what SDL's own software renderer needs for the same frame.
+// a graphics card, a remote or virtual X display). There a renderer's whole
+// frame costs many times what scaling only the changed rows does.
 bool onSoftwareOpenGl(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0 ||
@@ -42,6 +42,13 @@ bool onSoftwareOpenGl(SDL_Renderer* renderer) {
         }
     }
     return false;
+}
+
+// True for a renderer that draws with the processor.
+bool drawnByProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) ||
+           onSoftwareOpenGl(renderer);
 }
 
 }  // namespace
@@ -125,53 +132,147 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect), fi
     SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, shownHeightPer640(options.aspect) / 2);
     // No SDL_RENDERER_PRESENTVSYNC: presenting must never hold up the
     // program, whose loop passes are its clock.
+    const bool rendererNamed = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && onSoftwareOpenGl(renderer_)) {
+    if (renderer_ != nullptr && !rendererNamed && drawnByProcessor(renderer_)) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
-        // Otherwise SDL would show the software renderer's picture through
-        // that same OpenGL.
+    }
+    if (renderer_ == nullptr) {
+        // The processor draws either way: scaling only what changed, straight
+        // into the window, costs a fraction of a renderer's whole frames.
+        // Without this hint SDL would show that surface through OpenGL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window_) == nullptr) {
+            // A video driver with no window surface of its own: let a
+            // renderer draw after all.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, nullptr);
+            renderer_ = SDL_CreateRenderer(window_, -1, 0);
+            if (renderer_ == nullptr) {
+                SDL_DestroyWindow(window_);
+                throw sdlError("cannot draw into the window");
+            }
+        }
     }
-    if (renderer_ == nullptr) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer_ == nullptr) {
-        SDL_DestroyWindow(window_);
-        throw sdlError("cannot draw into the window");
-    }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                 kScreenHeight);
-    if (texture_ == nullptr) {
+    if (renderer_ != nullptr && !makePageTexture()) {
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         throw sdlError("cannot make the picture texture");
+    }
+    SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
+bool SdlVideo::makePageTexture() {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                 kScreenHeight);
+    if (texture_ == nullptr) {
+        return false;
     }
     SDL_SetTextureScaleMode(texture_, filter_ == ScaleFilter::Linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         maxTexture_ = {info.max_texture_width, info.max_texture_height};
     }
-    SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    return true;
 }
 
 SdlVideo::~SdlVideo() {
-    if (multiplied_ != nullptr) {
-        SDL_DestroyTexture(multiplied_);
+    if (renderer_ != nullptr) {
+        if (multiplied_ != nullptr) {
+            SDL_DestroyTexture(multiplied_);
+        }
+        SDL_DestroyTexture(texture_);
+        SDL_DestroyRenderer(renderer_);
     }
-    SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
 }
 
-void SdlVideo::present(const Page& page) {
+void SdlVideo::present(const Page& page, bool wholeWindow) {
+    if (renderer_ == nullptr) {
+        const std::vector<SDL_Rect> written = drawOnSurface(page, wholeWindow);
+        if (!written.empty()) {
+            SDL_UpdateWindowSurfaceRects(window_, written.data(), static_cast<int>(written.size()));
+        }
+        return;
+    }
     draw(page);
     SDL_RenderPresent(renderer_);
 }
 
+std::vector<SDL_Rect> SdlVideo::drawOnSurface(const Page& page, bool wholeWindow) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) {
+        return {};
+    }
+    const SDL_Rect target = letterbox(surface->w, surface->h, aspect_);
+    if (surface != scaledFor_ || surface->w != scaledForSize_.x || surface->h != scaledForSize_.y || !scaler_ ||
+        scaler_->width() != target.w || scaler_->height() != target.h) {
+        scaler_ = std::make_unique<PictureScaler>(target.w, target.h, filter_);
+        scaledFor_ = surface;
+        scaledForSize_ = {surface->w, surface->h};
+        wholeWindow = true;
+    }
+    if (wholeWindow) {
+        scaler_->forget();
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        return {};
+    }
+    if (wholeWindow) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
+    // The scaler writes ARGB8888, which is the window's own layout on
+    // ordinary 24- and 32-bit displays.
+    const Uint32 format = surface->format->format;
+    const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    std::vector<RowRun> runs;
+    if (direct) {
+        auto* origin = static_cast<std::uint8_t*>(surface->pixels) + target.y * surface->pitch + target.x * 4;
+        runs = scaler_->draw(page, reinterpret_cast<std::uint32_t*>(origin), surface->pitch);
+    } else {
+        staging_.resize(static_cast<std::size_t>(target.w) * target.h);
+        const int stagingPitch = target.w * 4;
+        runs = scaler_->draw(page, staging_.data(), stagingPitch);
+        for (const RowRun& run : runs) {
+            auto* to = static_cast<std::uint8_t*>(surface->pixels) + (target.y + run.first) * surface->pitch +
+                       target.x * surface->format->BytesPerPixel;
+            SDL_ConvertPixels(target.w, run.end - run.first, SDL_PIXELFORMAT_ARGB8888,
+                              staging_.data() + static_cast<std::size_t>(run.first) * target.w, stagingPitch, format,
+                              to, surface->pitch);
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    if (wholeWindow) {
+        return {SDL_Rect{0, 0, surface->w, surface->h}};
+    }
+    std::vector<SDL_Rect> rects;
+    rects.reserve(runs.size());
+    for (const RowRun& run : runs) {
+        rects.push_back({target.x, target.y + run.first, target.w, run.end - run.first});
+    }
+    return rects;
+}
+
 Frame SdlVideo::capture(const Page& page) {
-    draw(page);
     Frame frame;
+    if (renderer_ == nullptr) {
+        drawOnSurface(page, true);
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) {
+            throw sdlError("cannot read the frame back");
+        }
+        frame.width = surface->w;
+        frame.height = surface->h;
+        frame.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
+        if (SDL_ConvertPixels(frame.width, frame.height, surface->format->format, surface->pixels, surface->pitch,
+                              SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4) != 0) {
+            throw sdlError("cannot read the frame back");
+        }
+        return frame;
+    }
+    draw(page);
     SDL_GetRendererOutputSize(renderer_, &frame.width, &frame.height);
     frame.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(), frame.width * 4) != 0) {

@@ -7,8 +7,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/picture_scaler.h"
 #include "platform/platform.h"
 #include "platform/screen.h"
 
@@ -59,9 +61,10 @@ public:
     SdlVideo(const SdlVideo&) = delete;
     SdlVideo& operator=(const SdlVideo&) = delete;
 
-    // Converts the page to the palette's colours and shows it. Never waits
-    // for the display's refresh.
-    void present(const Page& page);
+    // Converts the page to the palette's colours and shows it: all of the
+    // window when `wholeWindow` (it was resized or uncovered), else what
+    // changed. Never waits for the display's refresh.
+    void present(const Page& page, bool wholeWindow);
     void toggleFullscreen();
     bool fullscreen() const;
     // Time between display refreshes (60 Hz when the display does not say).
@@ -73,16 +76,30 @@ public:
     // renderer's output instead of showing it.
     Frame capture(const Page& page);
     SDL_Window* window() const { return window_; }
+    // True when the picture is scaled by this program straight into the
+    // window (no graphics card to do it), false when a renderer draws it.
+    bool drawsOnWindowSurface() const { return renderer_ == nullptr; }
 
 private:
+    // The renderer's texture of the page; false when it cannot be made.
+    bool makePageTexture();
     void draw(const Page& page);
+    // Scales the changed rows into the window surface (all of it when
+    // `wholeWindow`) and returns the rectangles written, or none when
+    // there is no surface to draw on.
+    std::vector<SDL_Rect> drawOnSurface(const Page& page, bool wholeWindow);
     // The page at whole multiples for the sharp filter, or null when the
     // page texture itself is to be drawn (a whole-multiple target needs no
     // second step; a renderer without render targets gets nearest).
     SDL_Texture* sharpened(const SDL_Rect& target);
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;  // null: drawn on the window surface
+    std::unique_ptr<PictureScaler> scaler_;
+    SDL_Surface* scaledFor_ = nullptr;  // the surface scaler_ last drew on
+    SDL_Point scaledForSize_{0, 0};
+    // The picture for a window surface whose pixels are not 32-bit RGB.
+    std::vector<std::uint32_t> staging_;
     SDL_Texture* texture_ = nullptr;
     SDL_Texture* multiplied_ = nullptr;  // the sharp filter's whole-multiple page
     SDL_Point multipliedSize_{0, 0};
