@@ -34,6 +34,14 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight) {
 
 }  // namespace
 
+std::array<std::uint32_t, 16> argbPalette() {
+    std::array<std::uint32_t, 16> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i] = 0xFF000000u | kPalette[i];
+    }
+    return colours;
+}
+
 std::vector<ScaleTap> scaleTaps(int length, int pageLength, ScaleFilter filter) {
     std::vector<ScaleTap> taps(static_cast<std::size_t>(std::max(0, length)));
     const long long l = length;
@@ -78,10 +86,7 @@ PictureScaler::PictureScaler(int width, int height, ScaleFilter filter)
       scaledRows_(static_cast<std::size_t>(std::max(0, width)) * kScreenHeight) {}
 
 void PictureScaler::scaleRow(const std::uint8_t* pageRow, std::uint32_t* out) const {
-    std::uint32_t colours[16];
-    for (int i = 0; i < 16; ++i) {
-        colours[i] = 0xFF000000u | kPalette[i];
-    }
+    const std::array<std::uint32_t, 16> colours = argbPalette();
     for (int x = 0; x < width_; ++x) {
         const ScaleTap& tap = across_[x];
         const std::uint32_t first = colours[pageRow[tap.first] & 15];

@@ -4,6 +4,7 @@
 // lines.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "platform/screen.h"
 
 namespace gz {
+
+// The palette as opaque ARGB8888 pixels.
+std::array<std::uint32_t, 16> argbPalette();
 
 // Where one picture pixel takes its colour along one axis: from page pixel
 // `first`, blended towards page pixel `second` by `weight` 256ths.
@@ -37,9 +41,6 @@ class PictureScaler {
 public:
     // A picture of this size, ARGB8888 (alpha opaque).
     PictureScaler(int width, int height, ScaleFilter filter);
-
-    int width() const { return width_; }
-    int height() const { return height_; }
 
     // Writes the picture rows that differ from the last page drawn (all of
     // them the first time) into `pixels`, rows `pitch` bytes apart, and

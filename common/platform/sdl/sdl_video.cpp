@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_video.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -205,8 +206,8 @@ std::vector<SDL_Rect> SdlVideo::drawOnSurface(const Page& page, bool wholeWindow
         return {};
     }
     const SDL_Rect target = letterbox(surface->w, surface->h, aspect_);
-    if (surface != scaledFor_ || surface->w != scaledForSize_.x || surface->h != scaledForSize_.y || !scaler_ ||
-        scaler_->width() != target.w || scaler_->height() != target.h) {
+    // The picture's place follows from the surface's size alone.
+    if (!scaler_ || surface != scaledFor_ || surface->w != scaledForSize_.x || surface->h != scaledForSize_.y) {
         scaler_ = std::make_unique<PictureScaler>(target.w, target.h, filter_);
         scaledFor_ = surface;
         scaledForSize_ = {surface->w, surface->h};
@@ -314,10 +315,7 @@ void SdlVideo::draw(const Page& page) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-        std::uint32_t colours[16];
-        for (int i = 0; i < 16; ++i) {
-            colours[i] = 0xFF000000u | kPalette[i];
-        }
+        const std::array<std::uint32_t, 16> colours = argbPalette();
         for (int y = 0; y < kScreenHeight; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
             const std::uint8_t* source = page.data() + y * kScreenWidth;
