@@ -86,6 +86,8 @@ public:
     WriteOutcome commit();
     // Drops the temporary; the old file stays as it was.
     void abandon();
+    // open(), one write() of `content` and commit(): the whole replacement.
+    WriteOutcome replaceWith(const Bytes& content);
 
 private:
     friend class Files;

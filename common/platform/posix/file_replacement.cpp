@@ -1,0 +1,597 @@
+// Replacing a file on a POSIX system: the temporary in the target's
+// directory, its lock, the old file's tail, and the rename that puts it in
+// place (see files.h for the promises).
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files.h"
+#include "platform/posix/posix_files.h"
+
+namespace gz {
+namespace fs = std::filesystem;
+using posix::beforeCall;
+using posix::UniqueFd;
+
+namespace {
+
+constexpr std::string_view kTempPrefix = ".gzorb-";
+constexpr std::size_t kTempRandomChars = 6;
+// Symbolic links followed before a name counts as a loop, as the kernel does.
+constexpr int kMaxLinks = 40;
+constexpr std::size_t kCopyChunk = 64 * 1024;
+
+// A name no other file is likely to have; creation with O_EXCL settles it.
+std::string randomTempName() {
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::uint64_t counter = 0;
+    std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                      (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
+    std::string name(kTempPrefix);
+    for (std::size_t i = 0; i < kTempRandomChars; ++i) {
+        x ^= x >> 29;
+        x *= 0xBF58476D1CE4E5B9ull;
+        name += kChars[x % (sizeof kChars - 1)];
+    }
+    return name;
+}
+
+bool isTempName(const char* name) {
+    const std::size_t length = std::strlen(name);
+    if (length != kTempPrefix.size() + kTempRandomChars || std::string_view(name, kTempPrefix.size()) != kTempPrefix) {
+        return false;
+    }
+    return std::all_of(name + kTempPrefix.size(), name + length,
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// The file that writing `path` must replace: the path itself, or where its
+// chain of symbolic links ends (which need not exist yet).
+std::optional<std::string> followLinks(std::string path, FileFaults* faults, int& error) {
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat st {};
+        beforeCall(faults);
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) {
+                return path;
+            }
+            error = errno;
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            return path;
+        }
+        std::array<char, 4096> target{};
+        beforeCall(faults);
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
+        if (n < 0) {
+            error = errno;
+            return std::nullopt;
+        }
+        const std::string link(target.data(), static_cast<std::size_t>(n));
+        path = link.front() == '/' ? link : (fs::path(path).parent_path() / link).string();
+    }
+    error = ELOOP;
+    return std::nullopt;
+}
+
+// Where a temporary left by a killed write is recognised: its name is ours
+// and nobody holds its lock (every write locks its temporary until the end,
+// and a killed process loses its locks).
+void removeStaleTemporaries(int dirFd, FileFaults* faults) {
+    beforeCall(faults);
+    UniqueFd listFd(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = listFd ? ::fdopendir(listFd.get()) : nullptr;
+    if (dir == nullptr) {
+        return;
+    }
+    listFd.release();  // the DIR owns it now
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (isTempName(entry->d_name)) {
+            stale.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        beforeCall(faults);
+        UniqueFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat held {};
+        struct stat named {};
+        if (!fd || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue;
+        }
+        // The name may have moved on since it was opened.
+        if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino) {
+            beforeCall(faults);
+            ::unlinkat(dirFd, name.c_str(), 0);
+        }
+    }
+}
+
+// An unnamed temporary can be given a name only through /proc.
+bool canNameUnnamedFiles() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Writes all of `bytes` at `offset`; false with errno set on failure.
+bool writeAllAt(int fd, const std::uint8_t* bytes, std::size_t size, std::uint64_t offset, FileFaults* faults) {
+    std::size_t done = 0;
+    while (done < size) {
+        beforeCall(faults);
+        const ssize_t n = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string WriteOutcome::reason() const {
+    switch (error) {
+        case 0: return "written";
+        case ENOSPC:
+        case EDQUOT: return "no room on the disk";
+        case EROFS: return "the disk is read-only";
+        case EACCES:
+        case EPERM: return "not allowed to write there";
+        case EISDIR: return "a directory has that name";
+        case ELOOP: return "too many symbolic links";
+        case ENAMETOOLONG: return "the name is too long";
+        case EIO: return "the disk failed";
+        default: return std::strerror(error);
+    }
+}
+
+// ---- FileReplacement ------------------------------------------------------
+
+struct FileReplacement::State {
+    FileFaults* faults = nullptr;
+    const std::function<bool()>* commitHook = nullptr;  // the Files object's
+    std::string path;                                   // as the caller named it
+    std::optional<std::uint64_t> keepOldFrom;
+    bool newFileOnly = false;  // writeUnique: there is no old file
+
+    bool opened = false;
+    std::string baseName;  // the entry replaced, in the target's directory
+    UniqueFd dirFd;
+    UniqueFd oldFd;
+    struct stat oldStat {};
+    UniqueFd tempFd;
+    std::string tempName;  // empty while the temporary is unnamed
+    std::uint64_t written = 0;
+
+    WriteOutcome fail(int error) {
+        WriteOutcome outcome;
+        outcome.error = error != 0 ? error : EIO;
+        return outcome;
+    }
+    // A write that landed, once the commit hook has passed it on.
+    WriteOutcome passedOn(WriteOutcome landed) const {
+        if (commitHook != nullptr && *commitHook && !(*commitHook)()) {
+            return WriteOutcome{EIO, {}};
+        }
+        return landed;
+    }
+    void dropTemporary() {
+        if (!tempName.empty() && dirFd) {
+            ::unlinkat(dirFd.get(), tempName.c_str(), 0);
+        }
+        tempName.clear();
+        tempFd.reset();
+        oldFd.reset();
+        dirFd.reset();
+        opened = false;
+    }
+    bool overLimit(std::uint64_t more) const {
+        return faults != nullptr && faults->diskLimit && written + more > *faults->diskLimit;
+    }
+
+    WriteOutcome open();
+    WriteOutcome findTarget();
+    WriteOutcome makeTemporary();
+    void keepOwnerAndMode();
+    WriteOutcome copyTail();
+    bool nameTemporary();
+    WriteOutcome publish(const std::string& name, bool replace);
+};
+
+WriteOutcome FileReplacement::State::findTarget() {
+    int error = 0;
+    const std::optional<std::string> target = followLinks(path, faults, error);
+    if (!target) {
+        return fail(error);
+    }
+    const fs::path targetPath(*target);
+    baseName = targetPath.filename().string();
+    const std::string dir = targetPath.has_parent_path() ? targetPath.parent_path().string() : ".";
+    beforeCall(faults);
+    dirFd.reset(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dirFd) {
+        return fail(errno);
+    }
+    if (newFileOnly) {
+        return {};
+    }
+    struct stat st {};
+    beforeCall(faults);
+    if (::fstatat(dirFd.get(), baseName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? WriteOutcome{} : fail(errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    // Opening the old file is the test that the user may write it (and read
+    // it, where its tail is kept); the kernel knows every rule that applies.
+    const int access = keepOldFrom ? O_RDWR : O_WRONLY;
+    beforeCall(faults);
+    oldFd.reset(::openat(dirFd.get(), baseName.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!oldFd) {
+        return fail(errno);
+    }
+    beforeCall(faults);
+    if (::fstat(oldFd.get(), &oldStat) != 0) {
+        return fail(errno);
+    }
+    // No permission check binds the super-user; a file without a single write
+    // bit is still meant to stay as it is.
+    if (::geteuid() == 0 && (oldStat.st_mode & 0222) == 0) {
+        return fail(EACCES);
+    }
+    return {};
+}
+
+WriteOutcome FileReplacement::State::makeTemporary() {
+    // Private until it has the old file's mode; a new file gets the umask's.
+    const mode_t mode = oldFd ? 0600 : 0666;
+#ifdef O_TMPFILE
+    if (canNameUnnamedFiles()) {
+        beforeCall(faults);
+        tempFd.reset(::openat(dirFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        if (tempFd) {
+            beforeCall(faults);
+            ::flock(tempFd.get(), LOCK_EX);
+            return {};
+        }
+        // A file system without unnamed files says so in several ways; a
+        // named temporary then tells the real trouble, if there is one.
+    }
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = randomTempName();
+        beforeCall(faults);
+        UniqueFd fd(::openat(dirFd.get(), name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!fd) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return fail(errno);
+        }
+        beforeCall(faults);
+        ::flock(fd.get(), LOCK_EX);
+        // Between creating and locking, a cleaner may have taken it for stale.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd.get(), &held) != 0 || ::fstatat(dirFd.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
+            continue;
+        }
+        tempFd = std::move(fd);
+        tempName = name;
+        return {};
+    }
+    return fail(EEXIST);
+}
+
+void FileReplacement::State::keepOwnerAndMode() {
+    if (!oldFd) {
+        return;
+    }
+    mode_t mode = oldStat.st_mode & 07777;
+    beforeCall(faults);
+    if (::fchown(tempFd.get(), oldStat.st_uid, oldStat.st_gid) != 0) {
+        beforeCall(faults);
+        if (::fchown(tempFd.get(), static_cast<uid_t>(-1), oldStat.st_gid) != 0) {
+            // Another group would gain the old group's rights: it gets only
+            // what everyone gets.
+            mode = (mode & ~static_cast<mode_t>(070)) | ((mode & 07) << 3);
+        }
+    }
+    beforeCall(faults);
+    ::fchmod(tempFd.get(), mode);
+}
+
+WriteOutcome FileReplacement::State::open() {
+    if (opened) {
+        return {};
+    }
+    if (path.empty()) {
+        return fail(EINVAL);
+    }
+    WriteOutcome outcome = findTarget();
+    if (outcome) {
+        removeStaleTemporaries(dirFd.get(), faults);
+        outcome = makeTemporary();
+    }
+    if (!outcome) {
+        dropTemporary();
+        return outcome;
+    }
+    keepOwnerAndMode();
+    written = 0;
+    opened = true;
+    return {};
+}
+
+// Streams the old file's bytes past keepOldFrom onto the end of the new
+// content, a chunk at a time, skipping holes so a sparse file stays sparse.
+WriteOutcome FileReplacement::State::copyTail() {
+    const auto oldSize = static_cast<std::uint64_t>(oldStat.st_size);
+    if (!oldFd || !keepOldFrom || oldSize <= *keepOldFrom) {
+        return {};
+    }
+    const std::uint64_t start = *keepOldFrom;
+    const std::uint64_t tailSize = oldSize - start;
+    std::vector<std::uint8_t> buffer(kCopyChunk);
+    std::uint64_t dataBytes = 0;
+    std::uint64_t at = start;
+    while (at < oldSize) {
+        std::uint64_t dataStart = at;
+        std::uint64_t dataEnd = oldSize;
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+        beforeCall(faults);
+        const off_t data = ::lseek(oldFd.get(), static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) {
+                break;  // only a hole is left
+            }
+            if (errno != EINVAL) {
+                return fail(errno);
+            }
+        } else {
+            dataStart = static_cast<std::uint64_t>(data);
+            beforeCall(faults);
+            const off_t hole = ::lseek(oldFd.get(), data, SEEK_HOLE);
+            dataEnd = hole < 0 ? oldSize : std::min(oldSize, static_cast<std::uint64_t>(hole));
+        }
+#endif
+        for (at = dataStart; at < dataEnd;) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, dataEnd - at));
+            beforeCall(faults);
+            const ssize_t n = ::pread(oldFd.get(), buffer.data(), want, static_cast<off_t>(at));
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return fail(errno);
+            }
+            if (n == 0) {
+                return fail(EIO);  // the old file shrank under us
+            }
+            const auto got = static_cast<std::size_t>(n);
+            if (overLimit(dataBytes + got)) {
+                return fail(ENOSPC);
+            }
+            if (!writeAllAt(tempFd.get(), buffer.data(), got, written + (at - start), faults)) {
+                return fail(errno);
+            }
+            dataBytes += got;
+            at += got;
+        }
+    }
+    beforeCall(faults);
+    if (::ftruncate(tempFd.get(), static_cast<off_t>(written + tailSize)) != 0) {
+        return fail(errno);
+    }
+    return {};
+}
+
+// Gives an unnamed temporary a name of ours, so it can be renamed.
+bool FileReplacement::State::nameTemporary() {
+    if (!tempName.empty()) {
+        return true;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = randomTempName();
+        beforeCall(faults);
+        if (::linkat(AT_FDCWD, procPathOf(tempFd.get()).c_str(), dirFd.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            tempName = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Puts the flushed temporary in place as `name`: over an old file when
+// `replace`, else only where no file is.
+WriteOutcome FileReplacement::State::publish(const std::string& name, bool replace) {
+    if (replace) {
+        if (!nameTemporary()) {
+            return fail(errno);
+        }
+        beforeCall(faults);
+        if (::renameat(dirFd.get(), tempName.c_str(), dirFd.get(), name.c_str()) != 0) {
+            return fail(errno);
+        }
+        tempName.clear();
+        return {};
+    }
+    // link() never replaces: the name is claimed and written in one step.
+    beforeCall(faults);
+    const int linked = tempName.empty() ? ::linkat(AT_FDCWD, procPathOf(tempFd.get()).c_str(), dirFd.get(),
+                                                   name.c_str(), AT_SYMLINK_FOLLOW)
+                                        : ::linkat(dirFd.get(), tempName.c_str(), dirFd.get(), name.c_str(), 0);
+#ifdef RENAME_NOREPLACE
+    // A file system without hard links may still rename without replacing.
+    if (linked != 0 && !tempName.empty() && (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK)) {
+        beforeCall(faults);
+        if (::renameat2(dirFd.get(), tempName.c_str(), dirFd.get(), name.c_str(), RENAME_NOREPLACE) == 0) {
+            tempName.clear();
+            return {};
+        }
+    }
+#endif
+    if (linked != 0) {
+        return fail(errno);
+    }
+    if (!tempName.empty()) {
+        beforeCall(faults);
+        ::unlinkat(dirFd.get(), tempName.c_str(), 0);
+        tempName.clear();
+    }
+    return {};
+}
+
+FileReplacement::FileReplacement(State* state) : state_(state) {}
+
+FileReplacement::FileReplacement(FileReplacement&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
+
+FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        delete state_;
+        state_ = std::exchange(other.state_, nullptr);
+    }
+    return *this;
+}
+
+FileReplacement::~FileReplacement() {
+    abandon();
+    delete state_;
+}
+
+WriteOutcome FileReplacement::open() { return state_ != nullptr ? state_->open() : WriteOutcome{EBADF, {}}; }
+
+WriteOutcome FileReplacement::write(const Bytes& bytes) {
+    if (state_ == nullptr || !state_->opened) {
+        return WriteOutcome{EBADF, {}};
+    }
+    State& s = *state_;
+    if (s.overLimit(bytes.size())) {
+        return s.fail(ENOSPC);
+    }
+    if (!writeAllAt(s.tempFd.get(), bytes.data(), bytes.size(), s.written, s.faults)) {
+        return s.fail(errno);
+    }
+    s.written += bytes.size();
+    return {};
+}
+
+WriteOutcome FileReplacement::commit() {
+    if (state_ == nullptr || !state_->opened) {
+        return WriteOutcome{EBADF, {}};
+    }
+    State& s = *state_;
+    // A commit tried again starts its tail afresh.
+    beforeCall(s.faults);
+    if (::ftruncate(s.tempFd.get(), static_cast<off_t>(s.written)) != 0) {
+        return s.fail(errno);
+    }
+    WriteOutcome outcome = s.copyTail();
+    if (!outcome) {
+        return outcome;
+    }
+    beforeCall(s.faults);
+    if (::fsync(s.tempFd.get()) != 0) {
+        return s.fail(errno);
+    }
+    outcome = s.publish(s.baseName, true);
+    if (!outcome) {
+        return outcome;
+    }
+    // The rename itself reaches the disk with the directory.
+    beforeCall(s.faults);
+    ::fsync(s.dirFd.get());
+    outcome.name = s.baseName;
+    s.dropTemporary();
+    return s.passedOn(outcome);
+}
+
+void FileReplacement::abandon() {
+    if (state_ != nullptr) {
+        state_->dropTemporary();
+    }
+}
+
+FileReplacement Files::beginReplace(const std::string& name, std::optional<std::uint64_t> keepOldFrom) {
+    auto state = std::make_unique<FileReplacement::State>();
+    state->faults = &faults_;
+    state->commitHook = &commitHook_;
+    state->keepOldFrom = keepOldFrom;
+    if (isPlainName(name)) {
+        state->path = pathOf(resolve(name).value_or(name));
+    }
+    return FileReplacement(state.release());
+}
+
+WriteOutcome Files::writeUnique(const std::string& stem, const std::string& extension, const Bytes& content) {
+    if (!isPlainName(stem + extension)) {
+        return WriteOutcome{EINVAL, {}};
+    }
+    auto state = std::make_unique<FileReplacement::State>();
+    state->faults = &faults_;
+    state->commitHook = &commitHook_;
+    state->newFileOnly = true;
+    state->path = pathOf(stem + extension);
+    FileReplacement replacement(state.release());
+    WriteOutcome outcome = replacement.open();
+    if (outcome) {
+        outcome = replacement.write(content);
+    }
+    FileReplacement::State& s = *replacement.state_;
+    beforeCall(s.faults);
+    if (outcome && ::fsync(s.tempFd.get()) != 0) {
+        outcome = s.fail(errno);
+    }
+    for (int n = 1; outcome && n < 100000; ++n) {
+        const std::string name = stem + "-" + std::to_string(n) + extension;
+        if (resolve(name)) {
+            continue;
+        }
+        outcome = s.publish(name, false);
+        if (outcome) {
+            outcome.name = name;
+            return s.passedOn(outcome);
+        }
+        if (outcome.error == EEXIST) {
+            outcome = {};  // taken since the look: the next number
+        }
+    }
+    return outcome ? WriteOutcome{EEXIST, {}} : outcome;
+}
+
+WriteOutcome writeFileAtomic(const std::string& path, const Bytes& content) {
+    auto state = std::make_unique<FileReplacement::State>();
+    state->path = path;
+    FileReplacement replacement(state.release());
+    return replacement.replaceWith(content);
+}
+
+}  // namespace gz
