@@ -96,19 +96,24 @@ protected:
 };
 
 TEST_F(ProgramTest, StartUpShowsTheSpeedTestThenTheMenuOverTheTitle) {
-    bool testing = false;
+    double testingAt = -1;
+    double menuAt = -1;
     bool done = false;
     Page menu{};
     Driver d;
-    d.when(shows(12, 27, "TESTING SYSTEM SPEED...     "), [&](HeadlessPlatform&) { testing = true; })
+    d.whenSeen(shows(12, 27, "TESTING SYSTEM SPEED...     "), [&](HeadlessPlatform& p) { testingAt = p.elapsed(); })
         .whenSeen(shows(12, 27, "TESTING SYSTEM SPEED...DONE."), [&](HeadlessPlatform&) { done = true; })
+        .whenSeen(menuShown(), [&](HeadlessPlatform& p) { menuAt = p.elapsed(); })
         .when(menuShown(), [&](HeadlessPlatform& p) {
             menu = shownPage(p);
             p.pushKey("\x1b");
         });
     run(d);
-    EXPECT_TRUE(testing);
+    ASSERT_GE(testingAt, 0);
     EXPECT_TRUE(done);
+    // The speed test's second and the loading box's hold, well under 1.5 s.
+    EXPECT_GT(menuAt - testingAt, 1.25);
+    EXPECT_LT(menuAt - testingAt, 1.45);
     EXPECT_EQ(test::textAt(menu, 6, 34, 13), "Z   O   R   B");
     EXPECT_EQ(test::textAt(menu, 12, 32, 18), " PLAY GLOMBA-ZORB!");
     EXPECT_EQ(test::textColourAt(menu, 12, 33), 15);
