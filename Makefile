@@ -14,7 +14,7 @@ DESTDIR    ?=
 # What an install or the package holds, without the tests and benchmarks.
 INSTALLED_TARGETS = gzorb gzorbd gzbtool icons packaging_files
 
-.PHONY: play designer test test-deps bench fuzz build build-asan configure install package check-package web web-serve web-test deps format clean
+.PHONY: play designer test test-deps bench fuzz build build-asan configure install package check-package web web-serve web-test deps format clean screenshots
 
 # The program alone, quietly: the build's chatter goes to a log, its errors
 # and warnings to the terminal.
@@ -69,6 +69,14 @@ test: test-deps build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) web-test
+
+# The README's pictures, from the scripts in docs/screenshots, into
+# $(BUILD)/screenshots; copy them over the committed ones to update those.
+screenshots: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target gzorb gzorbd >$(BUILD)/screenshots.log || \
+	  { echo "make screenshots: the build failed; its log is $(BUILD)/screenshots.log" >&2; exit 1; }
+	@./scripts/make-screenshots $(BUILD) $(BUILD)/screenshots
+	@echo "The pictures are in $(BUILD)/screenshots/"
 
 bench: build
 	./$(BUILD)/gzorb_bench
