@@ -14,7 +14,7 @@ DESTDIR    ?=
 # What an install or the package holds, without the tests and benchmarks.
 INSTALLED_TARGETS = gzorb gzorbd gzbtool icons packaging_files
 
-.PHONY: play designer test test-deps bench fuzz build build-asan configure install package check-package web web-serve web-test deps format clean
+.PHONY: play designer test test-deps bench fuzz build build-asan configure install package check-package web web-serve web-test deps format clean screenshots
 
 # The program alone, quietly: the build's chatter goes to a log, its errors
 # and warnings to the terminal.
@@ -64,11 +64,28 @@ web-test: web
 	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
 
 # Every test, then every test again under AddressSanitizer and UBSan, then
-# the browser tests.
-test: test-deps build build-asan
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) web-test
+# the browser tests. One line a stage on the terminal (and what failed);
+# everything the stages print goes to $(TEST_LOG).
+TEST_LOG = $(BUILD)/test.log
+test:
+	@mkdir -p $(BUILD) && : >$(TEST_LOG)
+	@echo "make test: the whole output goes to $(TEST_LOG)"
+	@./scripts/test-step $(TEST_LOG) "installing what is missing" ./scripts/install-deps --test
+	@./scripts/test-step $(TEST_LOG) "building" $(MAKE) --no-print-directory build
+	@./scripts/test-step $(TEST_LOG) "building with AddressSanitizer and UBSan" $(MAKE) --no-print-directory build-asan
+	@./scripts/test-step $(TEST_LOG) "tests" sh -c 'cd $(BUILD) && ctest --output-on-failure -j $(JOBS)'
+	@./scripts/test-step $(TEST_LOG) "tests under AddressSanitizer and UBSan" \
+	  sh -c 'cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)'
+	@./scripts/test-step $(TEST_LOG) "browser build and tests" $(MAKE) --no-print-directory web-test
+	@echo "make test: all passed"
+
+# The README's pictures, from the scripts in docs/screenshots, into
+# $(BUILD)/screenshots; copy them over the committed ones to update those.
+screenshots: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target gzorb gzorbd >$(BUILD)/screenshots.log || \
+	  { echo "make screenshots: the build failed; its log is $(BUILD)/screenshots.log" >&2; exit 1; }
+	@./scripts/make-screenshots $(BUILD) $(BUILD)/screenshots
+	@echo "The pictures are in $(BUILD)/screenshots/"
 
 bench: build
 	./$(BUILD)/gzorb_bench

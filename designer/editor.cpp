@@ -150,6 +150,9 @@ DesignerNext enterEditor(DesignerState& state) {
                 if (!editorKey(state, readKeyUpper(platform))) {
                     return DesignerNext::FilesScreen;
                 }
+            } catch (const ProgramTerminated&) {
+                // A signal: nobody to ask.
+                throw;
             } catch (const ProgramEnd&) {
                 // The window was closed: ask as Escape does, then end.
                 platform.takeQuitRequest();

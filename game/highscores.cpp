@@ -33,11 +33,18 @@ void drawEntryLine(Screen& screen, const std::string& placeText, const std::stri
     centreText(screen, 13, placeText + "  " + nameEntry + std::string(kHighScoreNameLength - nameEntry.size(), '_'));
 }
 
-std::string typeName(Game& game, const std::string& placeText) {
+// The name typed until Enter or Escape, or until the window is closed
+// (then `closed`). Keys typed before the close still count.
+std::string typeName(Game& game, const std::string& placeText, bool& closed) {
     Platform& platform = game.platform;
+    const QuitRequestsDeferred closeEndsTheEntry(platform, true);
     std::string nameEntry;
     for (;;) {
         const std::string key = platform.inkey();
+        if (key.empty() && platform.takeQuitRequest()) {
+            closed = true;
+            return nameEntry;
+        }
         if (key.size() != 1) {
             // Nothing waiting, or an extended key: neither takes part.
             continue;
@@ -115,9 +122,13 @@ void enterHighScore(Game& game) {
     const std::string placeText = std::to_string(place);
     drawEntryLine(screen, placeText, "");
 
-    const std::string nameEntry = typeName(game, placeText);
+    bool closed = false;
+    const std::string nameEntry = typeName(game, placeText, closed);
     screen.copyPage(1, 0);
     if (nameEntry.empty()) {
+        if (closed) {
+            throw ProgramEnd();
+        }
         showHighScores(game);
         return;
     }
@@ -133,6 +144,10 @@ void enterHighScore(Game& game) {
     // A file that cannot be written leaves the table in memory only; the
     // game goes on, as it would after a full disk.
     saveHighScores(game);
+    if (closed) {
+        // The player is leaving: the score is kept, the table not shown.
+        throw ProgramEnd();
+    }
     showHighScores(game);
 }
 

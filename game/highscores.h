@@ -23,6 +23,10 @@ int highScorePlace(const HighScoreTable& table, double score);
 // GZORB.DAT with saveHighScores and shows the table. An empty name stores
 // nothing but the table is shown all the same. A score that does not
 // qualify shows nothing. Returns with page 0 as it was at the call.
+// A window closed while the name is typed ends the entry as Enter does,
+// keeping the name typed so far: the entry is stored and written, and
+// instead of the table ProgramEnd follows, so the program leaves as its own
+// exit does.
 void enterHighScore(Game& game);
 
 }  // namespace gz

@@ -124,6 +124,7 @@ StepOutcome gameStep(Game& game) {
     std::string key = readKeyUpper(platform);
     int scanCode = platform.keyboardPort();
     bool closed = platform.takeQuitRequest();
+    bool unseen = platform.hidden();
     if (game.calibrating) {
         if (closed) {
             // Nothing to ask yet: the program ends as it would from the menu.
@@ -131,6 +132,7 @@ StepOutcome gameStep(Game& game) {
         }
         key.clear();
         scanCode = 0;
+        unseen = false;
     }
 
     if (scanCode == scan::Left && state.sideRepeatCounter > state.sideRepeatDelay) {
@@ -152,10 +154,11 @@ StepOutcome gameStep(Game& game) {
 
     // At most one command per pass. The held arrows' own buffer entries
     // ("\0K", "\0M", "\0P") match nothing and are dropped here. A closed
-    // window is the command of its pass.
+    // window is the command of its pass, and so is a hidden one: a player
+    // who cannot see the well must not lose the game to it.
     if (closed) {
         // Asked about below; the key read this pass is dropped.
-    } else if (key == "P") {
+    } else if (unseen || key == "P") {
         closed = pauseGame(game);
     } else if (key == "Q") {
         if (confirmed(game, "RESTART GAME")) {

@@ -23,8 +23,9 @@ void startGame(Game& game);
 // or Esc (the high-score entry has already run). A window closed during the
 // pass, a pause or an eye rest asks the exit question as Esc does, and
 // LeaveProgram follows its "Y" (after the high-score entry); while the
-// question or the entry shows, a close ends the program at once
-// (ProgramEnd). In calibration mode
+// question shows, a close ends the program at once (ProgramEnd). A window
+// hidden or minimised (Platform::hidden) pauses the game as "P" does; the
+// pause still ends only with "P" or Esc. In calibration mode
 // (game.calibrating) it does the same reads and comparisons but discards
 // what it read and touches neither piece nor screen.
 StepOutcome gameStep(Game& game);

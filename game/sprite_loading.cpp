@@ -1,5 +1,7 @@
 #include "sprite_loading.h"
 
+#include <cmath>
+
 #include "spritefile.h"
 #include "standard_sprites.h"
 #include "text.h"
@@ -50,6 +52,29 @@ void checkKeyboard(Platform& platform) {
     }
 }
 
+// Loading takes no time, so the box is held after it: long enough to be
+// seen, and long enough to read a note that the named set was not loaded,
+// the only word the player gets of it.
+constexpr double kLoadedHoldSeconds = 0.25;
+constexpr double kNoteHoldSeconds = 2.0;
+
+// Waits at least `seconds` on the time-of-day clock, checking the keyboard
+// as the loading does. Changes of the clock are counted rather than its
+// readings compared, so midnight or a host clock set back cannot stretch
+// the hold; the first change may come at once, hence one more.
+void holdLoadingBox(Platform& platform, double seconds) {
+    const int ticks = static_cast<int>(std::ceil(seconds / kTickSeconds));
+    double last = platform.timer();
+    for (int changes = 0; changes <= ticks;) {
+        checkKeyboard(platform);
+        const double now = platform.timer();
+        if (now != last) {
+            ++changes;
+            last = now;
+        }
+    }
+}
+
 // Row 17 inside the box's inner frame holds columns 28 to 52; a host file's
 // name can be longer than a DOS name, and the note's own words are kept.
 constexpr std::size_t kNoteColumns = 25;
@@ -79,27 +104,9 @@ void drawLoadingBox(Screen& screen, const std::string& fileName, const std::stri
     }
 }
 
-}  // namespace
-
-SpriteLoadStatus loadSprites(Game& game, const std::string& fileName, const std::string& failedName) {
-    const std::string file = withSpriteExtension(fileName);
-    const std::string failed = withSpriteExtension(failedName);
-    const bool fromFile = !file.empty();
-
-    // Reading the whole file opens and closes it within this one call.
-    SpriteStream stream = SpriteStream::standard();
-    if (fromFile) {
-        // Only the signature and the pixels are looked at, however long the
-        // file is.
-        std::optional<Bytes> bytes = game.platform.files().read(file, kSpriteTrailingByte);
-        if (!bytes || !hasSignature(*bytes)) {
-            return SpriteLoadStatus::NotASpriteFile;
-        }
-        stream = SpriteStream::fromFile(std::move(*bytes));
-    }
-
+// Builds each image pixel by pixel on page 1 and places it in the box.
+void buildImages(Game& game, SpriteStream& stream) {
     Screen& screen = game.screen();
-    drawLoadingBox(screen, file, failed);
     // The per-pixel key checks are part of the work, not a wait for the
     // player: they must not slow the loading down.
     const WorkScope work(game.platform);
@@ -134,6 +141,31 @@ SpriteLoadStatus loadSprites(Game& game, const std::string& fileName, const std:
     }
 
     screen.setActivePage(0);
+}
+
+}  // namespace
+
+SpriteLoadStatus loadSprites(Game& game, const std::string& fileName, const std::string& failedName) {
+    const std::string file = withSpriteExtension(fileName);
+    const std::string failed = withSpriteExtension(failedName);
+    const bool fromFile = !file.empty();
+
+    // Reading the whole file opens and closes it within this one call.
+    SpriteStream stream = SpriteStream::standard();
+    if (fromFile) {
+        // Only the signature and the pixels are looked at, however long the
+        // file is.
+        std::optional<Bytes> bytes = game.platform.files().read(file, kSpriteTrailingByte);
+        if (!bytes || !hasSignature(*bytes)) {
+            return SpriteLoadStatus::NotASpriteFile;
+        }
+        stream = SpriteStream::fromFile(std::move(*bytes));
+    }
+
+    Screen& screen = game.screen();
+    drawLoadingBox(screen, file, failed);
+    buildImages(game, stream);
+    holdLoadingBox(game.platform, !fromFile && !failed.empty() ? kNoteHoldSeconds : kLoadedHoldSeconds);
     return fromFile ? SpriteLoadStatus::UserFileLoaded : SpriteLoadStatus::StandardSetLoaded;
 }
 

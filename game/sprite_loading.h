@@ -54,8 +54,10 @@ std::string spriteSetNameOf(const std::string& fileName);
 // it overwrites), captures it and places it in the box's progress frame,
 // and returns UserFileLoaded or StandardSetLoaded. Background-tile values
 // outside 0..15 draw colour 0; in the other slots they show the background.
-// Expects page 0 drawn on and shown, and leaves it so. Every key typed while
-// the pixels are drawn is consumed; Escape throws EndWithoutSaving.
+// Expects page 0 drawn on and shown, and leaves it so. The box then stays
+// a little over 2 s when it says a file was NOT loaded, a little over
+// 0.25 s otherwise, so it can be read. Every key typed while the pixels are
+// drawn or the box is held is consumed; Escape throws EndWithoutSaving.
 SpriteLoadStatus loadSprites(Game& game, const std::string& fileName, const std::string& failedName);
 
 // What start-up and the chooser do with a set's name (empty: the standard

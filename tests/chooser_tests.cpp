@@ -35,7 +35,7 @@ protected:
                     p.pushKey(key);
                 }
                 ++i;
-            } else if (++idle > 100000) {
+            } else if (++idle > 1000000) {
                 p.requestQuit();  // the chooser never left: fail, don't hang
             }
         });

@@ -297,15 +297,19 @@ TEST(HeadlessKeyboard, ScriptKeysGiveKeyTextsAndPortBytes) {
     }
 
     HeadlessPlatform p;
-    p.setScript(parseScript("wait 1\nhold LEFT\nwait 1\nrelease LEFT\nkey a\n"));
+    p.setScript(parseScript("wait 1\nhold LEFT\nwait 1\nrelease LEFT\nkey a\nhide\nwait 1\nshow\n"));
     EXPECT_EQ(p.keyboardPort(), 0);
     p.advance(1.0);
     EXPECT_EQ(p.keyboardPort(), 75) << "held: the make code";
     EXPECT_EQ(p.inkey(), std::string("\0K", 2)) << "the press enters the buffer once";
     EXPECT_EQ(p.inkey(), "");
+    EXPECT_FALSE(p.hidden());
     p.advance(1.0);
     EXPECT_EQ(p.keyboardPort(), 75 + 128) << "released: make + 128";
     EXPECT_EQ(p.inkey(), "a");
+    EXPECT_TRUE(p.hidden()) << "the window minimised";
+    p.advance(1.0);
+    EXPECT_FALSE(p.hidden()) << "and shown again";
 }
 
 TEST(HeadlessScript, EndsTheProgramAndRejectsBadSteps) {

@@ -96,19 +96,24 @@ protected:
 };
 
 TEST_F(ProgramTest, StartUpShowsTheSpeedTestThenTheMenuOverTheTitle) {
-    bool testing = false;
+    double testingAt = -1;
+    double menuAt = -1;
     bool done = false;
     Page menu{};
     Driver d;
-    d.when(shows(12, 27, "TESTING SYSTEM SPEED...     "), [&](HeadlessPlatform&) { testing = true; })
+    d.whenSeen(shows(12, 27, "TESTING SYSTEM SPEED...     "), [&](HeadlessPlatform& p) { testingAt = p.elapsed(); })
         .whenSeen(shows(12, 27, "TESTING SYSTEM SPEED...DONE."), [&](HeadlessPlatform&) { done = true; })
+        .whenSeen(menuShown(), [&](HeadlessPlatform& p) { menuAt = p.elapsed(); })
         .when(menuShown(), [&](HeadlessPlatform& p) {
             menu = shownPage(p);
             p.pushKey("\x1b");
         });
     run(d);
-    EXPECT_TRUE(testing);
+    ASSERT_GE(testingAt, 0);
     EXPECT_TRUE(done);
+    // The speed test's second and the loading box's hold, well under 1.5 s.
+    EXPECT_GT(menuAt - testingAt, 1.25);
+    EXPECT_LT(menuAt - testingAt, 1.45);
     EXPECT_EQ(test::textAt(menu, 6, 34, 13), "Z   O   R   B");
     EXPECT_EQ(test::textAt(menu, 12, 32, 18), " PLAY GLOMBA-ZORB!");
     EXPECT_EQ(test::textColourAt(menu, 12, 33), 15);
@@ -240,6 +245,97 @@ TEST_F(WindowClosedInAGame, AScriptsEndIsOneClose) {
     EXPECT_TRUE(asked);
     EXPECT_FALSE(menuAgain);
     EXPECT_EQ(readFile("GZORB.DAT"), before_);
+}
+
+TEST_F(WindowClosedInAGame, AtTheNameEntryAfterGameOverTheTypedNameIsKeptAndTheProgramLeaves) {
+    // The save setting on and sounds switched on in the game (S): only the
+    // program's own exit writes that to record 1.
+    HighScoreTable table = defaultHighScores();
+    for (HighScoreRecord& r : table.entries) {
+        r.score = 0;
+    }
+    writeFile("GZORB.DAT", encodeSettingsFile(SettingsRecord{0, 0, 1}, table));
+    bool tableShown = false;
+    Driver d;
+    d.when(menuShown(), keys("\r"))
+        .when(gameShown(), keys("S"))
+        // The first close, with two letters typed just before it.
+        .when(shows(9, 30, "YOU GOT A HIGH SCORE!"),
+              [](HeadlessPlatform& p) {
+                  p.typeText("AL");
+                  p.requestQuit();
+              })
+        .when(shows(23, 24, " PRESS ANY KEY TO EXIT HIGH SCORES "), [&](HeadlessPlatform&) { tableShown = true; });
+    setHook([&d](HeadlessPlatform& p) { d(p); });
+    runGzorb(platform(), "");
+    expectLeftByItself();
+    EXPECT_EQ(d.done(), d.size() - 1) << "every step up to the name entry acted";
+    EXPECT_FALSE(tableShown) << "the program left instead of showing the table";
+    const Bytes b = readFile("GZORB.DAT");
+    ASSERT_EQ(b.size(), 768u);
+    EXPECT_EQ(b[0], 1) << "the exit's save of the settings";
+    EXPECT_EQ(std::string(b.begin() + 132, b.begin() + 135), "AL ");
+}
+
+// ---- A game nobody can see -------------------------------------------------
+
+TEST_F(ProgramTest, AHiddenWindowPausesTheGameUntilPOrEscape) {
+    Page before{};
+    double hiddenAt = 0;
+    bool pausedAfterShow = false;
+    bool menuAgain = false;
+    Driver d;
+    d.when(menuShown(), keys("\r"))
+        .when(gameShown(),
+              [&](HeadlessPlatform& p) {
+                  before = p.screen().page(0);
+                  hiddenAt = p.elapsed();
+                  p.setHidden(true);
+              })
+        .whenSeen(shows(17, 65, "PAUSED"), [&](HeadlessPlatform& p) { EXPECT_LT(p.elapsed() - hiddenAt, 0.01); })
+        // Twenty seconds minimised, then shown again: still paused.
+        .when([&](HeadlessPlatform& p) { return p.elapsed() - hiddenAt > 20; },
+              [](HeadlessPlatform& p) { p.setHidden(false); })
+        .when([&](HeadlessPlatform& p) { return p.elapsed() - hiddenAt > 25; },
+              [&](HeadlessPlatform& p) {
+                  pausedAfterShow = test::textAt(shownPage(p), 17, 65, 6) == "PAUSED";
+                  p.pushKey("P");
+              })
+        .when(shows(17, 65, "      "),
+              [&](HeadlessPlatform& p) {
+                  // Nothing fell while nobody looked: the well is as it was.
+                  for (int y = 20; y < 20 + 17 * 18; ++y) {
+                      for (int x = 110; x < 310; ++x) {
+                          const auto i = static_cast<std::size_t>(y * kScreenWidth + x);
+                          ASSERT_EQ(p.screen().page(0)[i], before[i]) << x << "," << y;
+                      }
+                  }
+                  p.pushKey("\x1b");
+              })
+        .when(exitQuestionShown(), keys("Y"))
+        .when(menuShown(), [&](HeadlessPlatform& p) {
+            menuAgain = true;
+            p.requestQuit();
+        });
+    run(d);
+    EXPECT_TRUE(pausedAfterShow);
+    EXPECT_TRUE(menuAgain);
+}
+
+TEST_F(ProgramTest, AHiddenWindowPausesNothingButAGame) {
+    // The menu goes on as ever: ten idle seconds bring the credits roll.
+    double hiddenAt = -1;
+    double creditsAt = -1;
+    Driver d;
+    d.when(menuShown(), [&](HeadlessPlatform& p) {
+         hiddenAt = p.elapsed();
+         p.setHidden(true);
+     }).when(shows(23, 24, "  PRESS ANY KEY TO EXIT CREDITS  "), [&](HeadlessPlatform& p) {
+        creditsAt = p.elapsed();
+        p.requestQuit();
+    });
+    run(d);
+    EXPECT_NEAR(creditsAt - hiddenAt, 10, 0.2);
 }
 
 TEST_F(ProgramTest, EscapeWhileTheSpritesLoadEndsWithoutWriting) {

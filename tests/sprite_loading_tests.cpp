@@ -236,23 +236,63 @@ TEST_F(SpriteLoading, EscapeEndsTheProgramAtAnyPixel) {
 // The per-pixel checks are work, not a wait: loading takes no virtual time
 // (in the window, no sleeps), and empty key reads wait again after it,
 // however it ended.
-TEST_F(SpriteLoading, LoadingTakesNoWaitingTime) {
-    for (bool escape : {false, true}) {
-        platform_.setPollHook([escape, n = 0](HeadlessPlatform& p) mutable {
-            if (escape && ++n == 1000) {
+// Loading itself takes no time; the box is then held on screen long enough
+// to be seen, and to read a NOT loaded note, with Escape ending the program
+// and every other key swallowed, as while the pixels are drawn.
+TEST_F(SpriteLoading, TheBoxIsHeldAfterAnInstantLoad) {
+    writeFile("MYSET.GZB", spriteFile(Bytes(3401, 3)));
+    struct Case {
+        std::string file;
+        std::string failed;
+        std::string row17;
+        double shortest;  // seconds the box stays at least
+        double longest;
+    };
+    for (const Case& c : {Case{"", "", "", 0.25, 0.34}, Case{"MYSET", "", "(MYSET.GZB)", 0.25, 0.34},
+                          Case{"", "NOPE", "NOPE.GZB NOT loaded", 2.0, 2.1}}) {
+        SCOPED_TRACE(c.row17);
+        platform_.screen().clear();
+        const double before = platform_.elapsed();
+        double loaded = -1;  // when the last picture stood in the box
+        std::string shownLate;
+        bool typed = false;
+        platform_.setPollHook([&](HeadlessPlatform& p) {
+            if (loaded < 0 && p.screen().pixel(225 + 20 * 8, 203) != 8 && p.screen().pixel(225 + 20 * 8, 203) != 0) {
+                loaded = p.elapsed();
+            }
+            // A key typed while the box is held never reaches the next screen.
+            if (p.elapsed() - before > c.shortest / 2 && !typed) {
+                typed = true;
+                p.pushKey("X");
+                shownLate = textAt(p.screen().page(p.screen().visiblePage()), 17, centreColumn(c.row17.size()),
+                                   static_cast<int>(c.row17.size()));
+            }
+        });
+        loadSprites(game_, c.file, c.failed);
+        platform_.setPollHook(nullptr);
+        EXPECT_EQ(loaded, before);
+        EXPECT_TRUE(typed);
+        EXPECT_EQ(shownLate, c.row17);
+        EXPECT_GE(platform_.elapsed() - before, c.shortest);
+        EXPECT_LE(platform_.elapsed() - before, c.longest);
+        EXPECT_EQ(platform_.bufferedKeys(), 0u);
+        EXPECT_EQ(platform_.inkey(), "");
+    }
+}
+
+TEST_F(SpriteLoading, EscapeWhileLoadingOrHoldingEndsAtOnce) {
+    // The first Escape comes while the pixels are drawn (no time has passed),
+    // the second while the box is held.
+    for (double at : {0.0, 1.0}) {
+        const double before = platform_.elapsed();
+        platform_.setPollHook([&, n = 0](HeadlessPlatform& p) mutable {
+            if (at == 0 ? ++n == 1000 : p.elapsed() - before >= at) {
                 p.pushKey("\x1b");
             }
         });
-        const double before = platform_.elapsed();
-        try {
-            loadSprites(game_, "", "");
-        } catch (const EndWithoutSaving&) {
-            EXPECT_TRUE(escape);
-        }
+        EXPECT_THROW(loadSprites(game_, "", "NOPE"), EndWithoutSaving) << at;
         platform_.setPollHook(nullptr);
-        EXPECT_EQ(platform_.elapsed(), before) << escape;
-        platform_.inkey();
-        EXPECT_GT(platform_.elapsed(), before) << escape;
+        EXPECT_NEAR(platform_.elapsed() - before, at, 0.001) << at;
     }
 }
 

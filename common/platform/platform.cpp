@@ -215,6 +215,9 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         std::printf("%s\n", versionLine(title).c_str());
         return 0;
     }
+    // Before the backend starts, so that SDL leaves these signals to us.
+    catchTerminationSignals();
+    int status = 0;
     try {
         if (!cl.dataDir.empty()) {
             // A script named on the command line is found where the player
@@ -229,12 +232,17 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
     } catch (const ScriptError& e) {
         // Refused as a bad option is: nothing has started.
         std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
-        return 2;
+        status = 2;
+    } catch (const ProgramTerminated&) {
+        // A signal that came before the program could take it, or after it
+        // had left its screens: nothing more to do than end.
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
-        return 1;
+        status = 1;
     }
-    return 0;
+    // The backend is closed and the files written: end as the signal asked.
+    endAsSignalled();
+    return status;
 }
 
 std::string userDataDirectory() {

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/pacing.h"
 #include "platform/screen.h"
+#include "platform/termination.h"
 
 namespace gz {
 
@@ -23,6 +24,17 @@ namespace gz {
 class ProgramEnd : public std::exception {
 public:
     const char* what() const noexcept override { return "program end requested"; }
+};
+
+// Thrown from any poll (a key, port or clock read, a tone) once the system
+// asked the program to end (see termination.h). Unlike a closed window it
+// is never deferred nor taken: no question is asked, and it is thrown again
+// at every poll, so a screen that catches ProgramEnd to ask something is
+// left at its first key read. A ProgramEnd, so the programs leave as for a
+// closed window, saving what their own exit saves.
+class ProgramTerminated : public ProgramEnd {
+public:
+    const char* what() const noexcept override { return "program ended by a signal"; }
 };
 
 // Length of one time-of-day clock tick: the timer chip's 1193182 Hz input
@@ -90,6 +102,13 @@ public:
         return was;
     }
 
+    // ---- Visibility ----------------------------------------------------
+    // True while nobody can see the program: its window hidden or
+    // minimised, its browser tab in the background. A game pauses for it
+    // as for P; nothing else looks. The backends learn it from the host's
+    // events at their polls.
+    bool hidden() const { return hidden_; }
+
     // ---- Speaker -------------------------------------------------------
     // Plays a square wave of the timer chip's nearest frequency,
     // 1193182 / round(1193182 / f), for durationTicks clock ticks, and
@@ -123,6 +142,14 @@ protected:
     PollPacing pacing_;
     // Whether inkey() leaves a quit request to takeQuitRequest().
     bool quitDeferred_ = false;
+    // What the host last said about the program being seen.
+    bool hidden_ = false;
+    // Every backend calls this at each of its polls.
+    static void endIfTerminated() {
+        if (terminationSignal() != 0) {
+            throw ProgramTerminated();
+        }
+    }
 };
 
 // Marks the program busy for a scope, however the scope is left (the
@@ -236,7 +263,8 @@ struct ProgramEntry {
 // program. A headless script that cannot run is refused as a bad command
 // line is (status 2), before the program starts. A failure to start, or to enter the data folder, is one line on
 // stderr and status 1. The backend is closed (its sound played out) before
-// this returns.
+// this returns. SIGTERM, SIGINT and SIGHUP end the program from any screen
+// (ProgramTerminated); once it has left, the process ends by that signal.
 int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry);
 
 }  // namespace gz

@@ -54,6 +54,7 @@ void HeadlessPlatform::advance(double seconds) {
 }
 
 void HeadlessPlatform::poll() {
+    endIfTerminated();
     if (scriptEnded_ && nextStep_ == script_.size() && elapsedSeconds_ >= script_.back().atSeconds + kRenewSeconds) {
         // Like a user who closes the window again when nothing happens: a
         // program that took the request to ask a question is asked once
@@ -176,6 +177,8 @@ void HeadlessPlatform::runScript() {
                 requestQuit();
                 scriptEnded_ = true;
                 break;
+            case ScriptStep::Kind::Hide: setHidden(true); break;
+            case ScriptStep::Kind::Show: setHidden(false); break;
         }
     }
 }
@@ -283,6 +286,9 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
             steps.push_back(step);
         } else if (word == "end") {
             step.kind = ScriptStep::Kind::End;
+            steps.push_back(step);
+        } else if (word == "hide" || word == "show") {
+            step.kind = word == "hide" ? ScriptStep::Kind::Hide : ScriptStep::Kind::Show;
             steps.push_back(step);
         } else {
             fail("unknown step '" + word + "'");

@@ -51,6 +51,9 @@ void startVideo() {
         // SDL falls back to drawing nowhere.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
     }
+    // SDL would turn SIGINT and SIGTERM into a closed window, which a game
+    // answers with a question nobody may be there to see.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         throw std::runtime_error(std::string("no display: ") + SDL_GetError() +
                                  " (set DISPLAY, or run with --headless)");
@@ -98,6 +101,7 @@ SdlPlatform::~SdlPlatform() {
 }
 
 void SdlPlatform::poll(bool always, bool allowPresent) {
+    endIfTerminated();
     if (always || Clock::now() - lastPump_ >= kPumpInterval) {
         handleEvents(allowPresent);
     }
@@ -128,9 +132,15 @@ void SdlPlatform::handleEvents(bool allowPresent) {
                         std::chrono::duration<double>(video_->refreshSeconds()));
                     redrawNeeded_ = true;
                     break;
-                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED: hidden_ = true; break;
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    hidden_ = false;
+                    redrawNeeded_ = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED: redrawNeeded_ = true; break;
                 default: break;
             }

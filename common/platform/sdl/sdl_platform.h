@@ -35,7 +35,9 @@ class SdlSpeaker;
 //   (see HostGamepads);
 // - Alt+Enter and F11 toggle fullscreen, F12 writes the visible page to
 //   "<title>-shot-N.png" in the current directory, never overwriting;
-// - closing the window is a quit request (see Platform::inkey).
+// - closing the window is a quit request (see Platform::inkey);
+// - hiding or minimising it makes the program hidden(), showing, restoring
+//   or maximising it visible again.
 class SdlPlatform final : public Platform {
 public:
     // Starts SDL video (and audio unless options.mute), opens the window.

@@ -116,6 +116,11 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
     return EM_FALSE;
 }
 
+EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
+    static_cast<WebPlatform*>(self)->setHidden(event->hidden != 0);
+    return EM_FALSE;
+}
+
 std::uint32_t canvasPixel(std::uint32_t rgb) {
     // Canvas bytes are R, G, B, A in memory order.
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16) | 0xFF000000u;
@@ -134,6 +139,11 @@ WebPlatform::WebPlatform(const PlatformOptions& options)
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyDown);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyUp);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
+    emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibilityChange);
+    EmscriptenVisibilityChangeEvent visibility{};
+    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) {
+        hidden_ = visibility.hidden != 0;
+    }
     lastYield_ = Clock::now();
     lastPresent_ = lastYield_ - kFrameInterval;
     idleDeadline_ = lastYield_;
@@ -145,6 +155,7 @@ WebPlatform::~WebPlatform() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
     // A program that ends right after a sweep (the game's exit) is heard to
     // its end, as on the desktop; a stalled node holds it up for a moment
     // at most.

@@ -57,6 +57,8 @@ public:
     bool keyDown(const BrowserKey& key);
     bool keyUp(const BrowserKey& key);
     void blur() { keyboard_.blur(); }
+    // The tab went into the background (hidden) or came back.
+    void setHidden(bool hidden) { hidden_ = hidden; }
 
 private:
     using Clock = std::chrono::steady_clock;
