@@ -117,7 +117,7 @@ protected:
             Game game(platform);
             game.settingsRecord = settingsRecord();
             game.highScores = highScores();
-            return saveHighScores(game);
+            return static_cast<bool>(saveHighScores(game));
         }
         DesignerState state(platform);
         state.sheet = sheet();
@@ -204,7 +204,7 @@ bool symlinkAsOtherUser(const std::string& to, const std::string& path) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         _exit(::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0 && ::symlink(to.c_str(), path.c_str()) == 0 ? 0
-                                                                                                              : 1);
+                                                                                                                 : 1);
     }
     int status = 0;
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
