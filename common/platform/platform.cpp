@@ -275,14 +275,15 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
     }
     std::unique_ptr<Platform> platform;
     try {
+        const std::string folder = dataFolderInUse(cl);
         // A script named on the command line is found where the player
         // typed its name.
-        if (!cl.options.scriptPath.empty()) {
+        if (!folder.empty() && !cl.options.scriptPath.empty()) {
             cl.options.scriptPath = std::filesystem::absolute(cl.options.scriptPath).string();
         }
         // A run refused for its script changes nothing, not even the folder.
         checkPlatformOptions(cl.options);
-        if (const std::string folder = dataFolderInUse(cl); !folder.empty()) {
+        if (!folder.empty()) {
             enterDataDirectory(folder);
         }
         platform = makePlatform(cl.options);

@@ -254,7 +254,7 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
         }
         ScriptStep step;
         step.atSeconds = now;
-        step.where = sourceName + " line " + std::to_string(lineNumber);
+        step.where = printableForMessage(sourceName, 200) + " line " + std::to_string(lineNumber);
         if (word == "wait") {
             const std::optional<double> seconds = waitSeconds(arg);
             if (!seconds) {
