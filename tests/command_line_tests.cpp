@@ -338,6 +338,14 @@ TEST(Programs, AnInstalledCopyUsesTheUserDataFolder) {
     EXPECT_NE(run("gzorb", {"--help"}).out.find(keptIn + "the current directory, " + somewhere + ";"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(xdg)) << "--help only tells";
+    if (geteuid() == 0 && fs::exists("/usr/bin/unshare")) {
+        // A chroot may have no /proc: the program still knows where it is.
+        const std::string command = "cd '" + somewhere + "' && XDG_DATA_HOME='" + xdg +
+                                    "' unshare --mount --propagation private sh -c 'umount -l /proc && exec " +
+                                    installed + " --help' >'" + dir.path() + "/noproc.txt' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_NE(dir.read("noproc.txt").find(keptIn + xdg + "/gzorb;"), std::string::npos) << dir.read("noproc.txt");
+    }
 
     // Without a display the run ends at once, but in its folder.
     const test::ProgramRun real = run(installed, {"--mute"});

@@ -4,27 +4,53 @@
 // below a packager's DESTDIR, or moved) has no such neighbour. The same
 // binary is both, so nothing fixed when it was built could tell them apart.
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/auxv.h>
+#endif
 
 #include <array>
 #include <filesystem>
+#include <optional>
 
 #include "platform/platform.h"
 
 namespace gz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The running program's file, or nothing when it cannot be known.
+std::optional<fs::path> programFile() {
+    std::array<char, 4096> path{};
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (n > 0) {
+        return fs::path(std::string(path.data(), static_cast<std::size_t>(n)));
+    }
+#ifdef __linux__
+    // Without /proc (a chroot, say), the name it was started by, which is
+    // taken from where it was started: the folder has not changed yet.
+    if (const auto* name = reinterpret_cast<const char*>(::getauxval(AT_EXECFN)); name != nullptr) {
+        std::error_code ec;
+        fs::path file = fs::canonical(name, ec);
+        if (!ec) {
+            return file;
+        }
+    }
+#endif
+    return std::nullopt;
+}
+
+}  // namespace
 
 bool runsInstalled() {
 #ifdef __EMSCRIPTEN__
     // The page keeps the player's files in its own store, in one folder.
     return false;
 #else
-    std::array<char, 4096> path{};
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) {
-        return false;
-    }
-    const std::filesystem::path program(std::string(path.data(), static_cast<std::size_t>(n)));
+    const std::optional<fs::path> program = programFile();
     std::error_code ec;
-    return !std::filesystem::exists(program.parent_path() / "CMakeCache.txt", ec) && !ec;
+    return program && !fs::exists(program->parent_path() / "CMakeCache.txt", ec) && !ec;
 #endif
 }
 
