@@ -338,7 +338,12 @@ TEST(Programs, AnInstalledCopyUsesTheUserDataFolder) {
     EXPECT_NE(run("gzorb", {"--help"}).out.find(keptIn + "the current directory, " + somewhere + ";"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(xdg)) << "--help only tells";
-    if (geteuid() == 0 && fs::exists("/usr/bin/unshare")) {
+#ifdef __SANITIZE_ADDRESS__
+    const bool sanitized = true;  // the sanitizers' runtime cannot start without /proc
+#else
+    const bool sanitized = false;
+#endif
+    if (geteuid() == 0 && fs::exists("/usr/bin/unshare") && !sanitized) {
         // A chroot may have no /proc: the program still knows where it is.
         const std::string command = "cd '" + somewhere + "' && XDG_DATA_HOME='" + xdg +
                                     "' unshare --mount --propagation private sh -c 'umount -l /proc && exec " +

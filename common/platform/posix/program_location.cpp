@@ -16,9 +16,10 @@
 
 namespace gz {
 
-namespace {
-
 namespace fs = std::filesystem;
+
+#ifndef __EMSCRIPTEN__
+namespace {
 
 // The running program's file, or nothing when it cannot be known.
 std::optional<fs::path> programFile() {
@@ -42,6 +43,7 @@ std::optional<fs::path> programFile() {
 }
 
 }  // namespace
+#endif
 
 bool runsInstalled() {
 #ifdef __EMSCRIPTEN__
