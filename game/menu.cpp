@@ -168,8 +168,14 @@ NextScreen mainMenu(Game& game, bool fullEntry) {
 }
 
 void leaveProgram(Game& game) {
-    if (game.settings.saveSettings == 1) {
-        saveAtExit(game);
+    if (game.settings.saveSettings != 1) {
+        return;
+    }
+    if (const WriteOutcome saved = saveAtExit(game); !saved) {
+        // The program ends all the same, but not as if it had saved.
+        game.platform.reportFailure(std::string(kSettingsFileName) + " not saved in " +
+                                    game.platform.files().directoryPath() + " (" + saved.reason() +
+                                    "): this run's settings are lost");
     }
 }
 

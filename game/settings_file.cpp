@@ -75,9 +75,9 @@ Int clampedWhole(double value) {
 
 // The old file's bytes past record 6 are carried over; a file that is there
 // but cannot be read is not replaced, as its contents would be lost.
-bool writeSettingsFile(Game& game) {
-    return static_cast<bool>(game.platform.files().writeAtomic(
-        kSettingsFileName, encodeSettingsFile(game.settingsRecord, game.highScores), kSettingsFileBytes));
+WriteOutcome writeSettingsFile(Game& game) {
+    return game.platform.files().writeAtomic(
+        kSettingsFileName, encodeSettingsFile(game.settingsRecord, game.highScores), kSettingsFileBytes);
 }
 
 }  // namespace
@@ -179,11 +179,11 @@ void loadSettingsFile(Game& game) {
     game.highScores = table;
 }
 
-bool saveAtExit(Game& game) {
+WriteOutcome saveAtExit(Game& game) {
     game.settingsRecord = recordFromSettings(game.settings);
     return writeSettingsFile(game);
 }
 
-bool saveHighScores(Game& game) { return writeSettingsFile(game); }
+WriteOutcome saveHighScores(Game& game) { return writeSettingsFile(game); }
 
 }  // namespace gz

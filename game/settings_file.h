@@ -50,14 +50,14 @@ void loadSettingsFile(Game& game);
 
 // Run when the program is left with saveSettings 1: rebuilds
 // game.settingsRecord from the working settings and writes it with the
-// table. Returns false, leaving any old file untouched, when the file
-// cannot be written (or exists but cannot be read, so that its contents
-// are never lost to a blind rewrite).
-bool saveAtExit(Game& game);
+// table. Fails (false, with the reason), leaving any old file untouched,
+// when the file cannot be written (or exists but cannot be read, so that
+// its contents are never lost to a blind rewrite).
+WriteOutcome saveAtExit(Game& game);
 
 // Run after a new entry was placed in the table: writes the table with
 // game.settingsRecord as it was read at start-up (not the working
-// settings), whatever the save flag. False on failure, as saveAtExit.
-bool saveHighScores(Game& game);
+// settings), whatever the save flag. Fails as saveAtExit does.
+WriteOutcome saveHighScores(Game& game);
 
 }  // namespace gz

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,7 +70,11 @@ TEST(CommandLine, RefusedWordsAreNamed) {
     const std::vector<Case> cases = {
         {{"--fulscreen"}, "unknown option '--fulscreen' (see gzorb --help)"},
         {{"MYSET", "-x"}, "unknown option '-x' (see gzorb --help)"},
-        {{"-hq"}, "unknown option '-q' (see gzorb --help)"},
+        // A short option is named by the word it came in.
+        {{"-hq"}, "unknown option '-hq' (see gzorb --help)"},
+        {{"-qh"}, "unknown option '-qh' (see gzorb --help)"},
+        {{"-ODD"}, "unknown option '-ODD' (see gzorb --help)"},
+        {{"--mute", "-\x1b[1m"}, "unknown option '-\\x1B[1m' (see gzorb --help)"},
         {{"--scale"}, "--scale needs a value (see gzorb --help)"},
         {{"--scale", "0"}, "--scale takes a whole number from 1 to 16, not '0'"},
         {{"--scale=17"}, "--scale takes a whole number from 1 to 16, not '17'"},
@@ -189,6 +194,13 @@ TEST(Programs, AnswerTheirCommandLines) {
         {"gzorbd", {"-h"}, 0, "usage: gzorbd [options]\n", ""},
         {"gzorb", {"--fulscreen"}, 2, "", "gzorb: unknown option '--fulscreen' (see gzorb --help)\n"},
         {"gzorbd", {"--mute", "-x"}, 2, "", "gzorbd: unknown option '-x' (see gzorbd --help)\n"},
+        {"gzorb",
+         {"-ODD"},
+         2,
+         "",
+         "gzorb: unknown option '-ODD'; a sprite set whose name starts with '-' goes after '--', as in: gzorb -- "
+         "-ODD\n"},
+        {"gzorbd", {"-ODD"}, 2, "", "gzorbd: unknown option '-ODD' (see gzorbd --help)\n"},
         {"gzorb", {"--scale", "99"}, 2, "", "gzorb: --scale takes a whole number from 1 to 16, not '99'\n"},
         {"gzorbd", {"MYSET"}, 2, "", "gzorbd: takes no file name, not 'MYSET' (see gzorbd --help)\n"},
     };
@@ -244,6 +256,114 @@ TEST(Programs, WorkInTheDataFolder) {
     run = runProgram("gzorb", {"--headless", "--data-dir", "taken/sub"}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "gzorb: cannot use the data folder taken/sub: Not a directory\n");
+}
+
+// What a run that went wrong after it started tells, and its exit status.
+TEST(Programs, ASaveOrAPictureThatFailsFailsTheRun) {
+    const TempDir dir;
+    dir.write("end.script", "wait 0.5\n");
+    Bytes saveOn(768, 0);
+    saveOn[4] = 1;  // the save flag: the exit writes GZORB.DAT
+    dir.writeBytes("GZORB.DAT", saveOn);
+    ASSERT_EQ(chmod((dir.path() + "/GZORB.DAT").c_str(), 0444), 0);
+    test::ProgramRun run = runProgram("gzorb", {"--headless", "--script", "end.script"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "gzorb: GZORB.DAT not saved in " + dir.path() +
+                           " (not allowed to write there): this run's settings are lost\n");
+    EXPECT_EQ(dir.readBytes("GZORB.DAT"), saveOn);
+
+    // The steps after a picture that could not be written never run.
+    dir.write("shot.script", "wait 0.5\npng nowhere/shot.png\nwait 60\npng late.png\n");
+    for (const char* program : {"gzorb", "gzorbd"}) {
+        run = runProgram(program, {"--headless", "--data-dir", "run", "--script", "shot.script"}, dir.path());
+        EXPECT_EQ(run.status, 1) << program;
+        EXPECT_EQ(run.err, std::string(program) + ": " + dir.path() +
+                               "/shot.script line 2: png nowhere/shot.png not written (No such file or directory)\n")
+            << program;
+        EXPECT_FALSE(fs::exists(dir.path() + "/run/late.png")) << program;
+    }
+}
+
+TEST(Programs, RefuseAScriptThatWouldNeverEndBeforeMakingTheirFolder) {
+    const TempDir dir;
+    ASSERT_EQ(mkfifo((dir.path() + "/pipe").c_str(), 0600), 0);
+    {
+        std::ofstream sparse(dir.path() + "/huge.script");
+        sparse << "wait 1\n";
+    }
+    fs::resize_file(dir.path() + "/huge.script", (1 << 20) + 1);
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero: is not a regular file, not a script"},
+        {dir.path() + "/pipe", dir.path() + "/pipe: is not a regular file, not a script"},
+        {dir.path() + "/huge.script", dir.path() + "/huge.script: is 1048577 bytes long; a script has at most 1048576"},
+    };
+    for (const Case& c : cases) {
+        const test::ProgramRun run =
+            runProgram("gzorb", {"--headless", "--data-dir", "new/folder", "--script", c.script}, dir.path());
+        EXPECT_FALSE(run.timedOut) << c.script;
+        EXPECT_EQ(run.status, 2) << c.script;
+        EXPECT_EQ(run.err, "gzorb: " + c.message + "\n");
+        EXPECT_FALSE(fs::exists(dir.path() + "/new")) << c.script;
+    }
+}
+
+// An installed copy keeps the player's files in one folder wherever it is
+// started; the build's own copy, run from the source tree, keeps them in
+// the current directory.
+TEST(Programs, AnInstalledCopyUsesTheUserDataFolder) {
+    const TempDir dir;
+    fs::create_directories(dir.path() + "/usr/games");
+    fs::create_directories(dir.path() + "/somewhere");
+    const std::string installed = dir.path() + "/usr/games/gzorb";
+    fs::copy_file(std::string(GZORB_BINARY_DIR) + "/gzorb", installed);
+    const std::string xdg = dir.path() + "/xdg";
+    const std::string somewhere = dir.path() + "/somewhere";
+    auto run = [&](const std::string& program, std::vector<std::string> args, bool withDisplay = false) {
+        std::vector<std::pair<std::string, std::optional<std::string>>> env = {{"XDG_DATA_HOME", xdg}};
+        if (!withDisplay) {
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+                env.emplace_back(name, std::nullopt);
+            }
+        }
+        const std::string inBuild = program == "gzorb" ? program : fs::relative(program, GZORB_BINARY_DIR).string();
+        return runProgram(inBuild, args, somewhere, env, 5);
+    };
+    const std::string keptIn = "Files (GZORB.DAT, sprite sets) are kept in ";
+    EXPECT_NE(run(installed, {"--help"}).out.find(keptIn + xdg + "/gzorb;"), std::string::npos);
+    EXPECT_NE(run(installed, {"--help", "--data-dir", "."}).out.find(keptIn + somewhere + ";"), std::string::npos);
+    EXPECT_NE(run("gzorb", {"--help"}).out.find(keptIn + "the current directory, " + somewhere + ";"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(xdg)) << "--help only tells";
+#ifdef __SANITIZE_ADDRESS__
+    const bool sanitized = true;  // the sanitizers' runtime cannot start without /proc
+#else
+    const bool sanitized = false;
+#endif
+    if (geteuid() == 0 && fs::exists("/usr/bin/unshare") && !sanitized) {
+        // A chroot may have no /proc: the program still knows where it is.
+        const std::string command = "cd '" + somewhere + "' && XDG_DATA_HOME='" + xdg +
+                                    "' unshare --mount --propagation private sh -c 'umount -l /proc && exec " +
+                                    installed + " --help' >'" + dir.path() + "/noproc.txt' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_NE(dir.read("noproc.txt").find(keptIn + xdg + "/gzorb;"), std::string::npos) << dir.read("noproc.txt");
+    }
+
+    // Without a display the run ends at once, but in its folder.
+    const test::ProgramRun real = run(installed, {"--mute"});
+    EXPECT_EQ(real.status, 1) << real.err;
+    EXPECT_TRUE(fs::is_directory(xdg + "/gzorb"));
+    // A headless run is a test or a recording: never the player's files.
+    const TempDir here;
+    here.write("shot.script", "png shot.png\n");
+    EXPECT_EQ(runProgram(fs::relative(installed, GZORB_BINARY_DIR).string(), {"--headless", "--script", "shot.script"},
+                         here.path())
+                  .status,
+              0);
+    EXPECT_TRUE(fs::exists(here.path() + "/shot.png"));
 }
 
 }  // namespace

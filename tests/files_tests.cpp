@@ -117,7 +117,7 @@ protected:
             Game game(platform);
             game.settingsRecord = settingsRecord();
             game.highScores = highScores();
-            return saveHighScores(game);
+            return static_cast<bool>(saveHighScores(game));
         }
         DesignerState state(platform);
         state.sheet = sheet();
@@ -193,6 +193,72 @@ TEST_P(Saving, FollowsASymbolicLinkAndReplacesItsTarget) {
     EXPECT_EQ(statOf(inElsewhere("real")).st_mode & 07777, 0600u);
     EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{kind().name, "step"}));
     EXPECT_EQ(entriesOf(elsewhere_), std::vector<std::string>{"real"}) << "the temporary sat beside the target";
+}
+
+// A uid that is neither the player's nor root's, for links another user makes.
+constexpr uid_t kOtherUser = 65534;
+
+// Makes the link `path` -> `to` as kOtherUser, in a child that really is
+// that user: false when it could not.
+bool symlinkAsOtherUser(const std::string& to, const std::string& path) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        _exit(::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0 && ::symlink(to.c_str(), path.c_str()) == 0 ? 0
+                                                                                                                 : 1);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// In a sticky folder anyone may write to, a link planted by someone else
+// must not turn the player's save into a write of the player's own file (or
+// a new file wherever it points); links the player made still work, and so
+// does the kernel's rule everywhere else.
+TEST_P(Saving, FollowsALinkOnlyWhereTheKernelWouldTrustIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as a second user";
+    }
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        bool folderOwnedByOther;
+        bool linkByOther;
+        bool dangling;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky shared folder", 01777, false, true, false, false},
+        {"another user's dangling link there", 01777, false, true, true, false},
+        {"the player's own link there", 01777, false, false, false, true},
+        {"a link by the folder's owner", 01777, true, true, false, true},
+        {"another user's link in a shared folder without the sticky bit", 0777, false, true, false, true},
+    };
+    ASSERT_EQ(::chmod(temp_.path().c_str(), 0755), 0);  // the other user must reach the folder
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work_);
+        fs::remove_all(elsewhere_);
+        SetUp();
+        ASSERT_EQ(::chown(work_.c_str(), c.folderOwnedByOther ? kOtherUser : 0, 0), 0);
+        ASSERT_EQ(::chmod(work_.c_str(), c.folderMode), 0);
+        const Bytes old = oldContent(kind().headBytes);
+        if (!c.dangling) {
+            temp_.writeBytes("elsewhere/real", old);
+        }
+        if (c.linkByOther) {
+            ASSERT_TRUE(symlinkAsOtherUser("../elsewhere/real", target()));
+        } else {
+            fs::create_symlink("../elsewhere/real", target());
+        }
+        EXPECT_EQ(save(), c.followed);
+        EXPECT_TRUE(fs::is_symlink(target())) << "the link stays either way";
+        if (c.dangling) {
+            EXPECT_TRUE(entriesOf(elsewhere_).empty()) << "nothing was created where it points";
+        } else {
+            EXPECT_EQ(temp_.readBytes("elsewhere/real"), c.followed ? savedOver(old) : old);
+        }
+        EXPECT_TRUE(temporariesIn(work_).empty());
+    }
 }
 
 // The name saved gets the new content; other hard links keep the old, whole.

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "platform/png.h"
@@ -90,9 +91,27 @@ void writePng(const test::TempDir& dir, const std::string& name, const RgbaPictu
     dir.writeBytes(name, encodeRgbaPng(picture).value());
 }
 
+// Every byte value in every sprite, the background included, as other
+// programs may write them.
+Bytes everyByteFile() {
+    Bytes file = everyValueFile();
+    for (int sprite = 1; sprite <= kSheetSprites; ++sprite) {
+        for (int j = 0; j < kSheetSpritePixels; ++j) {
+            file[spritePixelOffset(sprite, j)] = static_cast<std::uint8_t>((j + 31 * sprite) % 256);
+        }
+    }
+    return file;
+}
+
 TEST(Gzbtool, SpriteFileRoundTripsThroughASheetAtAnyScale) {
     for (int scale : {1, 3}) {
         test::TempDir dir;
+        // Into a new file, every byte comes back as it was stored.
+        dir.writeBytes("ALL.GZB", everyByteFile());
+        ASSERT_EQ(gzbtool(dir, "export ALL.GZB all.png --scale " + std::to_string(scale)).status, 0);
+        ASSERT_EQ(gzbtool(dir, "import all.png ALLNEW.GZB").status, 0);
+        EXPECT_EQ(dir.readBytes("ALLNEW.GZB"), everyByteFile()) << "scale " << scale;
+
         dir.writeBytes("SET.GZB", everyValueFile());
         const ToolRun exported = gzbtool(dir, "export SET.GZB sheet.png --scale " + std::to_string(scale));
         ASSERT_EQ(exported.status, 0) << exported.output;
@@ -165,6 +184,55 @@ TEST(Gzbtool, ImportDrawsOverTheOldSetWhoseBackgroundAndTailStay) {
     ASSERT_EQ(gzbtool(dir, "export HOLES.GZB holes.png").status, 0);
     ASSERT_EQ(gzbtool(dir, "import holes.png HOLES.GZB").status, 0);
     EXPECT_EQ(dir.readBytes("HOLES.GZB"), holes);
+}
+
+// An artist starts a set from the game's own sprites, as a sheet or as a
+// sprite file for the designer.
+TEST(Gzbtool, TheStandardSetIsWrittenAsASheetOrASpriteFile) {
+    test::TempDir dir;
+    ASSERT_EQ(gzbtool(dir, "standard START.GZB").status, 0);
+    const Bytes start = dir.readBytes("START.GZB");
+    ASSERT_EQ(start.size(), kSpriteFileSize);
+    EXPECT_EQ(std::string(start.begin(), start.begin() + 5), "Gzorb");
+    // The background's top row is nineteen light greys and a dark grey; the
+    // blue character's second row has white at x 7 and its corners are clear.
+    EXPECT_EQ(start[spritePixelOffset(1, 0)], 7);
+    EXPECT_EQ(start[spritePixelOffset(1, 19)], 8);
+    EXPECT_EQ(start[spritePixelOffset(2, 20 + 7)], 15);
+    EXPECT_EQ(start[spritePixelOffset(2, 0)], kTransparentByte);
+
+    ASSERT_EQ(gzbtool(dir, "export --standard start.png").status, 0);
+    ASSERT_EQ(gzbtool(dir, "import start.png FROMSHEET.GZB").status, 0);
+    EXPECT_EQ(dir.readBytes("FROMSHEET.GZB"), start);
+
+    const ToolRun again = gzbtool(dir, "standard start.gzb");
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.output.find("start.gzb: exists; not replaced"), std::string::npos) << again.output;
+    EXPECT_EQ(gzbtool(dir, "export --standard START.GZB x.png").status, 2) << "a set or the standard one, not both";
+}
+
+// As a command-line tool is used: "-" for standard input and output, pipes
+// and devices read and written in order.
+TEST(Gzbtool, ReadsAndWritesStreams) {
+    test::TempDir dir;
+    dir.writeBytes("SET.GZB", everyByteFile());
+    ASSERT_EQ(gzbtool(dir, "export SET.GZB sheet.png").status, 0);
+    const Bytes sheet = dir.readBytes("sheet.png");
+
+    ToolRun run = gzbtool(dir, "export SET.GZB /dev/stdout | cat >piped.png");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(dir.readBytes("piped.png"), sheet);
+    run = gzbtool(dir, "export - - <SET.GZB | '" GZORB_BINARY_DIR "/gzbtool' import - - >DASHES.GZB");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(dir.readBytes("DASHES.GZB"), everyByteFile());
+
+    ASSERT_EQ(::mkfifo((dir.path() + "/pipe").c_str(), 0600), 0);
+    run = gzbtool(dir, "import pipe FIFO.GZB & cd '" + dir.path() + "' && cat sheet.png >pipe; wait $!");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(dir.readBytes("FIFO.GZB"), everyByteFile());
+    run = gzbtool(dir, "info - <SET.GZB");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("size: 3406 bytes"), std::string::npos) << run.output;
 }
 
 TEST(Gzbtool, BadInputsAreRefusedAndLeaveNoOutput) {

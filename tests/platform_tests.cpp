@@ -348,19 +348,27 @@ TEST(HeadlessScript, EndsTheProgramAndRejectsBadSteps) {
 
 TEST(HeadlessScript, RefusesWaitsThatAreNotPlainSecondsUpToADay) {
     struct Case {
-        const char* script;
-        const char* message;  // empty: accepted
+        std::string script;
+        std::string message;  // empty: accepted
     };
+    const std::string notPlain = "demo.script line 1: wait needs a plain decimal number of seconds, not ";
     const Case cases[] = {
-        {"wait 1.5\nwait 86400\nwait 2e1  \nwait 0\n", ""},
-        {"key a\nwait inf\n", "demo.script line 2: wait needs a number of seconds, not 'inf'"},
-        {"wait nan\n", "demo.script line 1: wait needs a number of seconds, not 'nan'"},
-        {"wait 5abc\n", "demo.script line 1: wait needs a number of seconds, not '5abc'"},
-        {"wait 0x10\n", "demo.script line 1: wait needs a number of seconds, not '0x10'"},
-        {"wait -1\n", "demo.script line 1: wait needs a number of seconds, not '-1'"},
-        {"wait\n", "demo.script line 1: wait needs a number of seconds, not ''"},
-        {"# long\n\nwait 1e308\n", "demo.script line 3: wait takes at most 86400 seconds (a day), not 1e308"},
-        {"wait 86400.5\n", "demo.script line 1: wait takes at most 86400 seconds (a day), not 86400.5"},
+        // Spaces around the number part it from the word and end the line.
+        {"wait 1.5\nwait 86400\nwait  5  \nwait 0\nwait .5\nwait 2.\n", ""},
+        {"key a\nwait inf\n", "demo.script line 2: wait needs a plain decimal number of seconds, not 'inf'"},
+        {"wait nan\n", notPlain + "'nan'"},
+        {"wait 5abc\n", notPlain + "'5abc'"},
+        {"wait 0x10\n", notPlain + "'0x10'"},
+        {"wait 1e3\n", notPlain + "'1e3'"},
+        {"wait +5\n", notPlain + "'+5'"},
+        {"wait -0\n", notPlain + "'-0'"},
+        {"wait 1.2.3\n", notPlain + "'1.2.3'"},
+        {"wait .\n", notPlain + "'.'"},
+        {"wait\n", notPlain + "''"},
+        {"wait 5\t\n", notPlain + "'5\\x09'"},
+        // A refusal quotes only the start of a long line.
+        {"wait " + std::string(5000, '9') + "x\n", notPlain + "'" + std::string(40, '9') + "...'"},
+        {"# long\n\nwait 86400.5\n", "demo.script line 3: wait takes at most 86400 seconds (a day), not '86400.5'"},
     };
     for (const Case& c : cases) {
         std::string message;
@@ -369,7 +377,14 @@ TEST(HeadlessScript, RefusesWaitsThatAreNotPlainSecondsUpToADay) {
         } catch (const ScriptError& e) {
             message = e.what();
         }
-        EXPECT_EQ(message, c.message) << c.script;
+        EXPECT_EQ(message, c.message) << c.script.substr(0, 60);
+    }
+    // Other steps quote the same way, control bytes escaped.
+    try {
+        parseScript("jump\x1b[2J\n", "demo.script");
+        ADD_FAILURE() << "an unknown step was accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(std::string(e.what()), "demo.script line 1: unknown step 'jump\\x1B[2J'");
     }
 }
 
@@ -400,7 +415,7 @@ TEST(HeadlessScript, ProgramsRefuseABadScriptWithStatus2BeforeStarting) {
     const Case cases[] = {
         {dir.path(), dir.path() + ": is a directory, not a script"},
         {dir.path() + "/forever.script",
-         dir.path() + "/forever.script line 2: wait needs a number of seconds, not 'inf'"},
+         dir.path() + "/forever.script line 2: wait needs a plain decimal number of seconds, not 'inf'"},
     };
     for (const char* program : {"gzorb", "gzorbd"}) {
         for (const Case& c : cases) {

@@ -414,9 +414,13 @@ TEST_F(SdlBackend, ScreenshotIsTheVisiblePageAndNeverOverwrites) {
     screen.setActivePage(0);
     screen.fillBox(0, 0, 639, 349, 9);  // the hidden page must not be taken
     const Page first = screen.page(1);
+    testing::internal::CaptureStderr();
     pushKey(SDL_SCANCODE_F12, true);
     pushKey(SDL_SCANCODE_F12, false);
     EXPECT_TRUE(keys().empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gzorb: screenshot " + fs::current_path().string() + "/gzorb-shot-1.png\n")
+        << "the message names the whole path";
 
     screen.setActivePage(1);
     screen.line(0, 349, 639, 0, 14);

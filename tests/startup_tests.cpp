@@ -149,23 +149,41 @@ TEST_F(StartUpTest, CommandLineSpriteFile) {
     writeFile("MYSET.GZB", solidSpriteFile(12));
     writeFile("OTHER.ABC", solidSpriteFile(10));
     writeFile("JUNK.GZB", Bytes{'g', 'z', 'o', 'r', 'b', 1, 2, 3});
+    std::filesystem::create_directory(path("DIR.GZB"));
+    const std::string here = platform().files().directoryPath();
+    const std::string asPath = "a sprite set is named (as MYSET), not given as a path; it is looked for in " + here;
     struct Case {
         std::string commandLine;
         SpriteLoadStatus status;
         std::string setName;
         std::string note;  // what row 17 says
+        std::string told;  // the line on stderr
     };
     const Case cases[] = {
-        {"myset", SpriteLoadStatus::UserFileLoaded, "MYSET", "(MYSET.GZB)"},
-        {" other.abc", SpriteLoadStatus::UserFileLoaded, "OTHER", "(OTHER.ABC)"},
-        {"nosuch", SpriteLoadStatus::StandardSetLoaded, "Default", "NOSUCH.GZB NOT loaded"},
-        {"nosuch.x", SpriteLoadStatus::StandardSetLoaded, "Default", "NOSUCH.X NOT loaded"},
-        {"junk", SpriteLoadStatus::StandardSetLoaded, "Default", "JUNK.GZB NOT loaded"},
-        {"../myset", SpriteLoadStatus::StandardSetLoaded, "Default", "../MYSET NOT loaded"},  // never opened
+        {"myset", SpriteLoadStatus::UserFileLoaded, "MYSET", "(MYSET.GZB)", ""},
+        {" other.abc", SpriteLoadStatus::UserFileLoaded, "OTHER", "(OTHER.ABC)", ""},
+        {"nosuch", SpriteLoadStatus::StandardSetLoaded, "Default", "NOSUCH.GZB NOT loaded",
+         "NOSUCH.GZB NOT loaded: no such file in " + here},
+        {"nosuch.x", SpriteLoadStatus::StandardSetLoaded, "Default", "NOSUCH.X NOT loaded",
+         "NOSUCH.X NOT loaded: no such file in " + here},
+        {"junk", SpriteLoadStatus::StandardSetLoaded, "Default", "JUNK.GZB NOT loaded",
+         "JUNK.GZB NOT loaded: not a sprite file (it does not start with \"Gzorb\")"},
+        {"dir", SpriteLoadStatus::StandardSetLoaded, "Default", "DIR.GZB NOT loaded",
+         "DIR.GZB NOT loaded: not a readable file"},
+        // Never opened: a name with a path in it names no file here.
+        {"../myset", SpriteLoadStatus::StandardSetLoaded, "Default", "../MYSET NOT loaded",
+         "../MYSET NOT loaded: " + asPath},
+        {"/abs/set.gzb", SpriteLoadStatus::StandardSetLoaded, "Default", "/ABS/SET.GZB NOT loaded",
+         "/ABS/SET.GZB NOT loaded: " + asPath},
+        {"~/set", SpriteLoadStatus::StandardSetLoaded, "Default", "~/SET.GZB NOT loaded",
+         "~/SET.GZB NOT loaded: " + asPath},
     };
     for (const Case& c : cases) {
         Game game(platform());
+        testing::internal::CaptureStderr();
         EXPECT_EQ(startUp(game, c.commandLine), NextScreen::MenuBody) << c.commandLine;
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(told, c.told.empty() ? "" : "gzorb: sprite set " + c.told + "\n") << c.commandLine;
         EXPECT_EQ(game.spriteLoadStatus, c.status) << c.commandLine;
         EXPECT_EQ(game.spriteSetName, c.setName) << c.commandLine;
         const int column = centreColumn(c.note.size());

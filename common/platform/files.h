@@ -9,7 +9,10 @@
 //
 // Every write replaces a file's content without ever leaving it torn, and
 // keeps the file itself as the user set it up:
-// - a symbolic link is followed and its target replaced (the link stays);
+// - a symbolic link is followed and its target replaced (the link stays),
+//   except in a sticky folder that everyone may write to (/tmp), where a
+//   link neither the user nor the folder's owner made refuses the write
+//   (EACCES), as the kernel refuses to follow it there;
 // - the new content takes the old file's permission bits, and its owner and
 //   group where the system allows (a group that cannot be kept loses the
 //   group's extra rights: it gets what everyone else gets);

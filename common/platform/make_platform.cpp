@@ -18,4 +18,10 @@ std::unique_ptr<Platform> makePlatform(const PlatformOptions& options) {
     return platform;
 }
 
+void checkPlatformOptions(const PlatformOptions& options) {
+    if (options.headless && !options.scriptPath.empty()) {
+        readScriptFile(options.scriptPath);
+    }
+}
+
 }  // namespace gz

@@ -88,7 +88,44 @@ std::string optionName(int id) {
     return "-" + std::string(1, static_cast<char>(id));
 }
 
+// The word that getopt_long refused. A long option is behind optind. A
+// short one (only -h is known) ends a word that optind has passed, or sits
+// inside the word at optind, whose scan goes on.
+std::string unknownWord(const std::vector<char*>& args, int optind, int optopt) {
+    if (optopt == 0) {
+        return args[static_cast<std::size_t>(optind) - 1];
+    }
+    auto holds = [optopt](const char* word) {
+        return word != nullptr && word[0] == '-' && word[1] != '-' && std::strchr(word + 1, optopt) != nullptr;
+    };
+    const char* passed = args[static_cast<std::size_t>(optind) - 1];
+    if (holds(passed) && passed[std::strlen(passed) - 1] == optopt) {
+        return passed;
+    }
+    const char* current = args[static_cast<std::size_t>(optind)];
+    return holds(current) ? current : "-" + std::string(1, static_cast<char>(optopt));
+}
+
 }  // namespace
+
+std::string printableForMessage(const std::string& text, std::size_t limit) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == limit) {
+            return shown + "...";
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 32 || c == 127) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+void Platform::tell(const std::string& line) { std::fprintf(stderr, "%s: %s\n", programName_.c_str(), line.c_str()); }
 
 std::string platformUsage() {
     std::string text;
@@ -172,12 +209,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
                     break;
                 }
                 // An unknown word, or an abbreviation that fits several
-                // options: optind has passed it unless it was a short
-                // option inside a group.
-                parsed.error = "unknown option '" +
-                               (optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
-                                            : std::string(args[static_cast<std::size_t>(optind) - 1])) +
-                               "'" + seeHelp;
+                // options, is named as it was given.
+                parsed.unknownOption = unknownWord(args, optind, optopt);
+                parsed.error = "unknown option '" + printableForMessage(parsed.unknownOption) + "'" + seeHelp;
                 break;
         }
         if (!parsed.error.empty()) {
@@ -196,19 +230,43 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     return parsed;
 }
 
+namespace {
+
+// Where the player's files are, for --help.
+std::string dataFolderLine(const ParsedCommandLine& cl) {
+    const std::string folder = dataFolderInUse(cl);
+    std::error_code ec;
+    std::string shown = std::filesystem::absolute(folder.empty() ? "." : folder, ec).lexically_normal().string();
+    if (shown.size() > 1 && shown.back() == '/') {
+        shown.pop_back();
+    }
+    return std::string("Files (GZORB.DAT, sprite sets) are kept in ") +
+           (folder.empty() ? "the current directory, " : "") + shown +
+           ";\n--data-dir DIR keeps them in DIR, --data-dir . in the current directory.\n";
+}
+
+}  // namespace
+
 int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry) {
     const std::string& title = entry.title;
     ParsedCommandLine cl = parseCommandLine(argc, argv, title);
     if (cl.error.empty() && !entry.takesOperand && !cl.rest.empty()) {
-        cl.error = "takes no file name, not '" + cl.rest + "' (see " + title + " --help)";
+        cl.error = "takes no file name, not '" + printableForMessage(cl.rest) + "' (see " + title + " --help)";
+    }
+    if (entry.takesOperand && cl.unknownOption.size() > 1 && cl.unknownOption.rfind("--", 0) != 0) {
+        // Every word starting with "-" is taken for an option; a set's name
+        // that starts with one goes after "--".
+        cl.error = "unknown option '" + printableForMessage(cl.unknownOption) +
+                   "'; a sprite set whose name starts with '-' goes after '--', as in: " + title + " -- " +
+                   printableForMessage(cl.unknownOption);
     }
     if (!cl.error.empty()) {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), cl.error.c_str());
         return 2;
     }
     if (cl.wantsHelp) {
-        std::printf("usage: %s [options]%s\n%s", title.c_str(), entry.takesOperand ? " [--] [SPRITEFILE]" : "",
-                    platformUsage().c_str());
+        std::printf("usage: %s [options]%s\n%s\n%s", title.c_str(), entry.takesOperand ? " [--] [SPRITEFILE]" : "",
+                    platformUsage().c_str(), dataFolderLine(cl).c_str());
         return 0;
     }
     if (cl.wantsVersion) {
@@ -218,16 +276,21 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
     // Before the backend starts, so that SDL leaves these signals to us.
     catchTerminationSignals();
     int status = 0;
+    std::unique_ptr<Platform> platform;
     try {
-        if (!cl.dataDir.empty()) {
-            // A script named on the command line is found where the player
-            // typed its name.
-            if (!cl.options.scriptPath.empty()) {
-                cl.options.scriptPath = std::filesystem::absolute(cl.options.scriptPath).string();
-            }
-            enterDataDirectory(cl.dataDir);
+        const std::string folder = dataFolderInUse(cl);
+        // A script named on the command line is found where the player
+        // typed its name.
+        if (!folder.empty() && !cl.options.scriptPath.empty()) {
+            cl.options.scriptPath = std::filesystem::absolute(cl.options.scriptPath).string();
         }
-        auto platform = makePlatform(cl.options);
+        // A run refused for its script changes nothing, not even the folder.
+        checkPlatformOptions(cl.options);
+        if (!folder.empty()) {
+            enterDataDirectory(folder);
+        }
+        platform = makePlatform(cl.options);
+        platform->setProgramName(title);
         entry.run(*platform, cl.rest);
     } catch (const ScriptError& e) {
         // Refused as a bad option is: nothing has started.
@@ -240,9 +303,21 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
         status = 1;
     }
-    // The backend is closed and the files written: end as the signal asked.
+    if (status == 0 && platform && platform->failed()) {
+        status = 1;
+    }
+    // The backend is closed (its sound played out) and the files written:
+    // end as the signal asked.
+    platform.reset();
     endAsSignalled();
     return status;
+}
+
+std::string dataFolderInUse(const ParsedCommandLine& commandLine) {
+    if (!commandLine.dataDir.empty()) {
+        return commandLine.dataDir;
+    }
+    return !commandLine.options.headless && runsInstalled() ? userDataDirectory() : "";
 }
 
 std::string userDataDirectory() {

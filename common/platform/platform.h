@@ -137,6 +137,19 @@ public:
     void beginWork() { pacing_.beginWork(); }
     void endWork() { pacing_.endWork(); }
 
+    // ---- Messages ------------------------------------------------------
+    // One line on the standard error stream, "<program>: <line>", for the
+    // person who started the program: what a screen cannot show for long
+    // (a sprite set that was not loaded) or at all (a failed save at exit).
+    // A failure also makes the program's exit status 1, however it ends.
+    void tell(const std::string& line);
+    void reportFailure(const std::string& line) {
+        tell(line);
+        failed_ = true;
+    }
+    bool failed() const { return failed_; }
+    void setProgramName(std::string name) { programName_ = std::move(name); }
+
 protected:
     // The one pacing policy; every backend reports each poll to it.
     PollPacing pacing_;
@@ -150,6 +163,10 @@ protected:
             throw ProgramTerminated();
         }
     }
+
+private:
+    std::string programName_ = "gzorb";
+    bool failed_ = false;
 };
 
 // Marks the program busy for a scope, however the scope is left (the
@@ -212,6 +229,14 @@ public:
 // headless script cannot run, std::runtime_error with a readable message
 // when the backend cannot start.
 std::unique_ptr<Platform> makePlatform(const PlatformOptions& options);
+// Reads what the options name (the headless script) without starting
+// anything, so a run that cannot start is refused before it changes
+// anything; throws ScriptError as makePlatform would.
+void checkPlatformOptions(const PlatformOptions& options);
+
+// `text` for a message: bytes below 32 and 127 as \xNN, and when it is
+// longer than `limit` bytes, its start followed by "...".
+std::string printableForMessage(const std::string& text, std::size_t limit = 60);
 
 // What a program's command line asks for. Words that are no option are
 // left, in order, in `rest`; "--" ends the options, so a word after it that
@@ -227,6 +252,8 @@ struct ParsedCommandLine {
     // One line, without the program's name, when the command line cannot
     // be used; the program then starts nothing and exits with status 2.
     std::string error;
+    // The word refused as an unknown option, as it was given.
+    std::string unknownOption;
 };
 // Parses argv with getopt_long. `title` is the program's name; it becomes
 // options.title. Never touches the file system.
@@ -240,6 +267,19 @@ std::string versionLine(const std::string& title);
 // an absolute path, else ~/.local/share/gzorb. Empty when neither it nor a
 // home folder is known.
 std::string userDataDirectory();
+
+// True for a copy of a program that is installed, false for one run from
+// the folder it was built in (which holds the build's CMakeCache.txt) and
+// where its own path is not known. An installed program keeps the player's
+// files in userDataDirectory() whatever the current directory; a build run
+// from the source tree keeps them in the current directory.
+bool runsInstalled();
+
+// The folder a run works in: `dataDir` as given, else the user data folder
+// for an installed program outside headless runs (a test or a recording
+// must never touch the player's own files), else "" for the current
+// directory.
+std::string dataFolderInUse(const ParsedCommandLine& commandLine);
 
 // Makes `dir` the current directory, creating it and any missing parent
 // (mode 0700, less the umask) first. Throws std::runtime_error naming the
@@ -256,15 +296,17 @@ struct ProgramEntry {
     std::function<void(Platform&, const std::string& rest)> run;
 };
 
-// All that main does: parses the command line; answers --help and
-// --version on stdout (status 0); refuses a bad command line with one line
-// on stderr and status 2, before anything is opened or written; enters the
-// data folder; starts the backend the options ask for and runs the
-// program. A headless script that cannot run is refused as a bad command
-// line is (status 2), before the program starts. A failure to start, or to enter the data folder, is one line on
-// stderr and status 1. The backend is closed (its sound played out) before
-// this returns. SIGTERM, SIGINT and SIGHUP end the program from any screen
-// (ProgramTerminated); once it has left, the process ends by that signal.
+// All that main does: parses the command line; answers --help (which
+// names the data folder in use) and --version on stdout (status 0);
+// refuses a bad command line with one line on stderr and status 2, before
+// anything is opened or written; refuses a headless script that cannot run
+// the same way, before the data folder is made; enters the data folder
+// (dataFolderInUse); starts the backend the options ask for and runs the
+// program. A failure to start, or to enter the data folder, is one line on
+// stderr and status 1, and so is a run that reported a failure. The
+// backend is closed (its sound played out) before this returns. SIGTERM, SIGINT and SIGHUP end the
+// program from any screen (ProgramTerminated); once it has left, the
+// process ends by that signal.
 int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry);
 
 }  // namespace gz

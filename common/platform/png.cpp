@@ -67,19 +67,22 @@ std::optional<Bytes> encodePalettePng(int width, int height, const std::vector<s
     if (width <= 0 || height <= 0 || indices.size() != static_cast<std::size_t>(width) * height) {
         return std::nullopt;
     }
-    png_byte colourMap[(kPngSeeThroughIndex + 1) * 4] = {};
-    for (int i = 0; i < 16; ++i) {
-        colourMap[i * 4] = static_cast<png_byte>(kPalette[i] >> 16);
-        colourMap[i * 4 + 1] = static_cast<png_byte>(kPalette[i] >> 8);
-        colourMap[i * 4 + 2] = static_cast<png_byte>(kPalette[i]);
-        colourMap[i * 4 + 3] = 255;
+    // Only as many entries as the picture uses, the see-through one at least.
+    const int entries = std::max<int>(kPngSeeThroughIndex, *std::max_element(indices.begin(), indices.end())) + 1;
+    png_byte colourMap[256 * 4] = {};
+    for (int i = 0; i < entries; ++i) {
+        const bool colour = i < 16;
+        colourMap[i * 4] = static_cast<png_byte>(colour ? kPalette[i] >> 16 : i);
+        colourMap[i * 4 + 1] = static_cast<png_byte>(colour ? kPalette[i] >> 8 : 0);
+        colourMap[i * 4 + 2] = static_cast<png_byte>(colour ? kPalette[i] : 0);
+        colourMap[i * 4 + 3] = colour ? 255 : 0;
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA_COLORMAP;
-    image.colormap_entries = kPngSeeThroughIndex + 1;
+    image.colormap_entries = static_cast<png_uint_32>(entries);
     return writeToMemory(image, indices.data(), colourMap);
 }
 

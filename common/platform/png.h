@@ -39,13 +39,15 @@ struct RgbaPicture {
     std::vector<std::uint8_t> rgba;
 };
 
-// Index of the fully transparent entry that follows the 16 palette colours
+// Index of the first fully transparent entry after the 16 palette colours
 // in encodePalettePng.
 constexpr std::uint8_t kPngSeeThroughIndex = 16;
 
 // The bytes of a palette PNG of `indices` (width * height entries, row by
-// row): 0..15 the palette's colours, opaque; kPngSeeThroughIndex alpha 0.
-// Nothing when libpng fails.
+// row): 0..15 the palette's colours, opaque; 16..255 alpha 0, each with its
+// index as its red and no green or blue, so that a transparent pixel can
+// carry which of those values it was (decodePng gives the colour channels
+// of transparent pixels as stored). Nothing when libpng fails.
 std::optional<Bytes> encodePalettePng(int width, int height, const std::vector<std::uint8_t>& indices);
 
 // The bytes of an RGBA PNG of `picture`. Nothing when libpng fails.

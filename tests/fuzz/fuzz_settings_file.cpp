@@ -53,7 +53,7 @@ Bytes readAndWriteBack(const std::string& dir, bool atExit) {
     gz::HeadlessPlatform platform(config);
     gz::Game game(platform);
     gz::loadSettingsFile(game);
-    const bool written = atExit ? gz::saveAtExit(game) : gz::saveHighScores(game);
+    const bool written = static_cast<bool>(atExit ? gz::saveAtExit(game) : gz::saveHighScores(game));
     GZ_FUZZ_CHECK(written);
     return gz::fuzz::scratch().read(gz::kSettingsFileName);
 }

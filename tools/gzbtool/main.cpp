@@ -3,13 +3,17 @@
 // atomically, so a refused or failed conversion leaves no partial file.
 #include <getopt.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "sheet.h"
+#include "standard_sprites.h"
 
 namespace {
 
@@ -23,16 +27,23 @@ constexpr std::size_t kMaxPngBytes = 64u << 20;
 
 constexpr const char* kUsage =
     "usage: gzbtool export SET.GZB SHEET.png [--scale N]\n"
+    "       gzbtool export --standard SHEET.png [--scale N]\n"
     "       gzbtool import SHEET.png SET.GZB\n"
+    "       gzbtool standard SET.GZB\n"
     "       gzbtool info SET.GZB\n"
     "\n"
-    "export  writes the ten 20x17 sprites side by side as a PNG in the 16\n"
-    "        palette colours, transparent pixels as alpha 0; --scale N (1 to 32)\n"
-    "        draws every pixel as an N x N block\n"
-    "import  makes a sprite file from such a sheet (any scale); a pixel of any\n"
-    "        other colour is refused with its position\n"
-    "info    shows the size, the signature, each sprite's colours and whether\n"
-    "        the file is a valid sprite file\n"
+    "export    writes the ten 20x17 sprites side by side as a PNG in the 16\n"
+    "          palette colours, transparent pixels as alpha 0; --scale N (1 to\n"
+    "          32) draws every pixel as an N x N block; --standard takes the\n"
+    "          game's built-in standard set\n"
+    "import    makes a sprite file from such a sheet (any scale); a pixel of\n"
+    "          any other colour is refused with its position\n"
+    "standard  writes the built-in standard set as a new sprite file, to start\n"
+    "          a set from\n"
+    "info      shows the size, the signature, each sprite's colours and whether\n"
+    "          the file is a valid sprite file\n"
+    "A file named - is standard input or output; pipes and devices are read\n"
+    "and written as streams.\n"
     "  --help     this text\n"
     "  --version  the version\n";
 
@@ -58,14 +69,58 @@ std::string missingOrUnreadable(const std::string& path) {
     return path + (fs::exists(path, ec) ? ": cannot be read" : ": no such file");
 }
 
+// "-", a pipe or a device: read or written in order, never replaced.
+bool isStream(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    return path == "-" || (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status));
+}
+
+// At most `maxBytes` bytes of a stream, and whether it held more.
+std::optional<gz::Bytes> readStream(const std::string& path, std::size_t maxBytes, bool& more) {
+    FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
+        return std::nullopt;
+    }
+    gz::Bytes bytes(maxBytes + 1);
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+    const bool failed = std::ferror(in) != 0;
+    if (in != stdin) {
+        std::fclose(in);
+    }
+    if (failed) {
+        return std::nullopt;
+    }
+    more = got > maxBytes;
+    bytes.resize(std::min(got, maxBytes));
+    return bytes;
+}
+
+// Writes `bytes` to a stream; "" or the reason it failed.
+std::string writeStream(const std::string& path, const gz::Bytes& bytes) {
+    FILE* out = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        return std::strerror(errno);
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+    const std::string reason = written ? "" : std::strerror(errno);
+    if (out != stdout && std::fclose(out) != 0 && written) {
+        return std::strerror(errno);
+    }
+    return reason;
+}
+
+// A sprite file's head: only the set's bytes are read, however long it is.
 std::optional<gz::Bytes> readSpriteFile(const std::string& path, std::string& error) {
-    Place place = placeOf(path);
     std::optional<gz::Bytes> bytes;
-    if (gz::Files::isPlainName(place.name)) {
+    if (isStream(path)) {
+        bool more = false;
+        bytes = readStream(path, gz::kSpriteFileSize, more);
+    } else if (Place place = placeOf(path); gz::Files::isPlainName(place.name)) {
         bytes = place.files.read(place.name, gz::kSpriteFileSize);
     }
     if (!bytes) {
-        error = missingOrUnreadable(path);
+        error = path == "-" ? "standard input cannot be read" : missingOrUnreadable(path);
     }
     return bytes;
 }
@@ -73,6 +128,17 @@ std::optional<gz::Bytes> readSpriteFile(const std::string& path, std::string& er
 // The whole picture file, or nothing with the reason in `error` when it
 // cannot be read or is longer than `maxBytes`.
 std::optional<gz::Bytes> readPicture(const std::string& path, std::size_t maxBytes, std::string& error) {
+    if (isStream(path)) {
+        bool more = false;
+        std::optional<gz::Bytes> bytes = readStream(path, maxBytes, more);
+        if (!bytes) {
+            error = path == "-" ? "standard input cannot be read" : missingOrUnreadable(path);
+        } else if (more) {
+            error = path + ": too large for a sheet";
+            bytes.reset();
+        }
+        return bytes;
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     if (size < 0) {
@@ -92,9 +158,25 @@ std::optional<gz::Bytes> readPicture(const std::string& path, std::size_t maxByt
     return bytes;
 }
 
+// Writes a picture: a stream as it comes, a file replaced in one step.
+int writePicture(const std::string& path, const gz::Bytes& png) {
+    if (isStream(path)) {
+        if (const std::string reason = writeStream(path, png); !reason.empty()) {
+            return fail(path + ": cannot be written (" + reason + ")");
+        }
+        return 0;
+    }
+    if (const gz::WriteOutcome written = gz::writeFileAtomic(path, png); !written) {
+        return fail(path + ": cannot be written (" + written.reason() + ")");
+    }
+    return 0;
+}
+
+// The set to export: the file at `setPath`, or the standard set when it is
+// empty.
 int exportSheet(const std::string& setPath, const std::string& sheetPath, int scale) {
     std::string error;
-    const std::optional<gz::Bytes> file = readSpriteFile(setPath, error);
+    const std::optional<gz::Bytes> file = setPath.empty() ? gz::standardSpriteFile() : readSpriteFile(setPath, error);
     if (!file) {
         return fail(error);
     }
@@ -106,8 +188,22 @@ int exportSheet(const std::string& setPath, const std::string& sheetPath, int sc
     if (!png) {
         return fail(sheetPath + ": cannot be made (out of memory)");
     }
-    if (const gz::WriteOutcome written = gz::writeFileAtomic(sheetPath, *png); !written) {
-        return fail(sheetPath + ": cannot be written (" + written.reason() + ")");
+    return writePicture(sheetPath, *png);
+}
+
+// Writes a sprite file: a stream as it comes; a file as the designer saves
+// it, only over a sprite file and keeping whatever it holds past the set.
+int writeSpriteFile(const std::string& setPath, const gz::Bytes& file) {
+    if (isStream(setPath)) {
+        if (const std::string reason = writeStream(setPath, file); !reason.empty()) {
+            return fail(setPath + ": cannot be written (" + reason + ")");
+        }
+        return 0;
+    }
+    Place place = placeOf(setPath);
+    const gz::WriteOutcome written = place.files.writeAtomic(place.name, file, gz::kSpriteFileSize);
+    if (!written) {
+        return fail(setPath + ": cannot be written (" + written.reason() + ")");
     }
     return 0;
 }
@@ -123,14 +219,13 @@ int importSheet(const std::string& sheetPath, const std::string& setPath) {
         return fail(sheetPath + ": " + error);
     }
     Place place = placeOf(setPath);
-    if (!gz::Files::isPlainName(place.name)) {
+    if (!isStream(setPath) && !gz::Files::isPlainName(place.name)) {
         return fail(setPath + ": not a file name");
     }
-    // An existing file is replaced only when it is a sprite file; like the
-    // designer's save, whatever it holds past the set is kept. Its set is
-    // what the sheet is drawn over.
-    gz::SpriteSheet base = gz::freshSpriteSheet();
-    if (place.files.resolve(place.name)) {
+    // An existing file is replaced only when it is a sprite file; its set
+    // is what the sheet is drawn over.
+    gz::Bytes base = gz::spriteFileBytes(gz::freshSpriteSheet());
+    if (!isStream(setPath) && place.files.resolve(place.name)) {
         const std::optional<gz::Bytes> head = readSpriteFile(setPath, error);
         if (!head) {
             return fail(error);
@@ -138,22 +233,41 @@ int importSheet(const std::string& sheetPath, const std::string& setPath) {
         if (!gz::hasSignature(*head)) {
             return fail(setPath + ": exists and is not a sprite file; not replaced");
         }
-        gz::readSpriteSheet(*head, base);
+        base = *head;
     }
-    const std::optional<gz::SpriteSheet> sheet = gz::sheetFromPicture(*picture, base, error);
-    if (!sheet) {
+    const std::optional<gz::Bytes> file = gz::spriteFileFromPicture(*picture, base, error);
+    if (!file) {
         return fail(sheetPath + ": " + error);
     }
-    const gz::WriteOutcome written =
-        place.files.writeAtomic(place.name, gz::spriteFileBytes(*sheet), gz::kSpriteFileSize);
-    if (!written) {
-        return fail(setPath + ": cannot be written (" + written.reason() + ")");
+    return writeSpriteFile(setPath, *file);
+}
+
+// A new set to draw from: never over a file that is there.
+int writeStandard(const std::string& setPath) {
+    const Place place = placeOf(setPath);
+    if (!isStream(setPath)) {
+        if (!gz::Files::isPlainName(place.name)) {
+            return fail(setPath + ": not a file name");
+        }
+        if (place.files.resolve(place.name)) {
+            return fail(setPath + ": exists; not replaced");
+        }
     }
-    return 0;
+    return writeSpriteFile(setPath, gz::standardSpriteFile());
 }
 
 int info(const std::string& setPath) {
     std::string error;
+    if (isStream(setPath)) {
+        // Its length is what it holds, up to as much as a sheet may be.
+        bool more = false;
+        const std::optional<gz::Bytes> all = readStream(setPath, kMaxPngBytes, more);
+        if (!all) {
+            return fail(setPath == "-" ? "standard input cannot be read" : missingOrUnreadable(setPath));
+        }
+        std::fputs(gz::describeSpriteFile(*all, all->size()).c_str(), stdout);
+        return gz::spriteFileProblem(*all).empty() ? 0 : 1;
+    }
     const std::optional<gz::Bytes> file = readSpriteFile(setPath, error);
     if (!file) {
         return fail(error);
@@ -172,11 +286,13 @@ int info(const std::string& setPath) {
 int main(int argc, char** argv) {
     static const option kOptions[] = {
         {"scale", required_argument, nullptr, 's'},
+        {"standard", no_argument, nullptr, 'S'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
     };
     int scale = 0;
+    bool standard = false;
     for (int c; (c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1;) {
         switch (c) {
             case 's': {
@@ -189,6 +305,7 @@ int main(int argc, char** argv) {
                 scale = static_cast<int>(n);
                 break;
             }
+            case 'S': standard = true; break;
             case 'h': std::fputs(kUsage, stdout); return 0;
             case 'V': std::printf("gzbtool %s\n", GZORB_VERSION); return 0;
             default: std::fputs(kUsage, stderr); return 2;
@@ -196,13 +313,16 @@ int main(int argc, char** argv) {
     }
     const std::string command = optind < argc ? argv[optind] : "";
     const int operands = argc - optind - 1;
-    if (command == "export" && operands == 2) {
-        return exportSheet(argv[optind + 1], argv[optind + 2], scale == 0 ? 1 : scale);
+    if (command == "export" && operands == (standard ? 1 : 2)) {
+        return exportSheet(standard ? "" : argv[optind + 1], argv[argc - 1], scale == 0 ? 1 : scale);
     }
-    if (scale == 0 && command == "import" && operands == 2) {
+    if (!standard && scale == 0 && operands == 2 && command == "import") {
         return importSheet(argv[optind + 1], argv[optind + 2]);
     }
-    if (scale == 0 && command == "info" && operands == 1) {
+    if (!standard && scale == 0 && operands == 1 && command == "standard") {
+        return writeStandard(argv[optind + 1]);
+    }
+    if (!standard && scale == 0 && operands == 1 && command == "info") {
         return info(argv[optind + 1]);
     }
     std::fputs(kUsage, stderr);

@@ -1,5 +1,6 @@
 #include "sheet.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -19,11 +20,16 @@ std::string hexColour(const std::uint8_t* rgba) {
     return text;
 }
 
-// Sprite value of one picture pixel, or nothing for a colour outside the
-// palette.
+// What a pixel editor's own transparent pixel becomes: see valueOfPixel.
+constexpr int kPlainTransparent = -1;
+
+// The sprite byte of one picture pixel: a palette colour's index, the byte
+// an exported transparent pixel carries, or kPlainTransparent; nothing for
+// a colour outside the palette.
 std::optional<int> valueOfPixel(const std::uint8_t* rgba) {
     if (rgba[3] == 0) {
-        return -1;
+        const bool carriesByte = rgba[0] >= kTransparentByte && rgba[1] == 0 && rgba[2] == 0;
+        return carriesByte ? rgba[0] : kPlainTransparent;
     }
     if (rgba[3] != 255) {
         return std::nullopt;
@@ -64,8 +70,7 @@ std::vector<std::uint8_t> sheetIndices(const Bytes& file, int scale) {
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) * kSpriteSheetHeight * scale);
     for (int sprite = 1; sprite <= kSheetSprites; ++sprite) {
         for (int j = 0; j < kSheetSpritePixels; ++j) {
-            const double value = sheetValueFromByte(file[spritePixelOffset(sprite, j)]);
-            const auto index = static_cast<std::uint8_t>(value < 0 ? kPngSeeThroughIndex : value);
+            const std::uint8_t index = file[spritePixelOffset(sprite, j)];
             const int left = ((sprite - 1) * kSheetSpriteWidth + j % kSheetSpriteWidth) * scale;
             const int top = j / kSheetSpriteWidth * scale;
             for (int y = top; y < top + scale; ++y) {
@@ -78,14 +83,18 @@ std::vector<std::uint8_t> sheetIndices(const Bytes& file, int scale) {
     return indices;
 }
 
-std::optional<SpriteSheet> sheetFromPicture(const RgbaPicture& picture, const SpriteSheet& base, std::string& error) {
+std::optional<Bytes> spriteFileFromPicture(const RgbaPicture& picture, const Bytes& baseFile, std::string& error) {
     const int scale = picture.width / kSpriteSheetWidth;
     if (scale < 1 || picture.width != kSpriteSheetWidth * scale || picture.height != kSpriteSheetHeight * scale) {
         error = "wrong size " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
                 ": a sheet is 200x17 pixels, or a whole multiple of that";
         return std::nullopt;
     }
-    SpriteSheet sheet = base;
+    Bytes file = spriteFileBytes(freshSpriteSheet());
+    std::copy(baseFile.begin() + static_cast<std::ptrdiff_t>(std::min(kSpritePixelStart, baseFile.size())),
+              baseFile.begin() + static_cast<std::ptrdiff_t>(std::min(kSpriteTrailingByte, baseFile.size())),
+              file.begin() + static_cast<std::ptrdiff_t>(kSpritePixelStart));
+    const Bytes base = file;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             const std::uint8_t* rgba = &picture.rgba[(static_cast<std::size_t>(y) * picture.width + x) * 4];
@@ -98,17 +107,23 @@ std::optional<SpriteSheet> sheetFromPicture(const RgbaPicture& picture, const Sp
             const int sprite = x / scale / kSheetSpriteWidth + 1;
             const int index = y / scale * kSheetSpriteWidth + x / scale % kSheetSpriteWidth;
             const bool blockStart = x % scale == 0 && y % scale == 0;
-            const double kept = *value < 0 && sprite == 1 ? base.at(1, index) : *value;
+            std::uint8_t& byte = file[spritePixelOffset(sprite, index)];
+            std::uint8_t kept = kTransparentByte;
+            if (*value != kPlainTransparent) {
+                kept = static_cast<std::uint8_t>(*value);
+            } else if (sprite == 1) {
+                kept = base[spritePixelOffset(sprite, index)];
+            }
             if (blockStart) {
-                sheet.at(sprite, index) = kept;
-            } else if (sheet.at(sprite, index) != kept) {
+                byte = kept;
+            } else if (byte != kept) {
                 error = where(x, y, scale) + " differs from the rest of its " + std::to_string(scale) + "x" +
                         std::to_string(scale) + " block";
                 return std::nullopt;
             }
         }
     }
-    return sheet;
+    return file;
 }
 
 std::string describeSpriteFile(const Bytes& file, std::uintmax_t size) {

@@ -23,20 +23,24 @@ constexpr int kMaxSheetScale = 32;
 std::string spriteFileProblem(const Bytes& file);
 
 // The sheet of a sprite file that spriteFileProblem accepts, as palette
-// indices (16 transparent) of a (200 * scale) x (17 * scale) picture,
-// 1 <= scale <= kMaxSheetScale. Pixels are read as the designer reads
-// them: bytes above 15 are transparent.
+// indices of a (200 * scale) x (17 * scale) picture, 1 <= scale <=
+// kMaxSheetScale: each pixel byte is its index, so bytes 0..15 are their
+// colours and 16..255 are transparent pixels that still tell their byte
+// (see encodePalettePng).
 std::vector<std::uint8_t> sheetIndices(const Bytes& file, int scale);
 
-// The sprite set a sheet picture holds, drawn over `base` (the set of the
-// file it replaces, or a fresh set), or a reason in `error`. The picture is
-// 200x17 or a whole multiple of it whose blocks are each one colour. Every
-// pixel must be alpha 0 (transparent, whatever its colour) or opaque in one
-// of the 16 palette colours; anything else is refused with its position,
-// never matched to a near colour. The background sprite is opaque: as when
-// a sprite is copied onto it, its transparent pixels leave `base`'s as they
-// were (colour 0 in a fresh set).
-std::optional<SpriteSheet> sheetFromPicture(const RgbaPicture& picture, const SpriteSheet& base, std::string& error);
+// The sprite file (3406 bytes) a sheet picture holds, drawn over
+// `baseFile` (the head of the file it replaces, or a fresh set's file), or
+// a reason in `error`. The picture is 200x17 or a whole multiple of it
+// whose blocks are each one colour. Every pixel must be alpha 0
+// (transparent) or opaque in one of the 16 palette colours; anything else
+// is refused with its position, never matched to a near colour. A
+// transparent pixel that export wrote (no green or blue, its byte 16..255
+// as red) comes back as that byte, in every sprite, so a sheet goes back
+// exactly as it came. Any other transparent pixel (a pixel editor's own)
+// is 16, except in the background sprite, which is opaque: there, as when
+// a sprite is copied onto it, it leaves `baseFile`'s byte as it was.
+std::optional<Bytes> spriteFileFromPicture(const RgbaPicture& picture, const Bytes& baseFile, std::string& error);
 
 // The report of `gzbtool info`: size, signature, validity and, for each
 // sprite present, its colours and how many pixels have each. `size` is the

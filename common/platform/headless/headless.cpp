@@ -1,5 +1,6 @@
 #include "platform/headless/headless.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -24,22 +25,20 @@ std::string extended(char scanChar) { return std::string(1, '\0') + scanChar; }
 // else would hide it.
 constexpr double kLongestWaitSeconds = 86400;
 
-// A plain decimal number of seconds, alone on the line (trailing blanks
-// allowed). strtod alone would also take "inf", "nan" and hexadecimal, and
-// stop quietly at the first stray character.
-std::optional<double> waitSeconds(const std::string& arg) {
-    const std::size_t last = arg.find_last_not_of(" \t");
-    const std::string number = last == std::string::npos ? "" : arg.substr(0, last + 1);
-    if (number.empty() || number.find_first_not_of("0123456789.eE+-") != std::string::npos) {
+// A plain decimal number of seconds: digits with at most one point and at
+// least one digit. strtod alone would also take signs, exponents, "inf",
+// "nan" and hexadecimal.
+std::optional<double> waitSeconds(const std::string& number) {
+    const bool digits = number.find_first_of("0123456789") != std::string::npos;
+    const bool plain = number.find_first_not_of("0123456789.") == std::string::npos;
+    if (!digits || !plain || std::count(number.begin(), number.end(), '.') > 1) {
         return std::nullopt;
     }
-    char* end = nullptr;
-    const double seconds = std::strtod(number.c_str(), &end);
-    if (end != number.c_str() + number.size() || !std::isfinite(seconds) || seconds < 0) {
-        return std::nullopt;
-    }
-    return seconds;
+    return std::strtod(number.c_str(), nullptr);
 }
+
+// What a refusal quotes of a line the script's author wrote.
+std::string quotedLine(const std::string& text) { return "'" + printableForMessage(text, 40) + "'"; }
 
 }  // namespace
 
@@ -55,7 +54,8 @@ void HeadlessPlatform::advance(double seconds) {
 
 void HeadlessPlatform::poll() {
     endIfTerminated();
-    if (scriptEnded_ && nextStep_ == script_.size() && elapsedSeconds_ >= script_.back().atSeconds + kRenewSeconds) {
+    if (scriptEnded_ && nextStep_ == script_.size() &&
+        (scriptFailed_ || elapsedSeconds_ >= script_.back().atSeconds + kRenewSeconds)) {
         // Like a user who closes the window again when nothing happens: a
         // program that took the request to ask a question is asked once
         // more a second after the script's last step, and from then on at
@@ -172,7 +172,19 @@ void HeadlessPlatform::runScript() {
                 pressScan(step.scanCode);
                 break;
             case ScriptStep::Kind::Release: releaseScan(step.scanCode); break;
-            case ScriptStep::Kind::Png: writePagePng(step.path, screen_.page(screen_.visiblePage())); break;
+            case ScriptStep::Kind::Png:
+                if (const WriteOutcome written = writePagePng(step.path, screen_.page(screen_.visiblePage()));
+                    !written) {
+                    // A recording that lacks a picture is no recording: the
+                    // run ends now and says where.
+                    reportFailure(step.where + ": png " + printableForMessage(step.path) + " not written (" +
+                                  written.reason() + ")");
+                    nextStep_ = script_.size();
+                    scriptEnded_ = true;
+                    scriptFailed_ = true;
+                    requestQuit();
+                }
+                break;
             case ScriptStep::Kind::End:
                 requestQuit();
                 scriptEnded_ = true;
@@ -222,7 +234,7 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
     double now = 0;
     int lineNumber = 0;
     auto fail = [&](const std::string& why) {
-        throw ScriptError(sourceName + " line " + std::to_string(lineNumber) + ": " + why);
+        throw ScriptError(printableForMessage(sourceName, 200) + " line " + std::to_string(lineNumber) + ": " + why);
     };
     while (std::getline(in, line)) {
         ++lineNumber;
@@ -235,16 +247,24 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
         }
         std::size_t space = line.find(' ', start);
         std::string word = line.substr(start, space == std::string::npos ? std::string::npos : space - start);
-        std::string arg = space == std::string::npos ? "" : line.substr(space + 1);
+        // `type` types all that follows its one space; other steps take
+        // their argument without the spaces around it.
+        const std::string typed = space == std::string::npos ? "" : line.substr(space + 1);
+        std::string arg;
+        if (const std::size_t first = line.find_first_not_of(' ', space);
+            space != std::string::npos && first != std::string::npos) {
+            arg = line.substr(first, line.find_last_not_of(' ') + 1 - first);
+        }
         ScriptStep step;
         step.atSeconds = now;
+        step.where = printableForMessage(sourceName, 200) + " line " + std::to_string(lineNumber);
         if (word == "wait") {
             const std::optional<double> seconds = waitSeconds(arg);
             if (!seconds) {
-                fail("wait needs a number of seconds, not '" + arg + "'");
+                fail("wait needs a plain decimal number of seconds, not " + quotedLine(arg));
             }
             if (*seconds > kLongestWaitSeconds) {
-                fail("wait takes at most 86400 seconds (a day), not " + arg);
+                fail("wait takes at most 86400 seconds (a day), not " + quotedLine(arg));
             }
             now += *seconds;
             continue;
@@ -253,7 +273,7 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
             std::string keyText;
             std::uint8_t make = 0;
             if (!keyByName(arg, keyText, make)) {
-                fail("unknown key '" + arg + "'");
+                fail("unknown key " + quotedLine(arg));
             }
             if (word == "key") {
                 step.kind = ScriptStep::Kind::Key;
@@ -270,7 +290,7 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
             steps.push_back(step);
         } else if (word == "type") {
             // A typist's pace, so a long text never overflows the buffer.
-            for (char c : arg) {
+            for (char c : typed) {
                 step.kind = ScriptStep::Kind::Key;
                 step.key = std::string(1, c);
                 step.atSeconds = now;
@@ -291,7 +311,7 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
             step.kind = word == "hide" ? ScriptStep::Kind::Hide : ScriptStep::Kind::Show;
             steps.push_back(step);
         } else {
-            fail("unknown step '" + word + "'");
+            fail("unknown step " + quotedLine(word));
         }
     }
     // A script always ends the run, so a program waiting for keys never
@@ -306,19 +326,38 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
 }
 
 std::vector<ScriptStep> readScriptFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string shown = printableForMessage(path, 200);
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw ScriptError(path + ": is a directory, not a script");
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) {
+        throw ScriptError(shown + ": is a directory, not a script");
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        // A device or a pipe may never end.
+        throw ScriptError(shown + ": is not a regular file, not a script");
+    }
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > kLongestScriptBytes) {
+        throw ScriptError(shown + ": is " + std::to_string(size) + " bytes long; a script has at most " +
+                          std::to_string(kLongestScriptBytes));
     }
     std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
+    std::string text;
     if (in) {
-        text << in.rdbuf();
+        // Bounded even if the file grows after the look.
+        text.resize(static_cast<std::size_t>(kLongestScriptBytes) + 1);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
     }
-    if (!in || in.bad()) {
-        throw ScriptError(path + ": cannot read the script");
+    if (!in && !in.eof()) {
+        throw ScriptError(shown + ": cannot read the script");
     }
-    return parseScript(text.str(), path);
+    if (text.size() > kLongestScriptBytes) {
+        throw ScriptError(shown + ": is longer than " + std::to_string(kLongestScriptBytes) +
+                          " bytes, the most a script has");
+    }
+    return parseScript(text, path);
 }
 
 }  // namespace gz

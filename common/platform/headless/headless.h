@@ -35,6 +35,7 @@ struct ScriptStep {
     std::string key;            // Key: key text for the buffer; Press/Release: unused
     std::uint8_t scanCode = 0;  // Press/Release: the port byte's make code
     std::string path;           // Png: file to write
+    std::string where;          // "<script> line <n>", for a step that fails as it runs
 };
 
 class HeadlessPlatform : public Platform {
@@ -107,13 +108,16 @@ private:
     std::function<void(HeadlessPlatform&)> pollHook_;
     bool inHook_ = false;
     bool scriptEnded_ = false;
+    bool scriptFailed_ = false;
 };
 
 // Reads a script of timed steps. One step a line; blank lines and lines
-// starting with '#' are skipped. Times accumulate with `wait`:
+// starting with '#' are skipped. A step's word and its argument are parted
+// by spaces, and spaces after the argument are dropped, except for `type`,
+// which types everything after its one space. Times accumulate with `wait`:
 //   wait SECONDS          later steps happen SECONDS after the previous time;
-//                         a decimal number from 0 to 86400 (a day), nothing
-//                         else on the line
+//                         plain decimal digits with at most one point (no
+//                         sign, no exponent), from 0 to 86400 (a day)
 //   key NAME              a keypress into the buffer (NAME: a single
 //                         character, or ENTER ESC SPACE BACKSPACE TAB UP DOWN
 //                         LEFT RIGHT HOME END PGUP PGDN INS DEL F1..F10)
@@ -121,7 +125,9 @@ private:
 //                         0.05 s apart (later steps come after the last)
 //   hold NAME / release NAME   a named key held on the port (its press
 //                         enters the buffer once; no typematic repeats)
-//   png FILE              writes the visible page as a PNG
+//   png FILE              writes the visible page as a PNG; when it cannot,
+//                         the run says so with the step's line, skips the
+//                         remaining steps, ends as after `end`, and fails
 //   hide / show           the window is minimised / shown again
 //   end                   asks the program to end, as closing the window does
 //                         (added one second after the last step when missing);
@@ -133,8 +139,13 @@ private:
 // run never starts on a script that would not do what it says.
 std::vector<ScriptStep> parseScript(const std::string& text, const std::string& sourceName = "script");
 
+// Longest script read: far more steps than any recording needs, and a
+// bound for a path that names an endless device or a huge file.
+constexpr std::uintmax_t kLongestScriptBytes = 1 << 20;
+
 // Reads and parses the script file at `path` (a host path, not a DOS name).
-// Throws ScriptError when it is a directory, cannot be read or has a bad step.
+// Throws ScriptError when it is not a regular file (a directory, a device),
+// is longer than kLongestScriptBytes, cannot be read or has a bad step.
 std::vector<ScriptStep> readScriptFile(const std::string& path);
 
 // The key text and make code for a script key name; false when unknown.

@@ -57,8 +57,28 @@ bool isTempName(const char* name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+// Whether a save may go through the link `path` (lstat'ed as `link`), by
+// the rule the kernel applies to links in sticky world-writable folders
+// such as /tmp: there anyone can plant a link to the player's own file, so
+// only a link the player made, or one made by the folder's owner, is
+// trusted. Elsewhere whoever could plant the link could replace the file
+// itself anyway.
+bool mayFollowLink(const std::string& path, const struct stat& link) {
+    if (link.st_uid == ::geteuid()) {
+        return true;
+    }
+    const fs::path parent = fs::path(path).parent_path();
+    struct stat dir {};
+    if (::stat(parent.empty() ? "." : parent.c_str(), &dir) != 0) {
+        return false;
+    }
+    constexpr mode_t kStickyWorldWritable = S_ISVTX | S_IWOTH;
+    return (dir.st_mode & kStickyWorldWritable) != kStickyWorldWritable || dir.st_uid == link.st_uid;
+}
+
 // The file that writing `path` must replace: the path itself, or where its
-// chain of symbolic links ends (which need not exist yet).
+// chain of symbolic links ends (which need not exist yet). A link that
+// another user may have planted (see mayFollowLink) refuses the write.
 std::optional<std::string> followLinks(std::string path, FileFaults* faults, int& error) {
     for (int hops = 0; hops <= kMaxLinks; ++hops) {
         struct stat st {};
@@ -72,6 +92,10 @@ std::optional<std::string> followLinks(std::string path, FileFaults* faults, int
         }
         if (!S_ISLNK(st.st_mode)) {
             return path;
+        }
+        if (!mayFollowLink(path, st)) {
+            error = EACCES;
+            return std::nullopt;
         }
         std::array<char, 4096> target{};
         beforeCall(faults);

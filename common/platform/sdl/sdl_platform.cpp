@@ -180,7 +180,8 @@ void SdlPlatform::presentNow() {
 void SdlPlatform::takeScreenshot() {
     const WriteOutcome written = writeScreenshot(files_, options_.title + "-shot", screen_.page(screen_.visiblePage()));
     if (written) {
-        std::fprintf(stderr, "%s: screenshot %s\n", options_.title.c_str(), written.name.c_str());
+        std::fprintf(stderr, "%s: screenshot %s/%s\n", options_.title.c_str(), files_.directoryPath().c_str(),
+                     written.name.c_str());
     } else {
         std::fprintf(stderr, "%s: no screenshot written: %s\n", options_.title.c_str(), written.reason().c_str());
     }

@@ -6,4 +6,7 @@ namespace gz {
 
 std::unique_ptr<Platform> makePlatform(const PlatformOptions& options) { return makeWebPlatform(options); }
 
+// The page's options name no file to read.
+void checkPlatformOptions(const PlatformOptions&) {}
+
 }  // namespace gz

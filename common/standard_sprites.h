@@ -1,5 +1,6 @@
 // The standard sprite set built into the game, used when no sprite file is
-// loaded and whenever one fails to load.
+// loaded and whenever one fails to load; gzbtool writes it out for artists
+// to start from.
 #pragma once
 
 #include <array>
@@ -22,5 +23,9 @@ const std::array<std::string_view, kStandardSpriteRows>& standardSpriteRows();
 // Value `streamIndex` (0..3399) of the standard set: 0..15 a colour, -1
 // transparent.
 int standardSpriteValue(std::size_t streamIndex);
+
+// The standard set as the designer would write it to a sprite file (the
+// stream is the file's order): 3406 bytes, transparent as 16.
+Bytes standardSpriteFile();
 
 }  // namespace gz

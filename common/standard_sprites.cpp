@@ -204,4 +204,14 @@ int standardSpriteValue(std::size_t streamIndex) {
     return -1;
 }
 
+Bytes standardSpriteFile() {
+    Bytes file(kSpriteSignature.begin(), kSpriteSignature.end());
+    file.resize(kSpriteFileSize, 0);
+    for (std::size_t i = 0; i < kSpriteStreamLength; ++i) {
+        const int value = standardSpriteValue(i);
+        file[kSpritePixelStart + i] = value < 0 ? kTransparentByte : static_cast<std::uint8_t>(value);
+    }
+    return file;
+}
+
 }  // namespace gz
