@@ -210,11 +210,11 @@ bool symlinkAsOtherUser(const std::string& to, const std::string& path) {
     return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// In a sticky folder anyone may write to, a link planted by someone else
-// must not turn the player's save into a write of the player's own file (or
-// a new file wherever it points); links the player made still work, and so
-// does the kernel's rule everywhere else.
-TEST_P(Saving, FollowsALinkOnlyWhereTheKernelWouldTrustIt) {
+// In a folder others may write to, a link planted by someone else must not
+// turn the player's save into a write of the player's own file (or a new
+// file wherever it points); links the player made still work, and so do
+// links in a folder only its owner can write.
+TEST_P(Saving, FollowsALinkOnlyWhereNoOtherUserCouldHavePlantedIt) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root to act as a second user";
     }
@@ -231,7 +231,9 @@ TEST_P(Saving, FollowsALinkOnlyWhereTheKernelWouldTrustIt) {
         {"another user's dangling link there", 01777, false, true, true, false},
         {"the player's own link there", 01777, false, false, false, true},
         {"a link by the folder's owner", 01777, true, true, false, true},
-        {"another user's link in a shared folder without the sticky bit", 0777, false, true, false, true},
+        {"another user's link in a shared folder without the sticky bit", 0777, false, true, false, false},
+        {"another user's link in a folder its group may write", 0775, false, true, false, false},
+        {"another user's link in a folder only its owner may write", 0755, false, true, false, true},
     };
     ASSERT_EQ(::chmod(temp_.path().c_str(), 0755), 0);  // the other user must reach the folder
     for (const Case& c : cases) {
@@ -240,7 +242,8 @@ TEST_P(Saving, FollowsALinkOnlyWhereTheKernelWouldTrustIt) {
         fs::remove_all(elsewhere_);
         SetUp();
         ASSERT_EQ(::chown(work_.c_str(), c.folderOwnedByOther ? kOtherUser : 0, 0), 0);
-        ASSERT_EQ(::chmod(work_.c_str(), c.folderMode), 0);
+        // Planted while anyone could, then the folder as the case has it.
+        ASSERT_EQ(::chmod(work_.c_str(), 0777), 0);
         const Bytes old = oldContent(kind().headBytes);
         if (!c.dangling) {
             temp_.writeBytes("elsewhere/real", old);
@@ -250,6 +253,7 @@ TEST_P(Saving, FollowsALinkOnlyWhereTheKernelWouldTrustIt) {
         } else {
             fs::create_symlink("../elsewhere/real", target());
         }
+        ASSERT_EQ(::chmod(work_.c_str(), c.folderMode), 0);
         EXPECT_EQ(save(), c.followed);
         EXPECT_TRUE(fs::is_symlink(target())) << "the link stays either way";
         if (c.dangling) {

@@ -57,12 +57,12 @@ bool isTempName(const char* name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// Whether a save may go through the link `path` (lstat'ed as `link`), by
-// the rule the kernel applies to links in sticky world-writable folders
-// such as /tmp: there anyone can plant a link to the player's own file, so
-// only a link the player made, or one made by the folder's owner, is
-// trusted. Elsewhere whoever could plant the link could replace the file
-// itself anyway.
+// Whether a save may go through the link `path` (lstat'ed as `link`). In a
+// folder others may write to (/tmp, a folder shared by a group) anyone can
+// plant a link to the player's own file, so there only a link the player
+// made, or one made by the folder's owner, is trusted: the kernel's rule
+// for sticky world-writable folders, applied to every folder another user
+// can write, sticky or not.
 bool mayFollowLink(const std::string& path, const struct stat& link) {
     if (link.st_uid == ::geteuid()) {
         return true;
@@ -72,8 +72,8 @@ bool mayFollowLink(const std::string& path, const struct stat& link) {
     if (::stat(parent.empty() ? "." : parent.c_str(), &dir) != 0) {
         return false;
     }
-    constexpr mode_t kStickyWorldWritable = S_ISVTX | S_IWOTH;
-    return (dir.st_mode & kStickyWorldWritable) != kStickyWorldWritable || dir.st_uid == link.st_uid;
+    const bool othersMayWrite = (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return !othersMayWrite || dir.st_uid == link.st_uid;
 }
 
 // The file that writing `path` must replace: the path itself, or where its
