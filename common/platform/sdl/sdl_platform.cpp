@@ -10,6 +10,7 @@
 
 #include "platform/png.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_event_wait.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_video.h"
@@ -19,12 +20,16 @@ namespace gz {
 namespace {
 
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
-// The pause of a keyboard read that finds nothing: short enough that a
-// game loop still runs some thousand passes a second, long enough that the
-// processor idles.
-constexpr auto kIdleSleep = std::chrono::microseconds(500);
+// The length of a waiting poll: a game loop runs some two thousand passes
+// a second, fine enough for every delay it counts.
+constexpr auto kPassInterval = std::chrono::microseconds(500);
+// How many passes' turns one sleep gathers. A pass-counted delay (a fall, a
+// held arrow's repeat, the PAUSED blink) lands up to this much late, less
+// than a display refresh; a key, a window event, a clock tick the screen
+// waits for and a picture to show end the sleep sooner.
+constexpr auto kPassBatch = std::chrono::milliseconds(10);
 // Presenting can take a few milliseconds; a tone ending sooner than this
-// is not held up by it, so the next tone of a sweep joins on.
+// is not held up by it.
 constexpr auto kPresentWindow = std::chrono::milliseconds(4);
 
 // True when SDL_VIDEODRIVER names `driver` (it may list several, comma
@@ -69,7 +74,8 @@ void startVideo() {
 SdlPlatform::SdlPlatform(const PlatformOptions& options)
     : options_(options),
       keyboard_(std::make_unique<HostKeyboard>()),
-      gamepads_(std::make_unique<HostGamepads>(*keyboard_)) {
+      gamepads_(std::make_unique<HostGamepads>(*keyboard_)),
+      passes_(kPassInterval, kPassBatch) {
     startVideo();
     try {
         video_ = std::make_unique<SdlVideo>(options_);
@@ -85,6 +91,9 @@ SdlPlatform::SdlPlatform(const PlatformOptions& options)
     // controllers plugged in now or later announce themselves as events.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_StartTextInput();
+    // Neither program uses the mouse; a pointer moved over the window would
+    // only wake a waiting program for nothing.
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     lastPump_ = Clock::now();
     lastPresent_ = lastPump_ - refresh_;
     pumpEvents();
@@ -177,7 +186,7 @@ void SdlPlatform::takeScreenshot() {
 }
 
 std::string SdlPlatform::inkey() {
-    poll(keyboard_->buffered() == 0);
+    poll(false);
     if (quitRequested_ && !quitDeferred_) {
         throw ProgramEnd();
     }
@@ -188,21 +197,58 @@ std::string SdlPlatform::inkey() {
     return key;
 }
 
+bool SdlPlatform::presentPending() const {
+    return redrawNeeded_ || screen_.visibleVersion() != presentedVersion_;
+}
+
 void SdlPlatform::idle() {
-    // Waiting polls are paced to a fixed rate rather than each sleeping a
-    // fixed time: a sleep that overshoots shortens the next one, so a loop
-    // pass keeps the same average length whatever the scheduler does, and
-    // the speed test's count stays true for the whole game.
     const Clock::time_point now = Clock::now();
-    Clock::time_point next = idleDeadline_ + kIdleSleep;
-    if (next + kIdleSleep < now) {
-        // Far behind (the program did slow work in between): start afresh.
-        next = now;
+    const PassClock::Turn turn = passes_.waitingPoll(now);
+    const bool onTheClock = clockRead_;
+    clockRead_ = false;
+    if (turn.due > now) {
+        speaker_->rest(now);
+        // A screen that reads the clock changes what it shows when the
+        // clock ticks: wake for the tick, so the change is not late.
+        Clock::time_point wakeBy = turn.wakeBy;
+        if (onTheClock) {
+            wakeBy = std::min(wakeBy, now + std::chrono::duration_cast<Clock::duration>(
+                                                untilNextTick(std::chrono::system_clock::now())));
+        }
+        wakeBy = std::min(wakeBy, gamepads_->nextRepeat());
+        sleepUntil(turn.due, std::max(wakeBy, turn.due));
     }
-    if (next > now) {
-        std::this_thread::sleep_until(next);
+    passes_.resumed(Clock::now());
+}
+
+void SdlPlatform::sleepUntil(Clock::time_point due, Clock::time_point wakeBy) {
+    const std::uint8_t port = keyboard_->port();
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        // What changed is shown before sleeping, or as soon as the display
+        // takes another picture.
+        Clock::time_point until = wakeBy;
+        if (presentPending()) {
+            if (now - lastPresent_ >= refresh_) {
+                presentIfChanged(now);
+                now = Clock::now();
+            }
+            if (presentPending()) {
+                until = std::min(until, lastPresent_ + refresh_);
+            }
+        }
+        if (now >= wakeBy) {
+            return;
+        }
+        if (waitForEvent(std::max(until, now))) {
+            handleEvents(true);
+            // Something for the program: the poll ends with its own turn.
+            if (keyboard_->buffered() > 0 || keyboard_->port() != port || quitRequested_) {
+                std::this_thread::sleep_until(due);
+                return;
+            }
+        }
     }
-    idleDeadline_ = next;
 }
 
 std::uint8_t SdlPlatform::keyboardPort() {
@@ -224,17 +270,27 @@ bool SdlPlatform::takeQuitRequest() {
 void SdlPlatform::sound(double frequencyHz, double durationTicks) {
     const Clock::time_point end = speaker_->queue(frequencyHz, durationTicks, Clock::now());
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-        poll(false, end - now > kPresentWindow);
-        now = Clock::now();
-        if (now >= end) {
-            break;
+        // Presenting can hold the program up; a tone ending soon is not
+        // held up by it, so the next tone of a sweep joins on.
+        const bool allowPresent = end - now > kPresentWindow;
+        Clock::time_point until = end;
+        if (allowPresent && presentPending()) {
+            if (now - lastPresent_ >= refresh_) {
+                presentIfChanged(now);
+            }
+            if (presentPending()) {
+                until = std::min(until, lastPresent_ + refresh_);
+            }
         }
-        std::this_thread::sleep_until(std::min(end, now + kPumpInterval));
+        if (waitForEvent(std::max(until, Clock::now()))) {
+            handleEvents(end - Clock::now() > kPresentWindow);
+        }
     }
 }
 
 double SdlPlatform::timer() {
     poll(false);
+    clockRead_ = true;
     const double value = timeOfDaySeconds(std::chrono::system_clock::now());
     if (pacing_.clockRead(value)) {
         idle();

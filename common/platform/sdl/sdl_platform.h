@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/chance.h"
+#include "platform/pass_clock.h"
 #include "platform/platform.h"
 #include "platform/time_of_day.h"
 
@@ -28,9 +29,10 @@ class SdlSpeaker;
 // - host events are handled at every keyboard read that finds the buffer
 //   empty, and at least every millisecond of keyboard port reads, clock
 //   reads and tones, so the window stays responsive while a sound blocks;
-// - waiting polls (see PollPacing) are paced to one every half
-//   millisecond, giving the processor away in between, so polling loops do
-//   not burn a core and loop passes keep a steady length;
+// - waiting polls (see PollPacing) take one turn of half a millisecond
+//   each, gathered into batches (see PassClock), so loop passes keep a
+//   steady rate while the program sleeps until a key or window event, the
+//   clock tick a screen reads, a picture to show or a batch of turns;
 // - game controllers, plugged in at any time, type on the same keyboard
 //   (see HostGamepads);
 // - Alt+Enter and F11 toggle fullscreen, F12 writes the visible page to
@@ -75,6 +77,10 @@ private:
     void presentIfChanged(Clock::time_point now);
     void takeScreenshot();
     void idle();
+    // Sleeps until wakeBy, showing what changes meanwhile; a key, a change
+    // of the keyboard port or a quit request ends the sleep at `due`.
+    void sleepUntil(Clock::time_point due, Clock::time_point wakeBy);
+    bool presentPending() const;
 
     PlatformOptions options_;
     Screen screen_;
@@ -86,7 +92,9 @@ private:
     Chance chance_;
     bool quitRequested_ = false;
     Clock::time_point lastPump_;
-    Clock::time_point idleDeadline_;
+    PassClock passes_;
+    // The clock was read since the last waiting poll.
+    bool clockRead_ = false;
     Clock::time_point lastPresent_;
     Clock::duration refresh_;
     std::uint64_t presentedVersion_ = ~std::uint64_t{0};
