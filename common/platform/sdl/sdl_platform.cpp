@@ -306,6 +306,7 @@ int SdlPlatform::clientWidth() const { return video_->clientSize().x; }
 int SdlPlatform::clientHeight() const { return video_->clientSize().y; }
 bool SdlPlatform::fullscreen() const { return video_->fullscreen(); }
 bool SdlPlatform::muted() const { return speaker_->muted(); }
+bool SdlPlatform::soundResting() const { return speaker_->resting(); }
 std::size_t SdlPlatform::gamepadsConnected() const { return gamepads_->connected(); }
 
 std::unique_ptr<Platform> makeSdlPlatform(const PlatformOptions& options) {

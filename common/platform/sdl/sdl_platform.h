@@ -66,6 +66,8 @@ public:
     int clientHeight() const;
     bool fullscreen() const;
     bool muted() const;
+    // The sound device is closed until the next tone (see SdlSpeaker::rest).
+    bool soundResting() const;
     std::size_t gamepadsConnected() const;
     // Presents so far.
     std::uint64_t presentedFrames() const { return presentedFrames_; }
