@@ -18,7 +18,7 @@ namespace {
 // (a wake from a sleep that ends on time, then a few microseconds), far
 // below what a listener hears as a pause. Every millisecond of it is a
 // millisecond from key to sound.
-constexpr auto kJoinTolerance = std::chrono::milliseconds(4);
+constexpr auto kJoinTolerance = std::chrono::milliseconds(6);
 // Margin on top of what the audio thread renders ahead.
 constexpr double kLatencyMarginSeconds = 0.001;
 // 2.7 ms at 48 kHz: SDL asks the sound server for this much buffering, so

@@ -28,9 +28,11 @@ constexpr auto kPassInterval = std::chrono::microseconds(500);
 // than a display refresh; a key, a window event, a clock tick the screen
 // waits for and a picture to show end the sleep sooner.
 constexpr auto kPassBatch = std::chrono::milliseconds(10);
-// Presenting can take a few milliseconds; a tone ending sooner than this
-// is not held up by it.
-constexpr auto kPresentWindow = std::chrono::milliseconds(4);
+// Presenting takes a millisecond or two, far more on a loaded machine whose
+// window system waits for its turn; a tone ending sooner than this is not
+// held up by it, so the next tone of a sweep joins on. The short tones of
+// a sweep show their picture when the sweep ends.
+constexpr auto kPresentWindow = std::chrono::milliseconds(12);
 
 // True when SDL_VIDEODRIVER names `driver` (it may list several, comma
 // separated).
