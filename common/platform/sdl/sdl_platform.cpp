@@ -231,8 +231,12 @@ void SdlPlatform::sleepUntil(Clock::time_point due, Clock::time_point wakeBy) {
         // takes another picture.
         Clock::time_point until = wakeBy;
         if (presentPending()) {
-            if (now - lastPresent_ >= refresh_) {
-                presentIfChanged(now);
+            if (!redrawNeeded_ && screen_.page(screen_.visiblePage()) == *presentedPage_) {
+                // Drawn again with the same pixels (a prompt reprinted on
+                // every pass): nothing to wake for.
+                presentedVersion_ = screen_.visibleVersion();
+            } else if (now - lastPresent_ >= refresh_) {
+                presentNow();
                 now = Clock::now();
             }
             if (presentPending()) {
