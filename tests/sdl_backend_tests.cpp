@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keyboard.h"
-#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/speaker.h"

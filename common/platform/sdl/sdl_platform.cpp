@@ -199,9 +199,7 @@ std::string SdlPlatform::inkey() {
     return key;
 }
 
-bool SdlPlatform::presentPending() const {
-    return redrawNeeded_ || screen_.visibleVersion() != presentedVersion_;
-}
+bool SdlPlatform::presentPending() const { return redrawNeeded_ || screen_.visibleVersion() != presentedVersion_; }
 
 void SdlPlatform::idle() {
     const Clock::time_point now = Clock::now();
