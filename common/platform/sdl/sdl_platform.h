@@ -26,9 +26,10 @@ class SdlSpeaker;
 // - the visible page is presented whenever its pixels changed, at most once
 //   per display refresh and without waiting for one; drawing the same
 //   pixels again presents nothing;
-// - host events are handled at every keyboard read that finds the buffer
-//   empty, and at least every millisecond of keyboard port reads, clock
-//   reads and tones, so the window stays responsive while a sound blocks;
+// - host events are handled as soon as they arrive while the program
+//   sleeps (waiting, or in a tone), and at least every millisecond of
+//   keyboard, port and clock reads, so the window stays responsive while a
+//   sound blocks;
 // - waiting polls (see PollPacing) take one turn of half a millisecond
 //   each, gathered into batches (see PassClock), so loop passes keep a
 //   steady rate while the program sleeps until a key or window event, the
