@@ -73,7 +73,9 @@ BENCHMARK(BM_RenderTone)
     ->Unit(benchmark::kMicrosecond);
 
 // A keyboard read that finds the buffer empty: the length of one pass of a
-// polling loop that does nothing else.
+// polling loop that does nothing else. The wall time is the program's own
+// pacing, one turn of half a millisecond (most reads return at once, one in
+// twenty sleeps for the batch); the processor time is what a read costs.
 void BM_EmptyInkey(benchmark::State& state) {
     std::unique_ptr<SdlPlatform> platform;
     try {

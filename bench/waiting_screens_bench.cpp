@@ -1,6 +1,9 @@
 // How much of a core each screen that waits for the player takes on the
 // real window backend (SDL's dummy video driver, sound muted), and how long
-// the game takes from the end of its speed test to the main menu.
+// the game takes from the end of its speed test to the main menu. Muted and
+// without a window system this is the program's own code and drawing only;
+// scripts/measure-waiting measures the real programs in a real window with
+// the sound on, and the sound server beside them.
 //
 // Each benchmark runs the screens themselves. A player thread pushes host
 // key events into SDL's queue on a timetable and, in between, samples the
@@ -237,6 +240,8 @@ BENCHMARK(BM_WaitingScreensOfTheDesigner)->Iterations(1)->UseRealTime()->Unit(be
 // What the game does between printing "DONE." after its speed test and
 // entering the main menu: loading the sprite set, the standard one or one
 // from a file, each drawn pixel by pixel with a keyboard check per pixel.
+// It leaves out drawing the menu and showing it in a window (on Xvfb the
+// menu is on screen 18 to 20 ms after "DONE.").
 void BM_SpeedTestDoneToMenu(benchmark::State& state) {
     const ScratchDirectory scratch;
     auto platform = openPlatform(state);

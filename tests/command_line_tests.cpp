@@ -237,6 +237,23 @@ TEST(Programs, RefuseToRunUnseenWithoutADisplay) {
     }
 }
 
+// A machine without a sound card: the sound libraries' own complaints stay
+// off the terminal, the program says so in one line and plays on silently.
+TEST(Programs, WithoutASoundDeviceSayOneLineAndPlayOn) {
+    for (const std::string program : {"gzorb", "gzorbd"}) {
+        const TempDir dir;
+        // ALSA's own configuration pointed at card 31, which no machine
+        // here has: the path of a machine with no card at all, on which
+        // ALSA prints eight lines of its own. No sound server to reach.
+        const test::ProgramRun run = runProgram(
+            program, {}, dir.path(),
+            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CARD", "31"}, {"PULSE_SERVER", {}}}, 2);
+        EXPECT_TRUE(run.timedOut) << program << ": " << run.err;
+        EXPECT_EQ(run.err.rfind(program + ": no sound device, playing silently", 0), 0u) << program << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << program << ": " << run.err;
+    }
+}
+
 TEST(Programs, WorkInTheDataFolder) {
     const TempDir dir;
     dir.write("shot.script", "png shot.png\nend\n");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/png.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_platform.h"
@@ -762,6 +763,47 @@ TEST_F(SdlBackend, QueuedSoundIsPlayedOutBeforeTheBackendCloses) {
     // The fades lie inside the tones, so all of the sweep is there, within
     // a sample or two at its ends.
     EXPECT_NEAR(heardSeconds, 4.8 * kTickSeconds, 0.0005);
+}
+
+// Silent for a while, the device closes so the sound server can rest; the
+// next tone opens it again and is heard whole, fading in from silence.
+TEST_F(SdlBackend, ASilentDeviceRestsAndTheNextToneIsHeardWhole) {
+    stop();
+    const test::TempDir out;
+    const std::string raw = out.path() + "/speaker.raw";
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    audioDriver_ = "disk";
+    PlatformOptions options = mutedOptions();
+    options.mute = false;
+    start(options);
+    if (IsSkipped() || platform_->muted()) {
+        unsetenv("SDL_DISKAUDIOFILE");
+        GTEST_SKIP() << "no disk audio driver";
+    }
+    platform_->sound(440, 1);
+    EXPECT_FALSE(platform_->soundResting());
+    // The program waits at a screen, reading the keyboard.
+    const auto until = std::chrono::steady_clock::now() + SdlSpeaker::kRestAfter + std::chrono::milliseconds(800);
+    while (!platform_->soundResting() && std::chrono::steady_clock::now() < until) {
+        platform_->inkey();
+    }
+    ASSERT_TRUE(platform_->soundResting());
+    // The disk driver starts its file afresh when the device opens again.
+    platform_->sound(1000, 2);
+    EXPECT_FALSE(platform_->soundResting());
+    platform_.reset();
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    const Bytes bytes = out.readBytes("speaker.raw");
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const auto sounding = [](std::int16_t v) { return v != 0; };
+    const auto first = std::find_if(samples.begin(), samples.end(), sounding);
+    const auto last = std::find_if(samples.rbegin(), samples.rend(), sounding);
+    ASSERT_NE(first, samples.end());
+    EXPECT_NEAR(static_cast<double>(last.base() - first) / SpeakerSynth::kDefaultSampleRate, 2 * kTickSeconds, 0.0005);
+    // A click would be a first sample far from silence.
+    EXPECT_LT(std::abs(*first), SpeakerSynth::kAmplitude / 10);
 }
 
 TEST_F(SdlBackend, TonesTakeTheirDurationMutedOrNot) {

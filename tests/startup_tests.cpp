@@ -108,6 +108,41 @@ TEST_F(StartUpTest, FallsAndHeldArrowsKeepTheirIntervalsInSeconds) {
     }
 }
 
+// After the real speed test the PAUSED label switches colour once a second
+// of virtual time at SLOW, twice at FAST: its count is the speed base.
+TEST_F(StartUpTest, PausedBlinksOnceASecondAtSlowTwiceAtFast) {
+    ASSERT_EQ(startUp(game(), ""), NextScreen::MenuBody);
+    game().settings.soundsOn = 0;
+    for (const double fast : {0.0, 1.0}) {
+        game().settings.fast = fast;
+        startGame(game());
+        std::vector<double> changedAt;
+        int colour = -1;
+        setHook([&](HeadlessPlatform& p) {
+            const int now = test::textColourAt(p.screen().page(0), 17, 65);
+            if (now != colour) {
+                colour = now;
+                changedAt.push_back(p.elapsed());
+            }
+            if (changedAt.size() == 6) {
+                p.pushKey("P");
+            }
+        });
+        platform().pushKey("P");
+        ASSERT_EQ(gameStep(game()), StepOutcome::Continue);
+        setHook(nullptr);
+        // The label appears, then switches colour; the intervals between
+        // switches are the blink.
+        ASSERT_GE(changedAt.size(), 6u);
+        const double seconds = 1.0 / (1 + fast);
+        for (std::size_t i = 3; i < 6; ++i) {
+            const double interval = changedAt[i] - changedAt[i - 1];
+            EXPECT_GE(interval, seconds) << fast;
+            EXPECT_LE(interval, seconds * (1 + kTickSeconds) + 1e-4) << fast;
+        }
+    }
+}
+
 TEST_F(StartUpTest, TitleSpeedTestSettingsAndStandardSet) {
     Bytes settings(768, 0);
     settings[0] = 1;  // sounds on

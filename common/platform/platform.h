@@ -132,6 +132,9 @@ public:
     // poll interval (PollPacing says which polls are waiting): the window
     // sleeps, giving the processor away, the headless clock advances. So
     // every pass of a polling loop lasts one interval, whatever it reads.
+    // The window may sleep once for a batch of such intervals and then run
+    // the passes owed back to back (see PassClock): the count per second is
+    // the same.
     // Between beginWork() and endWork() (see WorkScope) the program is
     // busy: its key reads are checks between steps of work and take none.
     void beginWork() { pacing_.beginWork(); }

@@ -8,16 +8,31 @@
 
 namespace gz {
 
-double timeOfDaySeconds(std::chrono::system_clock::time_point now) {
+namespace {
+
+// Seconds since local midnight, not yet floored to ticks.
+double secondsSinceMidnight(std::chrono::system_clock::time_point now) {
     using namespace std::chrono;
     const auto whole = floor<seconds>(now);
     const std::time_t t = system_clock::to_time_t(time_point_cast<system_clock::duration>(whole));
     std::tm local{};
     localtime_r(&t, &local);
-    const double seconds =
-        local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + duration<double>(now - whole).count();
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + duration<double>(now - whole).count();
+}
+
+}  // namespace
+
+double timeOfDaySeconds(std::chrono::system_clock::time_point now) {
+    const double seconds = secondsSinceMidnight(now);
     const auto ticks = static_cast<std::uint64_t>(std::floor(seconds / kTickSeconds)) % kTicksPerDay;
     return static_cast<double>(ticks) * kTickSeconds;
+}
+
+std::chrono::system_clock::duration untilNextTick(std::chrono::system_clock::time_point now) {
+    const double seconds = secondsSinceMidnight(now);
+    const double next = (std::floor(seconds / kTickSeconds) + 1) * kTickSeconds;
+    return std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::duration<double>(next - seconds));
 }
 
 }  // namespace gz

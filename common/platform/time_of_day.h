@@ -10,4 +10,8 @@ namespace gz {
 // at the day's last tick, for the given moment.
 double timeOfDaySeconds(std::chrono::system_clock::time_point now);
 
+// How long after `now` the clock's reading next changes: a program that
+// waits on the clock need not look again before then.
+std::chrono::system_clock::duration untilNextTick(std::chrono::system_clock::time_point now);
+
 }  // namespace gz

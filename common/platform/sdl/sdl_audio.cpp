@@ -7,20 +7,25 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/sdl/quiet_stderr.h"
 
 namespace gz {
 
 namespace {
 
 // How late a caller may come after a tone's end and still continue its
-// run. It is the time a program takes between two sound() calls of a sweep,
-// far below what a listener hears as a pause.
-constexpr auto kJoinTolerance = std::chrono::milliseconds(8);
-constexpr double kLeastLatencySeconds = 0.035;
+// run. It is the time a program takes between two sound() calls of a sweep
+// (a wake from a sleep that ends on time, then a few microseconds), far
+// below what a listener hears as a pause. Every millisecond of it is a
+// millisecond from key to sound.
+constexpr auto kJoinTolerance = std::chrono::milliseconds(6);
 // Margin on top of what the audio thread renders ahead.
-constexpr double kLatencyMarginSeconds = 0.005;
-// 10 ms at 48 kHz.
-constexpr int kRequestedSamples = 480;
+constexpr double kLatencyMarginSeconds = 0.001;
+// 2.7 ms at 48 kHz: SDL asks the sound server for this much buffering, so
+// it is the other part of the time from key to sound. The audio thread,
+// which SDL runs at the highest priority it may, refills it in time on a
+// machine whose every core is busy.
+constexpr int kRequestedSamples = 128;
 // What a sound server holds beyond SDL's own buffers: a desktop's usual
 // setting is some tens of milliseconds.
 constexpr double kServerLatencySeconds = 0.1;
@@ -40,11 +45,20 @@ SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) : timeline_(kJ
     if (mute) {
         return;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "%s: no sound: %s\n", programName.c_str(), SDL_GetError());
+    {
+        const QuietStderr quiet;
+        audioInitialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (audioInitialised_) {
+            open();
+        }
+    }
+    if (device_ == 0) {
+        std::fprintf(stderr, "%s: no sound device, playing silently (%s)\n", programName.c_str(), SDL_GetError());
         return;
     }
-    audioInitialised_ = true;
+}
+
+bool SdlSpeaker::open() {
     SDL_AudioSpec want{};
     want.freq = SpeakerSynth::kDefaultSampleRate;
     want.format = AUDIO_S16SYS;
@@ -58,17 +72,22 @@ SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) : timeline_(kJ
     // callback more bytes than its buffer holds.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
-        std::fprintf(stderr, "%s: no sound: %s\n", programName.c_str(), SDL_GetError());
-        return;
+        return false;
     }
-    synth_ = std::make_unique<SpeakerSynth>(have.freq);
+    if (!synth_ || have.freq != wantedRate_) {
+        // Only the first device, or one at another rate, needs a new synth;
+        // a device opened again after a rest plays on from the old one's
+        // position, with nothing queued.
+        synth_ = std::make_unique<SpeakerSynth>(have.freq);
+        wantedRate_ = have.freq;
+    }
     // The next tone of a run must be queued before the audio thread renders
     // the closing fade of the current one: that happens up to two callback
     // buffers ahead, plus the fade, after the caller's join tolerance.
     const double joinSeconds = std::chrono::duration<double>(kJoinTolerance).count();
     const double needed =
         joinSeconds + SpeakerSynth::kFadeSeconds + 2.0 * have.samples / have.freq + kLatencyMarginSeconds;
-    leadInSamples_ = std::llround(std::max(kLeastLatencySeconds, needed) * have.freq);
+    leadInSamples_ = std::llround(needed * have.freq);
     blockSamples_ = have.samples;
     // A callback's block is played after the one already handed over.
     const double blockSeconds = static_cast<double>(have.samples) / have.freq;
@@ -77,7 +96,9 @@ SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) : timeline_(kJ
     playOut_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(playOutSeconds));
     lastFill_ = Clock::now();
     lastAudibleFill_ = lastFill_ - playOut_;
+    openedAt_ = lastFill_;
     SDL_PauseAudioDevice(device_, 0);
+    return true;
 }
 
 SdlSpeaker::~SdlSpeaker() {
@@ -85,14 +106,55 @@ SdlSpeaker::~SdlSpeaker() {
         drain();
         SDL_CloseAudioDevice(device_);
     }
+    for (Closing& c : closing_) {
+        c.thread.join();
+    }
     if (audioInitialised_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
+void SdlSpeaker::rest(Clock::time_point now) {
+    if (device_ == 0) {
+        return;
+    }
+    SDL_LockAudioDevice(device_);
+    const bool silent = synth_->idle() && now - std::max(lastAudibleFill_, openedAt_) >= playOut_ + kRestAfter;
+    SDL_UnlockAudioDevice(device_);
+    if (silent) {
+        closeInBackground();
+    }
+}
+
+void SdlSpeaker::closeInBackground() {
+    // Once paused, SDL calls the device's callback no more, so the synth is
+    // the program thread's alone until a device is opened again.
+    SDL_PauseAudioDevice(device_, 1);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::vector<Closing> running;
+    for (Closing& c : closing_) {
+        if (*c.done) {
+            c.thread.join();
+        } else {
+            running.push_back(std::move(c));
+        }
+    }
+    closing_ = std::move(running);
+    closing_.push_back({std::thread([device = device_, done] {
+                            SDL_CloseAudioDevice(device);
+                            *done = true;
+                        }),
+                        done});
+    device_ = 0;
+}
+
 SdlSpeaker::Clock::time_point SdlSpeaker::queue(double frequencyHz, double durationTicks, Clock::time_point now) {
     if (!std::isfinite(durationTicks) || durationTicks <= 0) {
         return now;
+    }
+    if (device_ == 0 && synth_ && open()) {
+        // Opening took a moment; the tone starts after it.
+        now = Clock::now();
     }
     const ToneTimeline::Placed placed = timeline_.place(durationTicks, now);
     if (device_ != 0) {

@@ -1,15 +1,21 @@
 // The PC speaker on the host's sound card: the program's side keeps the
 // tones' timeline on the wall clock, the audio thread plays the same runs
 // through SpeakerSynth a small constant latency later, so the next tone of
-// a run is always queued before it is needed.
+// a run is always queued before it is needed. A device that has been
+// silent for a while is closed, so the sound server rests too, and opened
+// again for the next tone.
 #pragma once
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/speaker.h"
 #include "platform/tone_timeline.h"
@@ -23,7 +29,9 @@ public:
     // Opens the default audio device (48000 Hz, signed 16-bit, mono; SDL
     // converts when the device wants another format, a different rate is
     // synthesised directly) unless `mute`. Without a device it stays muted
-    // and says so once on stderr, prefixed with `programName`.
+    // and says so in one line on stderr, prefixed with `programName`; what
+    // the sound libraries would print on their own while looking for one
+    // is kept off the terminal.
     SdlSpeaker(bool mute, const std::string& programName);
     // Plays out what is queued (see drain) before closing the device.
     ~SdlSpeaker();
@@ -38,7 +46,16 @@ public:
     // run at `now`. Muted, only the timeline is kept.
     Clock::time_point queue(double frequencyHz, double durationTicks, Clock::time_point now);
 
-    bool muted() const { return device_ == 0; }
+    bool muted() const { return !synth_; }
+
+    // Closes the device when nothing has sounded for kRestAfter; the next
+    // queue() opens it again. Call it while the program waits.
+    void rest(Clock::time_point now);
+    // The device is closed for silence.
+    bool resting() const { return synth_ && device_ == 0; }
+    // Short: while a device is open the sound server works for its small
+    // buffers; opening one again takes a couple of milliseconds.
+    static constexpr Clock::duration kRestAfter = std::chrono::milliseconds(500);
 
     // Returns once every queued tone has been rendered and the device has
     // had time to play what it holds, so a program that ends right after a
@@ -48,15 +65,28 @@ public:
 
 private:
     static void SDLCALL fill(void* self, Uint8* stream, int length);
+    // Opens the device and starts its audio thread; false when it cannot.
+    bool open();
+    // Hands the open device to a thread that closes it: SDL takes seconds to
+    // close a sound server's stream, which the program must not wait for.
+    void closeInBackground();
 
     bool audioInitialised_ = false;
     SDL_AudioDeviceID device_ = 0;
+    int wantedRate_ = 0;
+    // Closing devices, each with its thread and whether it is done.
+    struct Closing {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Closing> closing_;
     std::unique_ptr<SpeakerSynth> synth_;
     std::int64_t leadInSamples_ = 0;
     std::int64_t blockSamples_ = 0;
     Clock::time_point lastFill_;  // written by the audio thread under the device lock
     // The last callback that rendered sound (audio thread, device lock).
     Clock::time_point lastAudibleFill_;
+    Clock::time_point openedAt_;
     // How long after a callback its samples have surely been heard.
     Clock::duration playOut_{};
 

@@ -56,6 +56,9 @@ public:
     void handle(const SDL_Event& event, Clock::time_point now);
     // Repeats the direction pressed last while it stays held.
     void repeat(Clock::time_point now);
+    // When repeat() next has a repeat to make; Clock::time_point::max()
+    // while no direction repeats.
+    Clock::time_point nextRepeat() const { return repeating_ < 0 ? Clock::time_point::max() : nextRepeat_; }
     // Controllers open now.
     std::size_t connected() const;
 

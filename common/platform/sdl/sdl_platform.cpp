@@ -10,6 +10,7 @@
 
 #include "platform/png.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_event_wait.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_video.h"
@@ -19,13 +20,19 @@ namespace gz {
 namespace {
 
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
-// The pause of a keyboard read that finds nothing: short enough that a
-// game loop still runs some thousand passes a second, long enough that the
-// processor idles.
-constexpr auto kIdleSleep = std::chrono::microseconds(500);
-// Presenting can take a few milliseconds; a tone ending sooner than this
-// is not held up by it, so the next tone of a sweep joins on.
-constexpr auto kPresentWindow = std::chrono::milliseconds(4);
+// The length of a waiting poll: a game loop runs some two thousand passes
+// a second, fine enough for every delay it counts.
+constexpr auto kPassInterval = std::chrono::microseconds(500);
+// How many passes' turns one sleep gathers. A pass-counted delay (a fall, a
+// held arrow's repeat, the PAUSED blink) lands up to this much late, less
+// than a display refresh; a key, a window event, a clock tick the screen
+// waits for and a picture to show end the sleep sooner.
+constexpr auto kPassBatch = std::chrono::milliseconds(10);
+// Presenting takes a millisecond or two, far more on a loaded machine whose
+// window system waits for its turn; a tone ending sooner than this is not
+// held up by it, so the next tone of a sweep joins on. The short tones of
+// a sweep show their picture when the sweep ends.
+constexpr auto kPresentWindow = std::chrono::milliseconds(12);
 
 // True when SDL_VIDEODRIVER names `driver` (it may list several, comma
 // separated).
@@ -72,7 +79,8 @@ void startVideo() {
 SdlPlatform::SdlPlatform(const PlatformOptions& options)
     : options_(options),
       keyboard_(std::make_unique<HostKeyboard>()),
-      gamepads_(std::make_unique<HostGamepads>(*keyboard_)) {
+      gamepads_(std::make_unique<HostGamepads>(*keyboard_)),
+      passes_(kPassInterval, kPassBatch) {
     startVideo();
     try {
         video_ = std::make_unique<SdlVideo>(options_);
@@ -88,6 +96,9 @@ SdlPlatform::SdlPlatform(const PlatformOptions& options)
     // controllers plugged in now or later announce themselves as events.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_StartTextInput();
+    // Neither program uses the mouse; a pointer moved over the window would
+    // only wake a waiting program for nothing.
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     lastPump_ = Clock::now();
     lastPresent_ = lastPump_ - refresh_;
     pumpEvents();
@@ -188,7 +199,7 @@ void SdlPlatform::takeScreenshot() {
 }
 
 std::string SdlPlatform::inkey() {
-    poll(keyboard_->buffered() == 0);
+    poll(false);
     if (quitRequested_ && !quitDeferred_) {
         throw ProgramEnd();
     }
@@ -199,21 +210,60 @@ std::string SdlPlatform::inkey() {
     return key;
 }
 
+bool SdlPlatform::presentPending() const { return redrawNeeded_ || screen_.visibleVersion() != presentedVersion_; }
+
 void SdlPlatform::idle() {
-    // Waiting polls are paced to a fixed rate rather than each sleeping a
-    // fixed time: a sleep that overshoots shortens the next one, so a loop
-    // pass keeps the same average length whatever the scheduler does, and
-    // the speed test's count stays true for the whole game.
     const Clock::time_point now = Clock::now();
-    Clock::time_point next = idleDeadline_ + kIdleSleep;
-    if (next + kIdleSleep < now) {
-        // Far behind (the program did slow work in between): start afresh.
-        next = now;
+    const PassClock::Turn turn = passes_.waitingPoll(now);
+    const bool onTheClock = clockRead_;
+    clockRead_ = false;
+    if (turn.due > now) {
+        speaker_->rest(now);
+        // A screen that reads the clock changes what it shows when the
+        // clock ticks: wake for the tick, so the change is not late.
+        Clock::time_point wakeBy = turn.wakeBy;
+        if (onTheClock) {
+            wakeBy = std::min(wakeBy, now + std::chrono::duration_cast<Clock::duration>(
+                                                untilNextTick(std::chrono::system_clock::now())));
+        }
+        wakeBy = std::min(wakeBy, gamepads_->nextRepeat());
+        sleepUntil(turn.due, std::max(wakeBy, turn.due));
     }
-    if (next > now) {
-        std::this_thread::sleep_until(next);
+    passes_.resumed(Clock::now());
+}
+
+void SdlPlatform::sleepUntil(Clock::time_point due, Clock::time_point wakeBy) {
+    const std::uint8_t port = keyboard_->port();
+    for (;;) {
+        Clock::time_point now = Clock::now();
+        // What changed is shown before sleeping, or as soon as the display
+        // takes another picture.
+        Clock::time_point until = wakeBy;
+        if (presentPending()) {
+            if (!redrawNeeded_ && screen_.page(screen_.visiblePage()) == *presentedPage_) {
+                // Drawn again with the same pixels (a prompt reprinted on
+                // every pass): nothing to wake for.
+                presentedVersion_ = screen_.visibleVersion();
+            } else if (now - lastPresent_ >= refresh_) {
+                presentNow();
+                now = Clock::now();
+            }
+            if (presentPending()) {
+                until = std::min(until, lastPresent_ + refresh_);
+            }
+        }
+        if (now >= wakeBy) {
+            return;
+        }
+        if (waitForEvent(std::max(until, now))) {
+            handleEvents(true);
+            // Something for the program: the poll ends with its own turn.
+            if (keyboard_->buffered() > 0 || keyboard_->port() != port || quitRequested_) {
+                std::this_thread::sleep_until(due);
+                return;
+            }
+        }
     }
-    idleDeadline_ = next;
 }
 
 std::uint8_t SdlPlatform::keyboardPort() {
@@ -235,17 +285,27 @@ bool SdlPlatform::takeQuitRequest() {
 void SdlPlatform::sound(double frequencyHz, double durationTicks) {
     const Clock::time_point end = speaker_->queue(frequencyHz, durationTicks, Clock::now());
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-        poll(false, end - now > kPresentWindow);
-        now = Clock::now();
-        if (now >= end) {
-            break;
+        // Presenting can hold the program up; a tone ending soon is not
+        // held up by it, so the next tone of a sweep joins on.
+        const bool allowPresent = end - now > kPresentWindow;
+        Clock::time_point until = end;
+        if (allowPresent && presentPending()) {
+            if (now - lastPresent_ >= refresh_) {
+                presentIfChanged(now);
+            }
+            if (presentPending()) {
+                until = std::min(until, lastPresent_ + refresh_);
+            }
         }
-        std::this_thread::sleep_until(std::min(end, now + kPumpInterval));
+        if (waitForEvent(std::max(until, Clock::now()))) {
+            handleEvents(end - Clock::now() > kPresentWindow);
+        }
     }
 }
 
 double SdlPlatform::timer() {
     poll(false);
+    clockRead_ = true;
     const double value = timeOfDaySeconds(std::chrono::system_clock::now());
     if (pacing_.clockRead(value)) {
         idle();
@@ -261,6 +321,7 @@ int SdlPlatform::clientWidth() const { return video_->clientSize().x; }
 int SdlPlatform::clientHeight() const { return video_->clientSize().y; }
 bool SdlPlatform::fullscreen() const { return video_->fullscreen(); }
 bool SdlPlatform::muted() const { return speaker_->muted(); }
+bool SdlPlatform::soundResting() const { return speaker_->resting(); }
 std::size_t SdlPlatform::gamepadsConnected() const { return gamepads_->connected(); }
 
 std::unique_ptr<Platform> makeSdlPlatform(const PlatformOptions& options) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/chance.h"
+#include "platform/pass_clock.h"
 #include "platform/platform.h"
 #include "platform/time_of_day.h"
 
@@ -25,12 +26,14 @@ class SdlSpeaker;
 // - the visible page is presented whenever its pixels changed, at most once
 //   per display refresh and without waiting for one; drawing the same
 //   pixels again presents nothing;
-// - host events are handled at every keyboard read that finds the buffer
-//   empty, and at least every millisecond of keyboard port reads, clock
-//   reads and tones, so the window stays responsive while a sound blocks;
-// - waiting polls (see PollPacing) are paced to one every half
-//   millisecond, giving the processor away in between, so polling loops do
-//   not burn a core and loop passes keep a steady length;
+// - host events are handled as soon as they arrive while the program
+//   sleeps (waiting, or in a tone), and at least every millisecond of
+//   keyboard, port and clock reads, so the window stays responsive while a
+//   sound blocks;
+// - waiting polls (see PollPacing) take one turn of half a millisecond
+//   each, gathered into batches (see PassClock), so loop passes keep a
+//   steady rate while the program sleeps until a key or window event, the
+//   clock tick a screen reads, a picture to show or a batch of turns;
 // - game controllers, plugged in at any time, type on the same keyboard
 //   (see HostGamepads);
 // - Alt+Enter and F11 toggle fullscreen, F12 writes the visible page to
@@ -66,6 +69,8 @@ public:
     int clientHeight() const;
     bool fullscreen() const;
     bool muted() const;
+    // The sound device is closed until the next tone (see SdlSpeaker::rest).
+    bool soundResting() const;
     std::size_t gamepadsConnected() const;
     // Presents so far.
     std::uint64_t presentedFrames() const { return presentedFrames_; }
@@ -77,6 +82,10 @@ private:
     void presentIfChanged(Clock::time_point now);
     void takeScreenshot();
     void idle();
+    // Sleeps until wakeBy, showing what changes meanwhile; a key, a change
+    // of the keyboard port or a quit request ends the sleep at `due`.
+    void sleepUntil(Clock::time_point due, Clock::time_point wakeBy);
+    bool presentPending() const;
 
     PlatformOptions options_;
     Screen screen_;
@@ -88,7 +97,9 @@ private:
     Chance chance_;
     bool quitRequested_ = false;
     Clock::time_point lastPump_;
-    Clock::time_point idleDeadline_;
+    PassClock passes_;
+    // The clock was read since the last waiting poll.
+    bool clockRead_ = false;
     Clock::time_point lastPresent_;
     Clock::duration refresh_;
     std::uint64_t presentedVersion_ = ~std::uint64_t{0};

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/sdl/sdl_graphics_card.h"
 #include "platform/sdl/sdl_icon.h"
 
 namespace gz {
@@ -134,7 +135,12 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect), fi
     // No SDL_RENDERER_PRESENTVSYNC: presenting must never hold up the
     // program, whose loop passes are its clock.
     const bool rendererNamed = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    // Without a graphics card any renderer would be drawn by the processor
+    // and rejected below; not trying one keeps its OpenGL stack (tens of
+    // megabytes and a thread per core) out of the process.
+    if (rendererNamed || mayHaveGraphicsCard(window_)) {
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    }
     if (renderer_ != nullptr && !rendererNamed && drawnByProcessor(renderer_)) {
         SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
