@@ -25,6 +25,79 @@
     statusLine.className = isError ? "error" : "";
   }
 
+  // ---- Loading, and a program that cannot run --------------------------------
+  const loading = document.getElementById("loading");
+  function showLoading(text, fraction) {
+    loading.hidden = false;
+    document.getElementById("loadingText").textContent = text;
+    const bar = document.getElementById("loadingBar");
+    if (fraction === undefined) {
+      bar.removeAttribute("value");
+    } else {
+      bar.value = fraction;
+    }
+  }
+
+  let failed = false;
+  function fail(text) {
+    if (failed) {
+      return;
+    }
+    failed = true;
+    loading.hidden = true;
+    document.body.dataset.program = "failed";
+    document.getElementById("overlayText").textContent = text;
+    const restart = document.getElementById("restart");
+    restart.textContent = "Reload";
+    document.getElementById("overlay").hidden = false;
+    restart.focus();
+  }
+
+  // Downloads and compiles the program, telling the player how far it got.
+  async function instantiate(imports, done) {
+    const name = `${program}.wasm`;
+    let bytes;
+    try {
+      const response = await fetch(name);
+      if (!response.ok) {
+        throw new Error(`${name}: the server answered ${response.status} ${response.statusText}`);
+      }
+      const total = Number(response.headers.get("Content-Length")) || 0;
+      const reader = response.body.getReader();
+      const parts = [];
+      let received = 0;
+      for (;;) {
+        const {done: end, value} = await reader.read();
+        if (end) {
+          break;
+        }
+        parts.push(value);
+        received += value.length;
+        const kb = Math.round(received / 1024);
+        showLoading(total ? `Downloading ${program}: ${kb} of ${Math.round(total / 1024)} KB`
+                          : `Downloading ${program}: ${kb} KB`, total ? received / total : undefined);
+      }
+      bytes = new Uint8Array(received);
+      let at = 0;
+      for (const part of parts) {
+        bytes.set(part, at);
+        at += part.length;
+      }
+    } catch (e) {
+      fail(`${program} could not be downloaded (${e.message || e}). Check the connection and reload the page.`);
+      return;
+    }
+    showLoading(`Starting ${program}…`);
+    let result;
+    try {
+      result = await WebAssembly.instantiate(bytes, imports);
+    } catch (e) {
+      fail(`${program} is damaged and cannot start (${e.message || e}). Reload the page to fetch it again.`);
+      return;
+    }
+    done(result.instance, result.module);
+  }
+
   // ---- Sound: the browser starts it only after a key or a click ---------
   let audio = null;
   function startAudio() {
@@ -72,6 +145,83 @@
   for (const type of ["keydown", "pointerdown"]) {
     window.addEventListener(type, startAudio, {capture: true});
   }
+
+  // ---- The picture's size, keys for the page, touch and gamepads ------------
+  // The program draws the picture at the canvas's size in device pixels,
+  // so that no browser scaling blurs or unevens the pixels.
+  const picture = {width: 640, height: 350, generation: 1};
+  function followSize(width, height) {
+    if (width > 0 && height > 0 && (width !== picture.width || height !== picture.height)) {
+      picture.width = width;
+      picture.height = height;
+      ++picture.generation;
+    }
+  }
+  if ("ResizeObserver" in window) {
+    const observer = new ResizeObserver(([entry]) => {
+      const box = entry.devicePixelContentBoxSize?.[0];
+      if (box) {
+        followSize(box.inlineSize, box.blockSize);
+      } else {
+        const dpr = window.devicePixelRatio || 1;
+        followSize(Math.round(entry.contentRect.width * dpr), Math.round(entry.contentRect.height * dpr));
+      }
+    });
+    try {
+      observer.observe(canvas, {box: "device-pixel-content-box"});
+    } catch (e) {
+      observer.observe(canvas);
+    }
+  }
+
+  // A page control that has the focus (reached with Tab) takes the keys
+  // it acts on, so Enter presses the button rather than typing in the
+  // program; Esc gives the keys back to the program.
+  const isPageControl = (element) => element && element !== canvas && element !== document.body &&
+    element.id !== "typing" && element.matches("button, select, a, input");
+  window.addEventListener("keydown", (event) => {
+    if (!event.isTrusted || !isPageControl(document.activeElement) || event.key === "Tab") {
+      return;
+    }
+    event.stopImmediatePropagation();
+    if (event.key === "Escape") {
+      document.activeElement.blur();
+      canvas.focus();
+    }
+  }, {capture: true});
+  window.addEventListener("keyup", (event) => {
+    if (event.isTrusted && isPageControl(document.activeElement) && event.key !== "Tab") {
+      event.stopImmediatePropagation();
+    }
+  }, {capture: true});
+
+  const pad = document.getElementById("pad");
+  const padToggle = document.getElementById("padToggle");
+  window.gzorbControls.buildPad(pad, program, canvas);
+  window.gzorbControls.watchGamepads();
+  const touch = params.has("touch") || matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
+  function showPad(shown) {
+    pad.hidden = !shown;
+    padToggle.textContent = shown ? "Hide keys" : "Keys";
+    padToggle.setAttribute("aria-pressed", String(shown));
+    try {
+      localStorage.setItem("gzorb-pad", shown ? "shown" : "hidden");
+    } catch (e) {
+      // Storage refused: the choice lasts for this visit.
+    }
+  }
+  let padChoice = null;
+  try {
+    padChoice = localStorage.getItem("gzorb-pad");
+  } catch (e) {
+    padChoice = null;
+  }
+  showPad(padChoice ? padChoice === "shown" : touch);
+  padToggle.addEventListener("click", () => {
+    showPad(pad.hidden);
+    padToggle.blur();
+    canvas.focus();
+  });
 
   // ---- What the program asks of the page ----------------------------------
   function toggleFullscreen() {
@@ -193,11 +343,24 @@
   });
   document.getElementById("restart").addEventListener("click", () => location.reload());
 
+  const programArguments = params.has("mute") ? ["--mute"] : [];
+  if (params.has("filter")) {
+    programArguments.push("--filter", params.get("filter"));
+  }
+
   window.Module = {
     canvas,
-    arguments: params.has("mute") ? ["--mute"] : [],
+    arguments: programArguments,
+    instantiateWasm(imports, done) {
+      instantiate(imports, done);
+      return {};
+    },
+    onAbort(what) {
+      fail(`${program} stopped with an error (${what}). Reload the page to start again.`);
+    },
     print: (text) => console.log(`${program}: ${text}`),
     printErr: (text) => console.warn(`${program}: ${text}`),
+    gzorbPicture: picture,
     preRun: [() => {
       // The programs' current directory lives in the browser's IndexedDB,
       // under the same name for both, so they share it.
@@ -213,11 +376,11 @@
         Module.removeRunDependency("gzorb-files");
       });
     }],
-    pageCommand(command, argument) {
+    pageCommand(command, argument, shot) {
       if (command === "fullscreen") {
         toggleFullscreen();
       } else if (command === "screenshot") {
-        canvas.toBlob((blob) => {
+        shot.toBlob((blob) => {
           if (blob) {
             download(argument, blob);
             say(`Screenshot ${argument}`);
@@ -237,11 +400,15 @@
       refreshExportList();
     },
     programStarted() {
+      loading.hidden = true;
       document.body.dataset.program = "running";
       canvas.focus();
       refreshExportList();
     },
     programEnded() {
+      if (failed) {
+        return;
+      }
       document.body.dataset.program = "ended";
       if (audio) {
         audio.node.disconnect();
@@ -254,8 +421,14 @@
     },
   };
 
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+    fail(`This browser cannot run ${program}: it has no WebAssembly. A current Firefox, Chrome, Edge or Safari can.`);
+    return;
+  }
+  showLoading(`Downloading ${program}…`);
   const script = document.createElement("script");
   script.src = `${program}.js`;
+  script.onerror = () => fail(`${program}.js could not be downloaded. Check the connection and reload the page.`);
   document.body.appendChild(script);
 
   if ("serviceWorker" in navigator && location.protocol !== "file:") {

@@ -18,6 +18,7 @@ const TYPES = {
   ".css": "text/css",
   ".wasm": "application/wasm",
   ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Serves SITE on 127.0.0.1; resolves to {url, close}.
@@ -76,12 +77,35 @@ export async function startBrowser() {
   };
 }
 
+// Defines gzorbShownPixels() in the page: the page the program last put on
+// the canvas, 640x350 RGBA, whatever size the canvas's picture has (the
+// picture itself is checked against it by the pixel test).
+function definePageReader(page) {
+  return page.evaluate(() => {
+    window.gzorbShownPixels ??= () => {
+      const at = Module._gzorb_shown_page();
+      if (!at) {
+        throw new Error("nothing drawn yet");
+      }
+      const colours = new Uint32Array(Module.HEAPU8.buffer, Module._gzorb_palette(), 16).slice();
+      const page = Module.HEAPU8.subarray(at, at + 640 * 350);
+      const pixels = new Uint8ClampedArray(640 * 350 * 4);
+      for (let i = 0; i < page.length; ++i) {
+        const rgb = colours[page[i] & 15];
+        pixels.set([rgb >> 16, (rgb >> 8) & 255, rgb & 255, 255], i * 4);
+      }
+      return pixels;
+    };
+  });
+}
+
 // The 25 text rows of the canvas, read as the headless tests read a page:
 // a cell whose lit pixels are one colour and form a glyph exactly reads as
 // that character (code page 437 code as a char code), a blank cell as " ",
 // anything else as "\0". `colours` gives each cell's lit colour as
 // "#rrggbb" ("" for blank or mixed).
-export function readScreen(page) {
+export async function readScreen(page) {
+  await definePageReader(page);
   return page.evaluate(() => {
     if (!window.gzorbGlyphs) {
       const font = Module.HEAPU8.slice(Module._gzorb_font(), Module._gzorb_font() + 256 * 14);
@@ -91,8 +115,7 @@ export function readScreen(page) {
       }
     }
     const glyphs = window.gzorbGlyphs;
-    const canvas = document.getElementById("screen");
-    const pixels = canvas.getContext("2d").getImageData(0, 0, 640, 350).data;
+    const pixels = window.gzorbShownPixels();
     const rows = [];
     const colours = [];
     for (let row = 0; row < 25; ++row) {
@@ -161,7 +184,8 @@ export function textColour(screen, row, text) {
 // Compares the canvas pixel for pixel with a 640x350 PNG (base64); gives
 // the number of differing pixels, the first one's position, and the canvas
 // as a PNG data address for a record of a mismatch.
-export function compareCanvasWith(page, pngBase64) {
+export async function compareCanvasWith(page, pngBase64) {
+  await definePageReader(page);
   return page.evaluate(async (data) => {
     const image = new Image();
     image.src = `data:image/png;base64,${data}`;
@@ -172,8 +196,7 @@ export function compareCanvasWith(page, pngBase64) {
     const context = scratch.getContext("2d");
     context.drawImage(image, 0, 0);
     const want = context.getImageData(0, 0, 640, 350).data;
-    const shown = document.getElementById("screen");
-    const have = shown.getContext("2d").getImageData(0, 0, 640, 350).data;
+    const have = window.gzorbShownPixels();
     let differing = 0;
     let first = -1;
     for (let i = 0; i < want.length; i += 4) {
@@ -185,7 +208,10 @@ export function compareCanvasWith(page, pngBase64) {
     return {
       width: image.width, height: image.height, differing,
       firstAt: first < 0 ? null : [first % 640, Math.floor(first / 640)],
-      actual: shown.toDataURL("image/png"),
+      actual: (() => {
+        context.putImageData(new ImageData(have, 640, 350), 0, 0);
+        return scratch.toDataURL("image/png");
+      })(),
     };
   }, pngBase64);
 }
