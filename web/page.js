@@ -159,13 +159,18 @@
   }
   if ("ResizeObserver" in window) {
     const observer = new ResizeObserver(([entry]) => {
+      // The device-pixel box is exact where the box sits between pixels;
+      // a zoom the browser only pretends (an emulated device) shows in
+      // the ratio alone.
+      const dpr = window.devicePixelRatio || 1;
+      let width = Math.round(entry.contentRect.width * dpr);
+      let height = Math.round(entry.contentRect.height * dpr);
       const box = entry.devicePixelContentBoxSize?.[0];
-      if (box) {
-        followSize(box.inlineSize, box.blockSize);
-      } else {
-        const dpr = window.devicePixelRatio || 1;
-        followSize(Math.round(entry.contentRect.width * dpr), Math.round(entry.contentRect.height * dpr));
+      if (box && Math.abs(box.inlineSize - width) <= 1 && Math.abs(box.blockSize - height) <= 1) {
+        width = box.inlineSize;
+        height = box.blockSize;
       }
+      followSize(width, height);
     });
     try {
       observer.observe(canvas, {box: "device-pixel-content-box"});
