@@ -53,38 +53,58 @@
     restart.focus();
   }
 
-  // Downloads and compiles the program, telling the player how far it got.
-  async function instantiate(imports, done) {
-    const name = `${program}.wasm`;
-    let bytes;
+  // A trap in the program (a fault the runtime did not turn into an abort)
+  // ends it as an abort does.
+  const trapped = (error) => {
+    if (typeof WebAssembly === "object" && error instanceof WebAssembly.RuntimeError) {
+      fail(`${program} stopped with an error (${error.message}). Reload the page to start again.`);
+    }
+  };
+  window.addEventListener("error", (event) => trapped(event.error));
+  window.addEventListener("unhandledrejection", (event) => trapped(event.reason));
+
+  // Downloads one of the program's files, telling the player how far it
+  // got; null (and the page says why) when it cannot.
+  async function fetchWithProgress(name) {
     try {
       const response = await fetch(name);
       if (!response.ok) {
         throw new Error(`${name}: the server answered ${response.status} ${response.statusText}`);
       }
-      const total = Number(response.headers.get("Content-Length")) || 0;
+      // A compressed answer gives the compressed length: then no total.
+      let total = Number(response.headers.get("Content-Length")) || 0;
       const reader = response.body.getReader();
       const parts = [];
       let received = 0;
       for (;;) {
-        const {done: end, value} = await reader.read();
-        if (end) {
+        const {done, value} = await reader.read();
+        if (done) {
           break;
         }
         parts.push(value);
         received += value.length;
+        total = received > total ? 0 : total;
         const kb = Math.round(received / 1024);
-        showLoading(total ? `Downloading ${program}: ${kb} of ${Math.round(total / 1024)} KB`
-                          : `Downloading ${program}: ${kb} KB`, total ? received / total : undefined);
+        showLoading(total ? `Downloading ${name}: ${kb} of ${Math.round(total / 1024)} KB` : `Downloading ${name}: ${kb} KB`,
+                    total ? received / total : undefined);
       }
-      bytes = new Uint8Array(received);
+      const bytes = new Uint8Array(received);
       let at = 0;
       for (const part of parts) {
         bytes.set(part, at);
         at += part.length;
       }
+      return bytes;
     } catch (e) {
       fail(`${program} could not be downloaded (${e.message || e}). Check the connection and reload the page.`);
+      return null;
+    }
+  }
+
+  // Downloads and compiles the program.
+  async function instantiate(imports, done) {
+    const bytes = await fetchWithProgress(`${program}.wasm`);
+    if (!bytes) {
       return;
     }
     showLoading(`Starting ${program}…`);
@@ -405,6 +425,11 @@
       refreshExportList();
     },
     programStarted() {
+      // The site is kept for offline use once the program runs, so that
+      // keeping it does not slow the first download.
+      if ("serviceWorker" in navigator && location.protocol !== "file:") {
+        navigator.serviceWorker.register("sw.js").catch(() => {});
+      }
       loading.hidden = true;
       document.body.dataset.program = "running";
       canvas.focus();
@@ -431,12 +456,11 @@
     return;
   }
   showLoading(`Downloading ${program}…`);
-  const script = document.createElement("script");
-  script.src = `${program}.js`;
-  script.onerror = () => fail(`${program}.js could not be downloaded. Check the connection and reload the page.`);
-  document.body.appendChild(script);
-
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
-  }
+  fetchWithProgress(`${program}.js`).then((code) => {
+    if (code) {
+      const script = document.createElement("script");
+      script.textContent = new TextDecoder().decode(code);
+      document.body.appendChild(script);
+    }
+  });
 })();

@@ -35,7 +35,7 @@ export function serveSite() {
         file = join(file, "index.html");
       }
       const body = readFileSync(file);
-      response.writeHead(200, {"Content-Type": TYPES[extname(file)] ?? "application/octet-stream"});
+      response.writeHead(200, {"Content-Type": TYPES[extname(file)] ?? "application/octet-stream", "Content-Length": body.length});
       response.end(body);
     } catch {
       response.writeHead(404).end();

@@ -226,11 +226,9 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
     await page.waitForFunction(() => document.getElementById("status").textContent !== "");
     await sleep(300);
     assert.ok((await readScreen(page)).rows[22].includes(MENU_FOOTER), "Enter stayed with the button");
-    // Tab goes on to the picture, and the program has its keys again.
-    await page.keyboard.press("Tab");
+    // The button, once pressed, gives the keys back to the program.
     assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
     await page.keyboard.press("ArrowUp");
-    await page.waitForFunction(() => true);
     let colour = "";
     for (let i = 0; i < 40 && colour !== "#ffffff"; ++i) {
       colour = textColour(await readScreen(page), 12, "PLAY GLOMBA-ZORB!");
