@@ -95,6 +95,88 @@ describe("the page loads, fails and draws visibly", {timeout: 300000}, () => {
     });
   }
 
+  // Checks a captured picture of `width` x `height` (RGBA) against the page
+  // it shows, along the picture rows that lie within one page row and the
+  // columns within one page column: a picture pixel wholly inside one page
+  // pixel has its colour, one across the edge of two page pixels mixes
+  // their colours in the shares it covers of each. So every page pixel
+  // covers the same share of the picture, and no edge is softer than one
+  // pixel. Gives the first few pixels that break it.
+  function unevenPixels(picture, width, height, page, palette) {
+    const bad = [];
+    const colour = (i) => [palette[page[i]] >> 16, (palette[page[i]] >> 8) & 255, palette[page[i]] & 255];
+    const at = (x, y) => Array.from(picture.subarray((y * width + x) * 4, (y * width + x) * 4 + 3));
+    // The page pixels under picture pixel `o` along an axis scaled by `s`,
+    // and the share of the second.
+    const under = (o, s, last) => {
+      const first = Math.floor(o / s);
+      const second = Math.min(last, Math.ceil((o + 1) / s) - 1);
+      return [first, second, second === first ? 0 : o + 1 - second * s];
+    };
+    const check = (got, first, second, share, where) => {
+      const a = colour(first);
+      const b = colour(second);
+      const want = a.map((c, k) => c + (b[k] - c) * share);
+      if (got.some((c, k) => Math.abs(c - want[k]) > 3)) {
+        bad.push(`${where}: ${got}, not ${want.map(Math.round)}`);
+      }
+    };
+    const sx = width / 640;
+    const sy = height / 350;
+    for (let y = 0; y < height && bad.length < 5; ++y) {
+      const [py, other] = under(y, sy, 349);
+      for (let x = 0; x < width && py === other; ++x) {
+        const [p, q, share] = under(x, sx, 639);
+        check(at(x, y), py * 640 + p, py * 640 + q, share, `row ${y} pixel ${x}`);
+      }
+    }
+    for (let x = 0; x < width && bad.length < 5; ++x) {
+      const [px, other] = under(x, sx, 639);
+      for (let y = 0; y < height && px === other; ++y) {
+        const [p, q, share] = under(y, sy, 349);
+        check(at(x, y), p * 640 + px, q * 640 + px, share, `column ${x} pixel ${y}`);
+      }
+    }
+    return bad;
+  }
+
+  for (const [width, height, filter, even] of [[800, 600, "", true], [1920, 1080, "", true], [800, 600, "nearest", false]]) {
+    test(`at ${width}x${height}${filter ? ` with ${filter}` : ""} the captured page shows ${even ? "equal" : "unequal"} pixels`, async () => {
+      const {page, close} = await pageWith();
+      await page.setViewport({width, height});
+      await page.goto(site.url + (filter ? `?filter=${filter}` : ""));
+      await waitForText(page, 23, "PRESS SPACE TO VIEW HIGH SCORES");
+      await sleep(300);
+      const rect = await page.$eval("#screen", (e) => {
+        const r = e.getBoundingClientRect();
+        return {x: r.left, y: r.top, width: r.width, height: r.height};
+      });
+      const png = await page.screenshot({encoding: "base64", clip: rect});
+      const bad = await page.evaluate(async (data, check) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${data}`;
+        await image.decode();
+        const scratch = new OffscreenCanvas(image.width, image.height);
+        const context = scratch.getContext("2d");
+        context.drawImage(image, 0, 0);
+        const pixels = context.getImageData(0, 0, image.width, image.height).data;
+        const at = Module._gzorb_shown_page();
+        const shown = Module.HEAPU8.slice(at, at + 640 * 350);
+        const palette = new Uint32Array(Module.HEAPU8.buffer, Module._gzorb_palette(), 16).slice();
+        // eslint-disable-next-line no-new-func
+        return [image.width, image.height, new Function(`return ${check}`)()(pixels, image.width, image.height, shown, palette)];
+      }, png, unevenPixels.toString());
+      const [w, h, broken] = bad;
+      assert.ok(w >= 640 && h >= 350, `${w}x${h}`);
+      if (even) {
+        assert.deepEqual(broken, [], `${w}x${h}`);
+      } else {
+        assert.ok(broken.length > 0, "nearest neighbour makes unequal pixels");
+      }
+      await close();
+    });
+  }
+
   test("a browser without WebAssembly is told so", async () => {
     const {page, close} = await pageWith();
     await page.evaluateOnNewDocument(() => {
