@@ -119,49 +119,7 @@
   }
 
   // ---- Sound: the browser starts it only after a key or a click ---------
-  let audio = null;
-  function startAudio() {
-    const wanted = Module.gzorbAudio;
-    if (!wanted || audio) {
-      return;
-    }
-    let context;
-    try {
-      context = new AudioContext({sampleRate: wanted.sampleRate});
-    } catch (e) {
-      return;
-    }
-    const node = context.createScriptProcessor(wanted.blockSamples, 0, 1);
-    const bytes = wanted.blockSamples * 2;
-    const buffer = Module._malloc(bytes);
-    node.onaudioprocess = (event) => {
-      const out = event.outputBuffer.getChannelData(0);
-      if (!Module.gzorbAudio) {
-        out.fill(0);
-        return;
-      }
-      Module._gzorb_speaker_render(wanted.speaker, buffer, out.length);
-      const samples = new Int16Array(Module.HEAPU8.buffer, buffer, out.length);
-      let peak = 0;
-      for (let i = 0; i < out.length; ++i) {
-        out[i] = samples[i] / 32768;
-        peak = Math.max(peak, Math.abs(samples[i]));
-      }
-      // Blocks that held sound, for anyone checking that sound comes out.
-      if (peak > 0) {
-        Module.gzorbSoundBlocks = (Module.gzorbSoundBlocks || 0) + 1;
-      }
-    };
-    node.connect(context.destination);
-    audio = {context, node, buffer, speaker: wanted.speaker};
-    const report = () => {
-      if (Module.gzorbAudio === wanted) {
-        Module._gzorb_speaker_state(wanted.speaker, context.state === "running" ? 1 : 0, wanted.blockSamples);
-      }
-    };
-    context.onstatechange = report;
-    context.resume().then(report, () => {});
-  }
+  const startAudio = () => window.gzorbSound.start(Module);
   for (const type of ["keydown", "pointerdown"]) {
     window.addEventListener(type, startAudio, {capture: true});
   }
@@ -440,11 +398,7 @@
         return;
       }
       document.body.dataset.program = "ended";
-      if (audio) {
-        audio.node.disconnect();
-        audio.context.close();
-        audio = null;
-      }
+      window.gzorbSound.stop();
       document.getElementById("overlayText").textContent = `${program} has ended.`;
       document.getElementById("overlay").hidden = false;
       document.getElementById("restart").focus();

@@ -51,6 +51,18 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
       .map(([name, r]) => `${name} ${Math.round(r.left)},${Math.round(r.top)} to ${Math.round(r.right)},${Math.round(r.bottom)}`));
   }
 
+  // Imports a GZORB.DAT of the sounds setting alone (ON), which reads as a
+  // table of zeros (any score qualifies), and starts the game again.
+  async function importSoundsOn(page) {
+    const settings = join(work, "GZORB.DAT");
+    writeFileSync(settings, Buffer.from([1, 0]));
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#import")]);
+    await chooser.accept([settings]);
+    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Imported"));
+    await page.reload();
+    await waitForText(page, 23, MENU_FOOTER, {column: 24});
+  }
+
   for (const phone of PHONES) {
     test(`at ${phone.width}x${phone.height} the picture, the keys and the toolbar all fit`, async () => {
       const page = await phonePage(phone);
@@ -71,14 +83,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
 
   test("a whole game and the high-score name by touch on a phone", async () => {
     const page = await phonePage(PHONES[0]);
-    // A table of zeros: any score qualifies.
-    const settings = join(work, "GZORB.DAT");
-    writeFileSync(settings, Buffer.from([1, 0]));
-    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#import")]);
-    await chooser.accept([settings]);
-    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Imported"));
-    await page.reload();
-    await waitForText(page, 23, MENU_FOOTER, {column: 24});
+    await importSoundsOn(page);
     await tapKey(page, "Enter");
     await waitForText(page, 0, "SCORE");
     // A finger held on the down arrow repeats it and piles the pieces up.
@@ -235,6 +240,42 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
       await sleep(25);
     }
     assert.equal(colour, "#ffffff");
+    await page.close();
+  });
+
+  test("a key's click is heard within 50 ms of the key", async (t) => {
+    const page = await chromium.browser.newPage();
+    await page.goto(site.url);
+    await importSoundsOn(page);
+    // The first key starts the sound; the clicks after it are timed.
+    await page.keyboard.press("ArrowDown");
+    await page.waitForFunction(() => Module.gzorbSoundKind !== undefined, {timeout: 5000});
+    await sleep(500);
+    const delays = [];
+    for (let i = 0; i < 8; ++i) {
+      const before = await page.evaluate(() => {
+        window.keyAt = null;
+        window.addEventListener("keydown", (e) => {
+          window.keyAt ??= e.timeStamp;
+        }, {capture: true, once: true});
+        return (Module.gzorbSoundStarts || []).length;
+      });
+      await page.keyboard.press(i % 2 ? "ArrowUp" : "ArrowDown");
+      await page.waitForFunction((n) => (Module.gzorbSoundStarts || []).length > n, {timeout: 5000}, before);
+      delays.push(await page.evaluate((n) => {
+        const start = Module.gzorbSoundStarts[n];
+        const heardAt = start.stamp.performanceTime + (start.frame / 48000 - start.stamp.contextTime) * 1000;
+        return heardAt - window.keyAt;
+      }, before));
+      await sleep(150);
+    }
+    const kind = await page.evaluate(() => Module.gzorbSoundKind);
+    const latency = await page.evaluate(() => Module.gzorbSoundStarts.at(-1).outputLatency);
+    const base = await page.evaluate(() => Module.gzorbSoundStarts.at(-1).baseLatency);
+    t.diagnostic(`${kind}: key to sound ${delays.map((d) => d.toFixed(1)).join(" ")} ms (output latency ${(latency * 1000).toFixed(1)} ms, base ${(base * 1000).toFixed(1)} ms)`);
+    assert.equal(kind, "worklet");
+    const sorted = [...delays].sort((a, b) => a - b);
+    assert.ok(sorted[Math.floor(sorted.length / 2)] < 50, `median ${sorted[Math.floor(sorted.length / 2)]} ms`);
     await page.close();
   });
 });

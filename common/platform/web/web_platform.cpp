@@ -54,6 +54,26 @@ EM_ASYNC_JS(void, gzYield, (), {
     });
 });
 
+// A waiting program's turn: ends after `milliseconds`, or at once when a
+// key comes, so the key is read without waiting out the turn.
+EM_ASYNC_JS(void, gzIdleSleep, (double milliseconds), {
+    await new Promise(resolve => {
+        const wake = () => {
+            clearTimeout(timer);
+            Module.gzorbWake = null;
+            resolve();
+        };
+        const timer = setTimeout(wake, milliseconds);
+        Module.gzorbWake = wake;
+    });
+});
+
+EM_JS(void, gzWake, (), {
+    if (Module.gzorbWake) {
+        Module.gzorbWake();
+    }
+});
+
 EM_ASYNC_JS(void, gzSleep, (double milliseconds), {
     await new Promise(resolve => setTimeout(resolve, milliseconds));
 });
@@ -216,6 +236,7 @@ WebPlatform::~WebPlatform() {
 
 bool WebPlatform::keyDown(const BrowserKey& key) {
     const WebKeyboard::Outcome outcome = keyboard_.press(key);
+    gzWake();
     switch (outcome.command) {
         case WebCommand::ToggleFullscreen: gzPageCommand("fullscreen", ""); break;
         case WebCommand::Screenshot: takeScreenshot(); break;
@@ -224,7 +245,10 @@ bool WebPlatform::keyDown(const BrowserKey& key) {
     return outcome.consumed;
 }
 
-bool WebPlatform::keyUp(const BrowserKey& key) { return keyboard_.release(key).consumed; }
+bool WebPlatform::keyUp(const BrowserKey& key) {
+    gzWake();
+    return keyboard_.release(key).consumed;
+}
 
 void WebPlatform::takeScreenshot() {
     // The visible page in the exact palette, as on the desktop; downloads
@@ -318,7 +342,7 @@ void WebPlatform::idle() {
     if (next > now) {
         const bool hidden = gzPageHidden() != 0;
         presentIfDue();
-        gzSleep(std::chrono::duration<double, std::milli>(hidden ? kHiddenTurn : kIdleTurn).count());
+        gzIdleSleep(std::chrono::duration<double, std::milli>(hidden ? kHiddenTurn : kIdleTurn).count());
         lastYield_ = Clock::now();
         caughtUpTo_ = lastYield_;
     } else {

@@ -12,11 +12,12 @@ namespace gz {
 namespace {
 
 // How late a caller may come after a tone's end and still continue its
-// run: the browser runs its own work between the program's turns, which
-// on a loaded machine can hold the program up for a frame or so.
-constexpr auto kJoinTolerance = std::chrono::milliseconds(25);
-constexpr double kLatencyMarginSeconds = 0.01;
-// A pull of 1024 samples is about 21 ms at 48 kHz.
+// run: the browser runs its own work between the program's turns. Every
+// millisecond here is a millisecond more from a key to its sound.
+constexpr auto kJoinTolerance = std::chrono::milliseconds(8);
+constexpr double kLatencyMarginSeconds = 0.003;
+// What the page's node asks for before it has said: a pull of 1024
+// samples, about 21 ms at 48 kHz.
 constexpr int kBlockSamples = 1024;
 
 // Asks the page for an audio node, which it makes at the user's first key
@@ -49,18 +50,20 @@ WebSpeaker::~WebSpeaker() {
     }
 }
 
-void WebSpeaker::setRunning(bool running, int blockSamples) {
+void WebSpeaker::setRunning(bool running, int blockSamples, int blocksAhead) {
     running_ = running && synth_ != nullptr;
     if (!running_) {
         return;
     }
     blockSamples_ = blockSamples;
+    blocksAhead_ = std::max(1, blocksAhead);
     // The next tone of a run must be queued before the node renders the
-    // closing fade of the current one: that happens up to two pulls ahead,
-    // plus the fade, after the caller's join tolerance.
+    // closing fade of the current one: that happens up to `blocksAhead`
+    // pulls ahead, plus the fade, after the caller's join tolerance.
     const double joinSeconds = std::chrono::duration<double>(kJoinTolerance).count();
-    const double needed =
-        joinSeconds + SpeakerSynth::kFadeSeconds + 2.0 * blockSamples / synth_->sampleRate() + kLatencyMarginSeconds;
+    const double needed = joinSeconds + SpeakerSynth::kFadeSeconds +
+                          static_cast<double>(blocksAhead_) * blockSamples / synth_->sampleRate() +
+                          kLatencyMarginSeconds;
     leadInSamples_ = std::llround(needed * synth_->sampleRate());
     lastFill_ = Clock::now();
 }
@@ -80,9 +83,8 @@ WebSpeaker::Clock::time_point WebSpeaker::queue(double frequencyHz, double durat
 }
 
 WebSpeaker::Clock::duration WebSpeaker::playOut() const {
-    // The node holds about two pulls between rendering and the speaker.
-    return std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(2.0 * static_cast<double>(blockSamples_) / SpeakerSynth::kDefaultSampleRate));
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+        static_cast<double>(blocksAhead_) * static_cast<double>(blockSamples_) / SpeakerSynth::kDefaultSampleRate));
 }
 
 void WebSpeaker::render(std::int16_t* out, int count) {
@@ -102,7 +104,7 @@ EMSCRIPTEN_KEEPALIVE void gzorb_speaker_render(void* speaker, std::int16_t* out,
     static_cast<gz::WebSpeaker*>(speaker)->render(out, count);
 }
 
-EMSCRIPTEN_KEEPALIVE void gzorb_speaker_state(void* speaker, int running, int blockSamples) {
-    static_cast<gz::WebSpeaker*>(speaker)->setRunning(running != 0, blockSamples);
+EMSCRIPTEN_KEEPALIVE void gzorb_speaker_state(void* speaker, int running, int blockSamples, int blocksAhead) {
+    static_cast<gz::WebSpeaker*>(speaker)->setRunning(running != 0, blockSamples, blocksAhead);
 }
 }

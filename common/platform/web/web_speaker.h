@@ -37,8 +37,9 @@ public:
     Clock::duration playOut() const;
 
     // ---- Called by the page's audio node --------------------------------
-    // The node started (or stopped) playing, with `blockSamples` per pull.
-    void setRunning(bool running, int blockSamples);
+    // The node started (or stopped) playing, with `blockSamples` per pull
+    // and up to `blocksAhead` pulls rendered before they are heard.
+    void setRunning(bool running, int blockSamples, int blocksAhead);
     // Fills `out` with the next `count` samples.
     void render(std::int16_t* out, int count);
 
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<SpeakerSynth> synth_;
     std::int64_t leadInSamples_ = 0;
     std::int64_t blockSamples_ = 0;
+    int blocksAhead_ = 2;
     Clock::time_point lastFill_;
     ToneTimeline timeline_;
 };

@@ -1,0 +1,48 @@
+// The speaker's output on the browser's audio thread: plays the samples the
+// page renders from the program's synthesiser, in the order they come, and
+// asks for more each time a block has been played. A block that finds
+// nothing to play is silence.
+"use strict";
+
+class SpeakerOutput extends AudioWorkletProcessor {
+  constructor(options) {
+    super();
+    this.blockSamples = options.processorOptions.blockSamples;
+    this.queue = [];
+    this.offset = 0;
+    this.played = 0;
+    this.sounding = false;
+    this.port.onmessage = (event) => this.queue.push(event.data);
+  }
+
+  process(inputs, outputs) {
+    const out = outputs[0][0];
+    let filled = 0;
+    while (filled < out.length && this.queue.length > 0) {
+      const chunk = this.queue[0];
+      const count = Math.min(out.length - filled, chunk.length - this.offset);
+      out.set(chunk.subarray(this.offset, this.offset + count), filled);
+      filled += count;
+      this.offset += count;
+      if (this.offset === chunk.length) {
+        this.queue.shift();
+        this.offset = 0;
+      }
+    }
+    out.fill(0, filled);
+    // The frame where sound starts after silence, for a look at latency.
+    const first = out.findIndex((sample) => sample !== 0);
+    if (first >= 0 && !this.sounding) {
+      this.port.postMessage({soundAtFrame: currentFrame + first});
+    }
+    this.sounding = first >= 0;
+    this.played += out.length;
+    if (this.played >= this.blockSamples) {
+      this.played -= this.blockSamples;
+      this.port.postMessage({want: 1});
+    }
+    return true;
+  }
+}
+
+registerProcessor("gzorb-speaker", SpeakerOutput);
