@@ -14,7 +14,7 @@ DESTDIR    ?=
 # What an install or the package holds, without the tests and benchmarks.
 INSTALLED_TARGETS = gzorb gzorbd gzbtool icons packaging_files
 
-.PHONY: play designer test test-deps bench fuzz build build-asan configure install package check-package web web-serve web-test deps format clean
+.PHONY: play designer test test-deps bench fuzz build build-asan configure install package check-package web web-serve web-test web-bench deps format clean
 
 # The program alone, quietly: the build's chatter goes to a log, its errors
 # and warnings to the terminal.
@@ -62,6 +62,11 @@ web-serve: web
 web-test: web
 	cd tests/web && npm ci --no-audit --no-fund
 	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
+
+# The browser's processor use on each waiting screen.
+web-bench: web
+	cd tests/web && npm ci --no-audit --no-fund
+	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site npm run bench
 
 # Every test, then every test again under AddressSanitizer and UBSan, then
 # the browser tests.

@@ -54,15 +54,19 @@ window.gzorbSound = (() => {
     for (let i = 0; i < WORKLET_BLOCKS_AHEAD; ++i) {
       send();
     }
-    return {node, buffer, blockSamples: WORKLET_BLOCK, blocksAhead: WORKLET_BLOCKS_AHEAD, kind: "worklet"};
+    // One block is asked for as each is played: the rendered samples run
+    // a steady two blocks ahead.
+    return {node, buffer, blockSamples: WORKLET_BLOCK, blocksAtOnce: 1, blocksQueued: WORKLET_BLOCKS_AHEAD,
+            kind: "worklet"};
   }
 
   function processorNode(Module, wanted, context) {
     const node = context.createScriptProcessor(PROCESSOR_BLOCK, 0, 1);
     const buffer = Module._malloc(PROCESSOR_BLOCK * 2);
     node.onaudioprocess = (event) => renderInto(Module, wanted, buffer, event.outputBuffer.getChannelData(0));
-    // The node holds about two pulls between rendering and the speaker.
-    return {node, buffer, blockSamples: PROCESSOR_BLOCK, blocksAhead: 2, kind: "processor"};
+    // The node may pull two blocks in a row, and holds about two between
+    // rendering and the speaker.
+    return {node, buffer, blockSamples: PROCESSOR_BLOCK, blocksAtOnce: 2, blocksQueued: 2, kind: "processor"};
   }
 
   let audio = null;
@@ -94,7 +98,7 @@ window.gzorbSound = (() => {
     const report = () => {
       if (Module.gzorbAudio === wanted) {
         Module._gzorb_speaker_state(wanted.speaker, context.state === "running" ? 1 : 0, made.blockSamples,
-                                    made.blocksAhead);
+                                    made.blocksAtOnce, made.blocksQueued);
       }
     };
     context.onstatechange = report;

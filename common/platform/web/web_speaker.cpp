@@ -11,10 +11,16 @@ namespace gz {
 
 namespace {
 
+// While sound plays, a caller goes on this long before its tone's end, so
+// that the next tone of a run is queued before the run has played out; a
+// run still lasts the sum of its tones.
+constexpr auto kCallerAhead = std::chrono::milliseconds(12);
 // How late a caller may come after a tone's end and still continue its
-// run: the browser runs its own work between the program's turns. Every
-// millisecond here is a millisecond more from a key to its sound.
-constexpr auto kJoinTolerance = std::chrono::milliseconds(8);
+// run: the browser runs its own work between the program's turns, which
+// on a loaded machine can hold the program up for a frame or so, less the
+// head start above. Every millisecond here is one more from a key to its
+// sound.
+constexpr auto kJoinTolerance = std::chrono::milliseconds(13);
 constexpr double kLatencyMarginSeconds = 0.003;
 // What the page's node asks for before it has said: a pull of 1024
 // samples, about 21 ms at 48 kHz.
@@ -50,19 +56,20 @@ WebSpeaker::~WebSpeaker() {
     }
 }
 
-void WebSpeaker::setRunning(bool running, int blockSamples, int blocksAhead) {
+void WebSpeaker::setRunning(bool running, int blockSamples, int blocksAtOnce, int blocksQueued) {
     running_ = running && synth_ != nullptr;
     if (!running_) {
         return;
     }
     blockSamples_ = blockSamples;
-    blocksAhead_ = std::max(1, blocksAhead);
+    blocksQueued_ = std::max(1, blocksQueued);
     // The next tone of a run must be queued before the node renders the
-    // closing fade of the current one: that happens up to `blocksAhead`
-    // pulls ahead, plus the fade, after the caller's join tolerance.
+    // closing fade of the current one: the node renders up to
+    // `blocksAtOnce` blocks in one go, and the caller may be as late as
+    // the join tolerance.
     const double joinSeconds = std::chrono::duration<double>(kJoinTolerance).count();
     const double needed = joinSeconds + SpeakerSynth::kFadeSeconds +
-                          static_cast<double>(blocksAhead_) * blockSamples / synth_->sampleRate() +
+                          static_cast<double>(std::max(1, blocksAtOnce)) * blockSamples / synth_->sampleRate() +
                           kLatencyMarginSeconds;
     leadInSamples_ = std::llround(needed * synth_->sampleRate());
     lastFill_ = Clock::now();
@@ -78,13 +85,14 @@ WebSpeaker::Clock::time_point WebSpeaker::queue(double frequencyHz, double durat
             synth_->startRun(newRunDelaySamples(leadInSamples_, lastFill_, now, synth_->sampleRate(), blockSamples_));
         }
         synth_->addTone(frequencyHz, durationTicks);
+        return placed.end - kCallerAhead;
     }
     return placed.end;
 }
 
 WebSpeaker::Clock::duration WebSpeaker::playOut() const {
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-        static_cast<double>(blocksAhead_) * static_cast<double>(blockSamples_) / SpeakerSynth::kDefaultSampleRate));
+        static_cast<double>(blocksQueued_) * static_cast<double>(blockSamples_) / SpeakerSynth::kDefaultSampleRate));
 }
 
 void WebSpeaker::render(std::int16_t* out, int count) {
@@ -104,7 +112,8 @@ EMSCRIPTEN_KEEPALIVE void gzorb_speaker_render(void* speaker, std::int16_t* out,
     static_cast<gz::WebSpeaker*>(speaker)->render(out, count);
 }
 
-EMSCRIPTEN_KEEPALIVE void gzorb_speaker_state(void* speaker, int running, int blockSamples, int blocksAhead) {
-    static_cast<gz::WebSpeaker*>(speaker)->setRunning(running != 0, blockSamples, blocksAhead);
+EMSCRIPTEN_KEEPALIVE void gzorb_speaker_state(void* speaker, int running, int blockSamples, int blocksAtOnce,
+                                             int blocksQueued) {
+    static_cast<gz::WebSpeaker*>(speaker)->setRunning(running != 0, blockSamples, blocksAtOnce, blocksQueued);
 }
 }
