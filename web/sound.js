@@ -11,6 +11,7 @@ window.gzorbSound = (() => {
   const WORKLET_BLOCK = 256;
   const WORKLET_BLOCKS_AHEAD = 2;
   const PROCESSOR_BLOCK = 1024;
+  const QUIET_BEFORE_SUSPEND = 2000;
 
   // Renders `count` samples of the program's speaker into `out` (floats).
   function renderInto(Module, wanted, buffer, out) {
@@ -42,22 +43,57 @@ window.gzorbSound = (() => {
       renderInto(Module, wanted, buffer, block);
       node.port.postMessage(block, [block.buffer]);
     };
+    // While nothing sounds the node rests: it plays out what it has and
+    // then silence, and asks for nothing, so a quiet program costs the
+    // page no turns. The next tone wakes it with two blocks.
+    // Quiet for a while, the audio device is let go too: a running context
+    // costs the page's audio thread a pull every few milliseconds.
+    let resting = true;
+    let sleepTimer = 0;
+    const rest = () => {
+      resting = true;
+      clearTimeout(sleepTimer);
+      sleepTimer = setTimeout(() => {
+        if (resting && context.state === "running") {
+          // The program goes on queueing tones as to a running node: the
+          // first one wakes it.
+          context.gzorbResting = true;
+          context.suspend().catch(() => {});
+        }
+      }, QUIET_BEFORE_SUSPEND);
+    };
+    Module.gzorbAudioWake = () => {
+      if (resting && Module.gzorbAudio === wanted) {
+        resting = false;
+        clearTimeout(sleepTimer);
+        if (context.gzorbResting) {
+          context.resume().then(() => {
+            context.gzorbResting = false;
+          }, () => {});
+        }
+        for (let i = 0; i < WORKLET_BLOCKS_AHEAD; ++i) {
+          send();
+        }
+      }
+    };
     node.port.onmessage = (event) => {
       if (event.data.want) {
-        send();
+        if (!resting && Module._gzorb_speaker_idle(wanted.speaker)) {
+          rest();
+        }
+        if (!resting) {
+          send();
+        }
       } else if (event.data.soundAtFrame !== undefined) {
         Module.gzorbSoundStarts = Module.gzorbSoundStarts || [];
         Module.gzorbSoundStarts.push({frame: event.data.soundAtFrame, stamp: context.getOutputTimestamp(),
                                       outputLatency: context.outputLatency || 0, baseLatency: context.baseLatency || 0});
       }
     };
-    for (let i = 0; i < WORKLET_BLOCKS_AHEAD; ++i) {
-      send();
-    }
-    // One block is asked for as each is played: the rendered samples run
-    // a steady two blocks ahead.
-    return {node, buffer, blockSamples: WORKLET_BLOCK, blocksAtOnce: 1, blocksQueued: WORKLET_BLOCKS_AHEAD,
-            kind: "worklet"};
+    // Woken, the node is sent two blocks at once, then one as each is
+    // played.
+    return {node, buffer, blockSamples: WORKLET_BLOCK, blocksAtOnce: WORKLET_BLOCKS_AHEAD,
+            blocksQueued: WORKLET_BLOCKS_AHEAD, kind: "worklet"};
   }
 
   function processorNode(Module, wanted, context) {
@@ -97,7 +133,8 @@ window.gzorbSound = (() => {
     made.node.connect(context.destination);
     const report = () => {
       if (Module.gzorbAudio === wanted) {
-        Module._gzorb_speaker_state(wanted.speaker, context.state === "running" ? 1 : 0, made.blockSamples,
+        const playing = context.state === "running" || context.gzorbResting;
+        Module._gzorb_speaker_state(wanted.speaker, playing ? 1 : 0, made.blockSamples,
                                     made.blocksAtOnce, made.blocksQueued);
       }
     };

@@ -1,7 +1,7 @@
 // The speaker's output on the browser's audio thread: plays the samples the
 // page renders from the program's synthesiser, in the order they come, and
-// asks for more each time a block has been played. A block that finds
-// nothing to play is silence.
+// asks for more each time a block of them has been played. Without
+// samples it plays silence.
 "use strict";
 
 class SpeakerOutput extends AudioWorkletProcessor {
@@ -36,7 +36,9 @@ class SpeakerOutput extends AudioWorkletProcessor {
       this.port.postMessage({soundAtFrame: currentFrame + first});
     }
     this.sounding = first >= 0;
-    this.played += out.length;
+    // Only blocks that were sent are asked for again: once the page stops
+    // sending, the node asks for nothing.
+    this.played += filled;
     if (this.played >= this.blockSamples) {
       this.played -= this.blockSamples;
       this.port.postMessage({want: 1});

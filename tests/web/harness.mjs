@@ -83,6 +83,10 @@ export async function startBrowser() {
 function definePageReader(page) {
   return page.evaluate(() => {
     window.gzorbShownPixels ??= () => {
+      if (!Module._gzorb_shown_page) {
+        // A build from before the picture was scaled: the canvas is the page.
+        return document.getElementById("screen").getContext("2d").getImageData(0, 0, 640, 350).data;
+      }
       const at = Module._gzorb_shown_page();
       if (!at) {
         throw new Error("nothing drawn yet");
@@ -217,3 +221,16 @@ export async function compareCanvasWith(page, pngBase64) {
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Waits until the main menu has left the screen (a game has started).
+export async function waitForMenuGone(page, timeout = 20000) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    const screen = await readScreen(page).catch(() => null);
+    if (screen && !screen.rows.some((row) => row.includes("PRESS SPACE TO VIEW HIGH SCORES"))) {
+      return;
+    }
+    await sleep(50);
+  }
+  throw new Error("the menu never left the screen");
+}

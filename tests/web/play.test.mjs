@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {readScreen, serveSite, sleep, startBrowser, textColour, waitForText} from "./harness.mjs";
+import {readScreen, serveSite, sleep, startBrowser, textColour, waitForMenuGone, waitForText} from "./harness.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
 const PHONES = [
@@ -85,7 +85,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
     const page = await phonePage(PHONES[0]);
     await importSoundsOn(page);
     await tapKey(page, "Enter");
-    await waitForText(page, 0, "SCORE");
+    await waitForMenuGone(page);
     // A finger held on the down arrow repeats it and piles the pieces up.
     const down = await (await page.$('#pad button[data-key="Down"]')).boundingBox();
     await page.touchscreen.touchStart(down.x + down.width / 2, down.y + down.height / 2);
@@ -269,6 +269,23 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
       }, before));
       await sleep(150);
     }
+    // After a quiet spell the audio device rests; its first click wakes it.
+    await sleep(3000);
+    const quiet = await page.evaluate(async () => {
+      const before = (Module.gzorbSoundStarts || []).length;
+      let keyAt = 0;
+      window.addEventListener("keydown", (e) => {
+        keyAt = e.timeStamp;
+      }, {capture: true, once: true});
+      window.dispatchEvent(new KeyboardEvent("keydown", {key: "ArrowDown", code: "ArrowDown"}));
+      window.dispatchEvent(new KeyboardEvent("keyup", {key: "ArrowDown", code: "ArrowDown"}));
+      while ((Module.gzorbSoundStarts || []).length === before) {
+        await new Promise((r) => setTimeout(r, 5));
+      }
+      const start = Module.gzorbSoundStarts[before];
+      return start.stamp.performanceTime + (start.frame / 48000 - start.stamp.contextTime) * 1000 - keyAt;
+    });
+    t.diagnostic(`after 3 s of quiet: key to sound ${quiet.toFixed(1)} ms`);
     const kind = await page.evaluate(() => Module.gzorbSoundKind);
     const latency = await page.evaluate(() => Module.gzorbSoundStarts.at(-1).outputLatency);
     const base = await page.evaluate(() => Module.gzorbSoundStarts.at(-1).baseLatency);

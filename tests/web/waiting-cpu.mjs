@@ -6,11 +6,11 @@
 //
 // Chromium runs as a player's would, with its background timer throttling
 // on, so a tab in the background costs what it would.
-import {mkdtempSync, rmSync} from "node:fs";
+import {mkdtempSync, readFileSync, readdirSync, rmSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import puppeteer from "puppeteer-core";
-import {SITE, serveSite, sleep, waitForText} from "./harness.mjs";
+import {SITE, serveSite, sleep, waitForMenuGone, waitForText} from "./harness.mjs";
 
 const SECONDS = Number(process.env.GZORB_BENCH_SECONDS ?? 5);
 const profile = mkdtempSync(join(tmpdir(), "gzorb-bench-"));
@@ -22,17 +22,46 @@ if (process.getuid?.() === 0) {
 const site = await serveSite();
 const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium", headless: true,
                                         args, defaultViewport: {width: 1280, height: 1000}});
-const cdp = await browser.target().createCDPSession();
 
-async function cpuSeconds() {
-  const {processInfo} = await cdp.send("SystemInfo.getProcessInfo");
+// Processor seconds of the browser's renderers and its GPU process so far,
+// from /proc (the browser's own process list leaves the GPU process out
+// when it runs headless).
+const TICKS = 100;
+function cpuSeconds() {
+  const root = browser.process().pid;
+  const parent = new Map();
+  const kind = new Map();
+  const used = new Map();
+  for (const name of readdirSync("/proc").filter((n) => /^[0-9]+$/.test(n))) {
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parent.set(Number(name), Number(fields[1]));
+      used.set(Number(name), (Number(fields[11]) + Number(fields[12])) / TICKS);
+      const type = /--type=([a-z-]+)/.exec(readFileSync(`/proc/${name}/cmdline`, "utf8").replace(/\0/g, " "));
+      kind.set(Number(name), type ? type[1] : "");
+    } catch {
+      // The process ended meanwhile.
+    }
+  }
+  const descends = (pid) => {
+    for (let p = pid; p > 1; p = parent.get(p) ?? 0) {
+      if (p === root) {
+        return true;
+      }
+    }
+    return false;
+  };
   let renderer = 0;
   let gpu = 0;
-  for (const p of processInfo) {
-    if (p.type === "renderer") {
-      renderer += p.cpuTime;
-    } else if (p.type === "GPU") {
-      gpu += p.cpuTime;
+  for (const [pid, type] of kind) {
+    if (!descends(pid)) {
+      continue;
+    }
+    if (type === "renderer") {
+      renderer += used.get(pid);
+    } else if (type === "gpu-process") {
+      gpu += used.get(pid);
     }
   }
   return {renderer, gpu};
@@ -40,10 +69,10 @@ async function cpuSeconds() {
 
 async function measure(name) {
   await sleep(1500);
-  const before = await cpuSeconds();
+  const before = cpuSeconds();
   const started = Date.now();
   await sleep(SECONDS * 1000);
-  const after = await cpuSeconds();
+  const after = cpuSeconds();
   const wall = (Date.now() - started) / 1000;
   const renderer = (after.renderer - before.renderer) / wall;
   const gpu = (after.gpu - before.gpu) / wall;
@@ -71,11 +100,12 @@ await key("x");
 await waitForText(page, 23, "PRESS SPACE TO VIEW HIGH SCORES");
 await key("ArrowUp");
 await key("Enter");
-await waitForText(page, 0, "SCORE");
+await waitForMenuGone(page);
 await measure("a game");
 await key("p");
 await measure("a paused game");
 await key("p");
+await sleep(300);
 await key("Escape");
 await waitForText(page, 0, "EXIT GAME");
 await measure("the game's question");

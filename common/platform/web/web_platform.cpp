@@ -24,7 +24,11 @@ constexpr auto kIdleRead = std::chrono::microseconds(500);
 // the reads that fell due meanwhile at once: each turn costs the browser a
 // timer, a task and a check of the picture, so few long turns cost less
 // than many short ones. Out of sight nobody waits for a key or a picture.
-constexpr auto kIdleTurn = std::chrono::milliseconds(10);
+constexpr auto kIdleTurn = std::chrono::milliseconds(50);
+// While the picture moves (a roll of credits, a falling piece) the turns
+// are about a display frame, so it moves smoothly.
+constexpr auto kMovingTurn = std::chrono::milliseconds(16);
+constexpr auto kStillAfter = std::chrono::milliseconds(250);
 constexpr auto kHiddenTurn = std::chrono::milliseconds(250);
 // Reads that fell due while the browser had its turn are caught up, up to
 // this much (a background tab's timers may wake a second late or more);
@@ -294,6 +298,7 @@ void WebPlatform::presentIfDue() {
     if (runs.empty()) {
         return;
     }
+    lastChange_ = now;
     for (const RowRun& run : runs) {
         auto* row = picture_.data() + static_cast<std::size_t>(run.first) * pictureWidth_;
         std::transform(row, row + static_cast<std::size_t>(run.end - run.first) * pictureWidth_, row, [](std::uint32_t argb) {
@@ -342,7 +347,8 @@ void WebPlatform::idle() {
     if (next > now) {
         const bool hidden = gzPageHidden() != 0;
         presentIfDue();
-        gzIdleSleep(std::chrono::duration<double, std::milli>(hidden ? kHiddenTurn : kIdleTurn).count());
+        const auto turn = hidden ? kHiddenTurn : now - lastChange_ < kStillAfter ? kMovingTurn : kIdleTurn;
+        gzIdleSleep(std::chrono::duration<double, std::milli>(turn).count());
         lastYield_ = Clock::now();
         caughtUpTo_ = lastYield_;
     } else {
@@ -386,7 +392,16 @@ void WebPlatform::sound(double frequencyHz, double durationTicks) {
 }
 
 double WebPlatform::timer() {
-    const double value = timeOfDaySeconds(std::chrono::system_clock::now());
+    // While polls catch up on a turn, the clock reads the moment each was
+    // due, as if every one had taken its interval: a loop that counts its
+    // passes against the clock (the speed test) counts as on the desktop,
+    // however long the browser's turns.
+    const Clock::time_point now = Clock::now();
+    auto wall = std::chrono::system_clock::now();
+    if (idleDeadline_ < now && idleDeadline_ <= caughtUpTo_ && caughtUpTo_ - idleDeadline_ < kCatchUpLimit) {
+        wall -= std::chrono::duration_cast<std::chrono::system_clock::duration>(now - idleDeadline_);
+    }
+    const double value = timeOfDaySeconds(wall);
     if (pacing_.clockRead(value)) {
         idle();
     } else {

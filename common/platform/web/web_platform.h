@@ -24,10 +24,11 @@ class WebSpeaker;
 // What the page does beyond the Platform contract:
 // - waiting polls (PollPacing says which) are paced to one every half
 //   millisecond on average: when one comes early the program gives the
-//   browser a turn of 10 ms (events, drawing, sound; a quarter second while
-//   the page is hidden), and the polls that fell due meanwhile catch up,
-//   so a loop pass keeps a steady average length and the speed test's
-//   count holds for the whole game;
+//   browser a turn (events, drawing, sound) of 50 ms, a display frame
+//   while the picture moves, a quarter second while the page is hidden,
+//   cut short by a key; the polls that fell due meanwhile catch up, with
+//   the clock reading when each was due, so a loop pass keeps a steady
+//   average length and the speed test's count holds for the whole game;
 // - every other poll and every tone's wait give the browser a turn at least
 //   every few milliseconds, so the page stays responsive in any loop;
 // - the visible page is scaled to the canvas's size in device pixels (the
@@ -92,6 +93,7 @@ private:
     std::uint64_t presentedVersion_ = ~std::uint64_t{0};
     Clock::time_point lastYield_;
     Clock::time_point lastPresent_;
+    Clock::time_point lastChange_;  // the last present that changed pixels
     Clock::time_point idleDeadline_;
     // Polls due up to this moment fell due while the browser had its turn.
     Clock::time_point caughtUpTo_;

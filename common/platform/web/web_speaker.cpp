@@ -38,6 +38,13 @@ EM_JS(void, gzAudioOpen, (void* speaker, int sampleRate, int blockSamples), {
 EM_JS(void, gzAudioClose, (), {
     Module.gzorbAudio = null;
 });
+
+// A tone was queued: a node that rests while nothing sounds starts again.
+EM_JS(void, gzAudioWake, (), {
+    if (Module.gzorbAudioWake) {
+        Module.gzorbAudioWake();
+    }
+});
 // clang-format on
 
 }  // namespace
@@ -85,6 +92,7 @@ WebSpeaker::Clock::time_point WebSpeaker::queue(double frequencyHz, double durat
             synth_->startRun(newRunDelaySamples(leadInSamples_, lastFill_, now, synth_->sampleRate(), blockSamples_));
         }
         synth_->addTone(frequencyHz, durationTicks);
+        gzAudioWake();
         return placed.end - kCallerAhead;
     }
     return placed.end;
@@ -110,6 +118,10 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void gzorb_speaker_render(void* speaker, std::int16_t* out, int count) {
     static_cast<gz::WebSpeaker*>(speaker)->render(out, count);
+}
+
+EMSCRIPTEN_KEEPALIVE int gzorb_speaker_idle(void* speaker) {
+    return static_cast<gz::WebSpeaker*>(speaker)->idle() ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void gzorb_speaker_state(void* speaker, int running, int blockSamples, int blocksAtOnce,

@@ -44,6 +44,9 @@ public:
     void setRunning(bool running, int blockSamples, int blocksAtOnce, int blocksQueued);
     // Fills `out` with the next `count` samples.
     void render(std::int16_t* out, int count);
+    // True when every queued tone has been rendered: a node may rest
+    // until the next tone is queued.
+    bool idle() const { return synth_ == nullptr || synth_->idle(); }
 
 private:
     bool mute_;
