@@ -76,6 +76,7 @@ window.gzorbSound = (() => {
         }
       }
     };
+    rest();
     node.port.onmessage = (event) => {
       if (event.data.want) {
         if (!resting && Module._gzorb_speaker_idle(wanted.speaker)) {

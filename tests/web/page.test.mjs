@@ -177,6 +177,57 @@ describe("the page loads, fails and draws visibly", {timeout: 300000}, () => {
     });
   }
 
+  // The wall time between falls at SLOW (the default) in a game started at
+  // once: the times the picture changed, read at display frames, while no
+  // key is pressed.
+  async function fallIntervals(page) {
+    await waitForText(page, 23, "PRESS SPACE TO VIEW HIGH SCORES");
+    await page.keyboard.press("Enter");
+    await sleep(300);
+    const changes = await page.evaluate(() => new Promise((done) => {
+      let last = Module.gzorbPresents;
+      const times = [];
+      const started = performance.now();
+      function frame(now) {
+        if (Module.gzorbPresents !== last) {
+          times.push(now);
+          last = Module.gzorbPresents;
+        }
+        if (now - started < 7500) {
+          requestAnimationFrame(frame);
+        } else {
+          done(times);
+        }
+      }
+      requestAnimationFrame(frame);
+    }));
+    return changes.slice(1).map((time, i) => (time - changes[i]) / 1000).filter((seconds) => seconds > 0.3);
+  }
+
+  test("at SLOW a piece falls a row every 1.00 to 1.06 s on a first load and after a reload", async (t) => {
+    const {page, close} = await pageWith();
+    const medians = [];
+    for (const when of ["first load", "reload"]) {
+      if (when === "first load") {
+        await page.goto(site.url);
+      } else {
+        await page.reload();
+      }
+      const intervals = await fallIntervals(page);
+      const sorted = [...intervals].sort((a, b) => a - b);
+      const median = sorted[Math.floor(sorted.length / 2)];
+      t.diagnostic(`${when}: ${intervals.map((s) => s.toFixed(3)).join(" ")}, median ${median?.toFixed(3)}`);
+      medians.push([when, intervals.length, median]);
+    }
+    await close();
+    for (const [when, falls, median] of medians) {
+      assert.ok(falls >= 4, `${when}: ${falls} falls`);
+      // 1.00 to 1.06 s on an idle machine; read at display frames (17 ms),
+      // with a margin for a loaded one.
+      assert.ok(median >= 0.97 && median <= 1.10, `${when}: median fall interval ${median} s`);
+    }
+  });
+
   test("a browser without WebAssembly is told so", async () => {
     const {page, close} = await pageWith();
     await page.evaluateOnNewDocument(() => {

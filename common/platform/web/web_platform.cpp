@@ -25,15 +25,17 @@ constexpr auto kIdleRead = std::chrono::microseconds(500);
 // timer, a task and a check of the picture, so few long turns cost less
 // than many short ones. Out of sight nobody waits for a key or a picture.
 constexpr auto kIdleTurn = std::chrono::milliseconds(50);
-// While the picture moves (a roll of credits, a falling piece) the turns
-// are about a display frame, so it moves smoothly.
+// While the picture moves (a roll of credits) the turns are about a
+// display frame, so it moves smoothly; a picture that changes less often
+// than this (a blinking prompt, a falling piece) takes the long turns.
 constexpr auto kMovingTurn = std::chrono::milliseconds(16);
-constexpr auto kStillAfter = std::chrono::milliseconds(250);
+constexpr auto kStillAfter = std::chrono::milliseconds(100);
 constexpr auto kHiddenTurn = std::chrono::milliseconds(250);
-// Reads that fell due while the browser had its turn are caught up, up to
-// this much (a background tab's timers may wake a second late or more);
-// behind by more, or behind because the program itself was busy, the pace
-// starts afresh, as on the desktop.
+// Reads that fell due while the browser had its turn, or while the page
+// stalled (a page still loading, its code still being compiled), are
+// caught up, up to this much (a background tab's timers may wake a second
+// late or more); behind by more, or after a tone, the pace starts afresh,
+// as on the desktop.
 constexpr auto kCatchUpLimit = std::chrono::seconds(2);
 // The longest a loop runs without giving the browser a turn.
 constexpr auto kYieldInterval = std::chrono::milliseconds(4);
@@ -315,6 +317,7 @@ void WebPlatform::yieldToBrowser() {
     presentIfDue();
     gzYield();
     lastYield_ = Clock::now();
+
 }
 
 void WebPlatform::poll() {
@@ -339,7 +342,7 @@ void WebPlatform::idle() {
     // during it return at once until they are back on pace.
     const Clock::time_point now = Clock::now();
     Clock::time_point next = idleDeadline_ + kIdleRead;
-    const bool owed = next <= caughtUpTo_ && caughtUpTo_ - next < kCatchUpLimit;
+    const bool owed = caughtUpTo_ != Clock::time_point{} && now - next < kCatchUpLimit;
     if (next < now && !owed) {
         next = now;
     }
@@ -398,7 +401,7 @@ double WebPlatform::timer() {
     // however long the browser's turns.
     const Clock::time_point now = Clock::now();
     auto wall = std::chrono::system_clock::now();
-    if (idleDeadline_ < now && idleDeadline_ <= caughtUpTo_ && caughtUpTo_ - idleDeadline_ < kCatchUpLimit) {
+    if (idleDeadline_ < now && caughtUpTo_ != Clock::time_point{} && now - idleDeadline_ < kCatchUpLimit) {
         wall -= std::chrono::duration_cast<std::chrono::system_clock::duration>(now - idleDeadline_);
     }
     const double value = timeOfDaySeconds(wall);

@@ -95,7 +95,8 @@ private:
     Clock::time_point lastPresent_;
     Clock::time_point lastChange_;  // the last present that changed pixels
     Clock::time_point idleDeadline_;
-    // Polls due up to this moment fell due while the browser had its turn.
+    // The last idle turn's end; unset after a tone, whose time is the
+    // program's own, until the next idle turn.
     Clock::time_point caughtUpTo_;
     int screenshots_ = 0;
 };
