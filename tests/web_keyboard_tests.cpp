@@ -133,9 +133,8 @@ TEST(WebKeyboard, KeysNoProgramReadsAreTheBrowsers) {
     altLeft.alt = true;
     BrowserKey altD = key("KeyD", "d");
     altD.alt = true;
-    for (const BrowserKey& k :
-         {key("Tab", "Tab"), key("F2", "F2"), key("F3", "F3"), key("F5", "F5"), key("F7", "F7"),
-          key("F10", "F10"), altLeft, altD}) {
+    for (const BrowserKey& k : {key("Tab", "Tab"), key("F2", "F2"), key("F3", "F3"), key("F5", "F5"), key("F7", "F7"),
+                                key("F10", "F10"), altLeft, altD}) {
         WebKeyboard keyboard;
         keyboard.press(key("KeyX", "x"));
         (void)keyboard.read();

@@ -303,10 +303,11 @@ void WebPlatform::presentIfDue() {
     lastChange_ = now;
     for (const RowRun& run : runs) {
         auto* row = picture_.data() + static_cast<std::size_t>(run.first) * pictureWidth_;
-        std::transform(row, row + static_cast<std::size_t>(run.end - run.first) * pictureWidth_, row, [](std::uint32_t argb) {
-            // ARGB to the canvas's R, G, B, A in memory order.
-            return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
-        });
+        std::transform(row, row + static_cast<std::size_t>(run.end - run.first) * pictureWidth_, row,
+                       [](std::uint32_t argb) {
+                           // ARGB to the canvas's R, G, B, A in memory order.
+                           return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+                       });
     }
     static_assert(sizeof(RowRun) == 2 * sizeof(int), "runs are passed as pairs of ints");
     gzPresent(picture_.data(), pictureWidth_, pictureHeight_, reinterpret_cast<const int*>(runs.data()),
@@ -317,7 +318,6 @@ void WebPlatform::yieldToBrowser() {
     presentIfDue();
     gzYield();
     lastYield_ = Clock::now();
-
 }
 
 void WebPlatform::poll() {

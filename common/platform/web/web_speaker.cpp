@@ -125,7 +125,7 @@ EMSCRIPTEN_KEEPALIVE int gzorb_speaker_idle(void* speaker) {
 }
 
 EMSCRIPTEN_KEEPALIVE void gzorb_speaker_state(void* speaker, int running, int blockSamples, int blocksAtOnce,
-                                             int blocksQueued) {
+                                              int blocksQueued) {
     static_cast<gz::WebSpeaker*>(speaker)->setRunning(running != 0, blockSamples, blocksAtOnce, blocksQueued);
 }
 }

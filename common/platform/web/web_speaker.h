@@ -27,9 +27,9 @@ public:
 
     // Queues a tone and returns the moment the caller may go on: when it
     // has played in the program's timeline, or while sound plays a few
-    // milliseconds before, so the next tone of a run is in time. A call within a few milliseconds of the previous tone's end
-    // continues its run exactly where that tone ended, so a run lasts the
-    // sum of its durations whatever the caller's own delays.
+    // milliseconds before, so the next tone of a run is in time. A call within a few milliseconds of the previous
+    // tone's end continues its run exactly where that tone ended, so a run lasts the sum of its durations whatever the
+    // caller's own delays.
     Clock::time_point queue(double frequencyHz, double durationTicks, Clock::time_point now);
 
     // True while queued tones are still to be rendered by a running node.
