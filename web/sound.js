@@ -12,6 +12,7 @@ window.gzorbSound = (() => {
   const WORKLET_BLOCKS_AHEAD = 2;
   const PROCESSOR_BLOCK = 1024;
   const QUIET_BEFORE_SUSPEND = 2000;
+  const STALLED_AFTER_MS = 150;
 
   // Renders `count` samples of the program's speaker into `out` (floats).
   function renderInto(Module, wanted, buffer, out) {
@@ -62,8 +63,12 @@ window.gzorbSound = (() => {
         }
       }, QUIET_BEFORE_SUSPEND);
     };
+    let lastAsked = 0;
     Module.gzorbAudioWake = () => {
-      if (resting && Module.gzorbAudio === wanted) {
+      // A node that ran dry while the page was held up has stopped asking:
+      // the next tone wakes it as from rest.
+      const stalled = performance.now() - lastAsked > STALLED_AFTER_MS;
+      if ((resting || stalled) && Module.gzorbAudio === wanted) {
         resting = false;
         clearTimeout(sleepTimer);
         if (context.gzorbResting) {
@@ -79,6 +84,7 @@ window.gzorbSound = (() => {
     rest();
     node.port.onmessage = (event) => {
       if (event.data.want) {
+        lastAsked = performance.now();
         if (!resting && Module._gzorb_speaker_idle(wanted.speaker)) {
           rest();
         }

@@ -4,6 +4,8 @@
 // samples it plays silence.
 "use strict";
 
+const ASK_AFTER_LAST_SECONDS = 0.1;
+
 class SpeakerOutput extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -12,6 +14,7 @@ class SpeakerOutput extends AudioWorkletProcessor {
     this.offset = 0;
     this.played = 0;
     this.sounding = false;
+    this.quietSamples = 0;
     this.port.onmessage = (event) => this.queue.push(event.data);
   }
 
@@ -36,9 +39,15 @@ class SpeakerOutput extends AudioWorkletProcessor {
       this.port.postMessage({soundAtFrame: currentFrame + first});
     }
     this.sounding = first >= 0;
-    // Only blocks that were sent are asked for again: once the page stops
-    // sending, the node asks for nothing.
-    this.played += filled;
+    // The page is asked for a block each time one has played, and for a
+    // little while after the last samples ran out (so a page that sent
+    // late catches up); then, while the page sends nothing, nothing is
+    // asked.
+    this.quietSamples = filled > 0 ? 0 : this.quietSamples + out.length;
+    if (this.quietSamples > sampleRate * ASK_AFTER_LAST_SECONDS) {
+      return true;
+    }
+    this.played += out.length;
     if (this.played >= this.blockSamples) {
       this.played -= this.blockSamples;
       this.port.postMessage({want: 1});
