@@ -64,6 +64,7 @@ window.gzorbSound = (() => {
       }, QUIET_BEFORE_SUSPEND);
     };
     let lastAsked = 0;
+    let quietBlocks = 0;
     Module.gzorbAudioWake = () => {
       // A node that ran dry while the page was held up has stopped asking:
       // the next tone wakes it as from rest.
@@ -85,7 +86,11 @@ window.gzorbSound = (() => {
     node.port.onmessage = (event) => {
       if (event.data.want) {
         lastAsked = performance.now();
-        if (!resting && Module._gzorb_speaker_idle(wanted.speaker)) {
+        // The node rests only after a few blocks of silence have followed
+        // the last tone, so the sound ends in silence, not in a block cut
+        // short.
+        quietBlocks = Module._gzorb_speaker_idle(wanted.speaker) ? quietBlocks + 1 : 0;
+        if (!resting && quietBlocks > WORKLET_BLOCKS_AHEAD) {
           rest();
         }
         if (!resting) {

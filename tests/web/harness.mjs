@@ -91,14 +91,15 @@ function definePageReader(page) {
       if (!at) {
         throw new Error("nothing drawn yet");
       }
-      const colours = new Uint32Array(Module.HEAPU8.buffer, Module._gzorb_palette(), 16).slice();
+      // Kept quick: the program waits while the page's script runs.
+      const rgba = Array.from(new Uint32Array(Module.HEAPU8.buffer, Module._gzorb_palette(), 16),
+                              (rgb) => (0xff000000 | ((rgb & 255) << 16) | (rgb & 0xff00) | (rgb >> 16)) >>> 0);
       const page = Module.HEAPU8.subarray(at, at + 640 * 350);
-      const pixels = new Uint8ClampedArray(640 * 350 * 4);
+      const words = new Uint32Array(640 * 350);
       for (let i = 0; i < page.length; ++i) {
-        const rgb = colours[page[i] & 15];
-        pixels.set([rgb >> 16, (rgb >> 8) & 255, rgb & 255, 255], i * 4);
+        words[i] = rgba[page[i] & 15];
       }
-      return pixels;
+      return new Uint8ClampedArray(words.buffer);
     };
   });
 }
