@@ -14,7 +14,7 @@ DESTDIR    ?=
 # What an install or the package holds, without the tests and benchmarks.
 INSTALLED_TARGETS = gzorb gzorbd gzbtool icons packaging_files
 
-.PHONY: play designer test test-deps bench fuzz build build-asan configure install package check-package web web-serve web-test deps format clean screenshots
+.PHONY: play designer test test-deps bench fuzz build build-asan configure install package check-package web web-serve web-test deps format clean screenshots web-bench
 
 # The program alone, quietly: the build's chatter goes to a log, its errors
 # and warnings to the terminal.
@@ -51,7 +51,7 @@ build-asan: deps
 # compiled to WebAssembly; the site ends up in $(BUILD_WEB)/site.
 web: build test-deps
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release \
-		-DGZORB_FONTGEN=$(CURDIR)/$(BUILD)/fontgen $(CMAKE_FLAGS)
+		-DGZORB_FONTGEN=$(CURDIR)/$(BUILD)/fontgen -DGZORB_ICONS=$(CURDIR)/$(BUILD)/icons/hicolor $(CMAKE_FLAGS)
 	NODE_PATH=/usr/share/nodejs cmake --build $(BUILD_WEB) -j $(JOBS)
 
 web-serve: web
@@ -62,6 +62,11 @@ web-serve: web
 web-test: web
 	cd tests/web && npm ci --no-audit --no-fund
 	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
+
+# The browser's processor use on each waiting screen.
+web-bench: web
+	cd tests/web && npm ci --no-audit --no-fund
+	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site npm run bench
 
 # Every test, then every test again under AddressSanitizer and UBSan, then
 # the browser tests. One line a stage on the terminal (and what failed);

@@ -49,13 +49,11 @@ TEST(WebKeyboard, PressesGiveTheirKeyTextsAndMakeCodes) {
         {key("NumpadEnter", "Enter"), "\r", 28},
         {key("Escape", "Escape"), "\x1b", 1},
         {key("Backspace", "Backspace"), "\b", 14},
-        {key("Tab", "Tab"), "\t", 15},
         {key("ArrowLeft", "ArrowLeft"), "\0K"s, 75},
         {key("ArrowRight", "ArrowRight"), "\0M"s, 77},
         {key("ArrowUp", "ArrowUp"), "\0H"s, 72},
         {key("ArrowDown", "ArrowDown"), "\0P"s, 80},
         {key("F1", "F1"), "\0;"s, 59},
-        {key("F10", "F10"), "\0D"s, 68},
         {key("Delete", "Delete"), "\0S"s, 83},
         // The keypad: cursor keys without Num Lock, digits with it.
         {key("Numpad8", "ArrowUp"), "\0H"s, 72},
@@ -123,11 +121,33 @@ TEST(WebKeyboard, PageKeysAndBrowserShortcuts) {
     EXPECT_TRUE(keyboard.press(altGr).consumed);
     EXPECT_EQ(drain(keyboard), std::vector<std::string>{"@"});
 
-    // Keys that would scroll, move focus or open help stay with the program.
-    for (const char* name : {"ArrowDown", "Tab", "F1", "Backspace"}) {
+    // Keys that would scroll or open help stay with the program.
+    for (const char* name : {"ArrowDown", "F1", "Backspace"}) {
         EXPECT_TRUE(keyboard.press(key(name, name)).consumed) << name;
     }
     EXPECT_TRUE(keyboard.press(key("Space", " ")).consumed);
+}
+
+TEST(WebKeyboard, KeysNoProgramReadsAreTheBrowsers) {
+    BrowserKey altLeft = key("ArrowLeft", "ArrowLeft");
+    altLeft.alt = true;
+    BrowserKey altD = key("KeyD", "d");
+    altD.alt = true;
+    for (const BrowserKey& k : {key("Tab", "Tab"), key("F2", "F2"), key("F3", "F3"), key("F5", "F5"), key("F7", "F7"),
+                                key("F10", "F10"), altLeft, altD}) {
+        WebKeyboard keyboard;
+        keyboard.press(key("KeyX", "x"));
+        (void)keyboard.read();
+        EXPECT_FALSE(keyboard.press(k).consumed) << k.code;
+        EXPECT_EQ(keyboard.buffered(), 0u) << k.code;
+        EXPECT_EQ(keyboard.port(), 45) << k.code;
+        EXPECT_FALSE(keyboard.release(k).consumed) << k.code;
+    }
+    // An arrow let go while Alt is down still reads as released.
+    WebKeyboard keyboard;
+    keyboard.press(key("ArrowLeft", "ArrowLeft"));
+    keyboard.release(altLeft);
+    EXPECT_EQ(keyboard.port(), 75 + 128);
 }
 
 }  // namespace

@@ -25,53 +25,186 @@
     statusLine.className = isError ? "error" : "";
   }
 
-  // ---- Sound: the browser starts it only after a key or a click ---------
-  let audio = null;
-  function startAudio() {
-    const wanted = Module.gzorbAudio;
-    if (!wanted || audio) {
-      return;
+  // ---- Loading, and a program that cannot run --------------------------------
+  const loading = document.getElementById("loading");
+  function showLoading(text, fraction) {
+    loading.hidden = false;
+    document.getElementById("loadingText").textContent = text;
+    const bar = document.getElementById("loadingBar");
+    if (fraction === undefined) {
+      bar.removeAttribute("value");
+    } else {
+      bar.value = fraction;
     }
-    let context;
-    try {
-      context = new AudioContext({sampleRate: wanted.sampleRate});
-    } catch (e) {
-      return;
-    }
-    const node = context.createScriptProcessor(wanted.blockSamples, 0, 1);
-    const bytes = wanted.blockSamples * 2;
-    const buffer = Module._malloc(bytes);
-    node.onaudioprocess = (event) => {
-      const out = event.outputBuffer.getChannelData(0);
-      if (!Module.gzorbAudio) {
-        out.fill(0);
-        return;
-      }
-      Module._gzorb_speaker_render(wanted.speaker, buffer, out.length);
-      const samples = new Int16Array(Module.HEAPU8.buffer, buffer, out.length);
-      let peak = 0;
-      for (let i = 0; i < out.length; ++i) {
-        out[i] = samples[i] / 32768;
-        peak = Math.max(peak, Math.abs(samples[i]));
-      }
-      // Blocks that held sound, for anyone checking that sound comes out.
-      if (peak > 0) {
-        Module.gzorbSoundBlocks = (Module.gzorbSoundBlocks || 0) + 1;
-      }
-    };
-    node.connect(context.destination);
-    audio = {context, node, buffer, speaker: wanted.speaker};
-    const report = () => {
-      if (Module.gzorbAudio === wanted) {
-        Module._gzorb_speaker_state(wanted.speaker, context.state === "running" ? 1 : 0, wanted.blockSamples);
-      }
-    };
-    context.onstatechange = report;
-    context.resume().then(report, () => {});
   }
+
+  let failed = false;
+  function fail(text) {
+    if (failed) {
+      return;
+    }
+    failed = true;
+    loading.hidden = true;
+    document.body.dataset.program = "failed";
+    document.getElementById("overlayText").textContent = text;
+    const restart = document.getElementById("restart");
+    restart.textContent = "Reload";
+    document.getElementById("overlay").hidden = false;
+    restart.focus();
+  }
+
+  // A trap in the program (a fault the runtime did not turn into an abort)
+  // ends it as an abort does.
+  const trapped = (error) => {
+    if (typeof WebAssembly === "object" && error instanceof WebAssembly.RuntimeError) {
+      fail(`${program} stopped with an error (${error.message}). Reload the page to start again.`);
+    }
+  };
+  window.addEventListener("error", (event) => trapped(event.error));
+  window.addEventListener("unhandledrejection", (event) => trapped(event.reason));
+
+  // Downloads one of the program's files, telling the player how far it
+  // got; null (and the page says why) when it cannot.
+  async function fetchWithProgress(name) {
+    try {
+      const response = await fetch(name);
+      if (!response.ok) {
+        throw new Error(`${name}: the server answered ${response.status} ${response.statusText}`);
+      }
+      // A compressed answer gives the compressed length: then no total.
+      let total = Number(response.headers.get("Content-Length")) || 0;
+      const reader = response.body.getReader();
+      const parts = [];
+      let received = 0;
+      for (;;) {
+        const {done, value} = await reader.read();
+        if (done) {
+          break;
+        }
+        parts.push(value);
+        received += value.length;
+        total = received > total ? 0 : total;
+        const kb = Math.round(received / 1024);
+        showLoading(total ? `Downloading ${name}: ${kb} of ${Math.round(total / 1024)} KB` : `Downloading ${name}: ${kb} KB`,
+                    total ? received / total : undefined);
+      }
+      const bytes = new Uint8Array(received);
+      let at = 0;
+      for (const part of parts) {
+        bytes.set(part, at);
+        at += part.length;
+      }
+      return bytes;
+    } catch (e) {
+      fail(`${program} could not be downloaded (${e.message || e}). Check the connection and reload the page.`);
+      return null;
+    }
+  }
+
+  // Downloads and compiles the program.
+  async function instantiate(imports, done) {
+    const bytes = await fetchWithProgress(`${program}.wasm`);
+    if (!bytes) {
+      return;
+    }
+    showLoading(`Starting ${program}…`);
+    let result;
+    try {
+      result = await WebAssembly.instantiate(bytes, imports);
+    } catch (e) {
+      fail(`${program} is damaged and cannot start (${e.message || e}). Reload the page to fetch it again.`);
+      return;
+    }
+    done(result.instance, result.module);
+  }
+
+  // ---- Sound: the browser starts it only after a key or a click ---------
+  const startAudio = () => window.gzorbSound.start(Module);
   for (const type of ["keydown", "pointerdown"]) {
     window.addEventListener(type, startAudio, {capture: true});
   }
+
+  // ---- The picture's size, keys for the page, touch and gamepads ------------
+  // The program draws the picture at the canvas's size in device pixels,
+  // so that no browser scaling blurs or unevens the pixels.
+  const picture = {width: 640, height: 350, generation: 1};
+  function followSize(width, height) {
+    if (width > 0 && height > 0 && (width !== picture.width || height !== picture.height)) {
+      picture.width = width;
+      picture.height = height;
+      ++picture.generation;
+    }
+  }
+  if ("ResizeObserver" in window) {
+    const observer = new ResizeObserver(([entry]) => {
+      // The device-pixel box is exact where the box sits between pixels;
+      // a zoom the browser only pretends (an emulated device) shows in
+      // the ratio alone.
+      const dpr = window.devicePixelRatio || 1;
+      let width = Math.round(entry.contentRect.width * dpr);
+      let height = Math.round(entry.contentRect.height * dpr);
+      const box = entry.devicePixelContentBoxSize?.[0];
+      if (box && Math.abs(box.inlineSize - width) <= 1 && Math.abs(box.blockSize - height) <= 1) {
+        width = box.inlineSize;
+        height = box.blockSize;
+      }
+      followSize(width, height);
+    });
+    try {
+      observer.observe(canvas, {box: "device-pixel-content-box"});
+    } catch (e) {
+      observer.observe(canvas);
+    }
+  }
+
+  // A page control that has the focus (reached with Tab) takes the keys
+  // it acts on, so Enter presses the button rather than typing in the
+  // program; Esc gives the keys back to the program.
+  const isPageControl = (element) => element && element !== canvas && element !== document.body &&
+    element.id !== "typing" && element.matches("button, select, a, input");
+  window.addEventListener("keydown", (event) => {
+    if (!event.isTrusted || !isPageControl(document.activeElement) || event.key === "Tab") {
+      return;
+    }
+    event.stopImmediatePropagation();
+    if (event.key === "Escape") {
+      document.activeElement.blur();
+      canvas.focus();
+    }
+  }, {capture: true});
+  window.addEventListener("keyup", (event) => {
+    if (event.isTrusted && isPageControl(document.activeElement) && event.key !== "Tab") {
+      event.stopImmediatePropagation();
+    }
+  }, {capture: true});
+
+  const pad = document.getElementById("pad");
+  const padToggle = document.getElementById("padToggle");
+  window.gzorbControls.buildPad(pad, program, canvas);
+  window.gzorbControls.watchGamepads();
+  const touch = params.has("touch") || matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
+  function showPad(shown) {
+    pad.hidden = !shown;
+    padToggle.textContent = shown ? "Hide keys" : "Keys";
+    padToggle.setAttribute("aria-pressed", String(shown));
+    try {
+      localStorage.setItem("gzorb-pad", shown ? "shown" : "hidden");
+    } catch (e) {
+      // Storage refused: the choice lasts for this visit.
+    }
+  }
+  let padChoice = null;
+  try {
+    padChoice = localStorage.getItem("gzorb-pad");
+  } catch (e) {
+    padChoice = null;
+  }
+  showPad(padChoice ? padChoice === "shown" : touch);
+  padToggle.addEventListener("click", () => {
+    showPad(pad.hidden);
+    padToggle.blur();
+    canvas.focus();
+  });
 
   // ---- What the program asks of the page ----------------------------------
   function toggleFullscreen() {
@@ -193,11 +326,24 @@
   });
   document.getElementById("restart").addEventListener("click", () => location.reload());
 
+  const programArguments = params.has("mute") ? ["--mute"] : [];
+  if (params.has("filter")) {
+    programArguments.push("--filter", params.get("filter"));
+  }
+
   window.Module = {
     canvas,
-    arguments: params.has("mute") ? ["--mute"] : [],
+    arguments: programArguments,
+    instantiateWasm(imports, done) {
+      instantiate(imports, done);
+      return {};
+    },
+    onAbort(what) {
+      fail(`${program} stopped with an error (${what}). Reload the page to start again.`);
+    },
     print: (text) => console.log(`${program}: ${text}`),
     printErr: (text) => console.warn(`${program}: ${text}`),
+    gzorbPicture: picture,
     preRun: [() => {
       // The programs' current directory lives in the browser's IndexedDB,
       // under the same name for both, so they share it.
@@ -213,11 +359,11 @@
         Module.removeRunDependency("gzorb-files");
       });
     }],
-    pageCommand(command, argument) {
+    pageCommand(command, argument, shot) {
       if (command === "fullscreen") {
         toggleFullscreen();
       } else if (command === "screenshot") {
-        canvas.toBlob((blob) => {
+        shot.toBlob((blob) => {
           if (blob) {
             download(argument, blob);
             say(`Screenshot ${argument}`);
@@ -237,28 +383,38 @@
       refreshExportList();
     },
     programStarted() {
+      // The site is kept for offline use once the program runs, so that
+      // keeping it does not slow the first download.
+      if ("serviceWorker" in navigator && location.protocol !== "file:") {
+        navigator.serviceWorker.register("sw.js").catch(() => {});
+      }
+      loading.hidden = true;
       document.body.dataset.program = "running";
       canvas.focus();
       refreshExportList();
     },
     programEnded() {
-      document.body.dataset.program = "ended";
-      if (audio) {
-        audio.node.disconnect();
-        audio.context.close();
-        audio = null;
+      if (failed) {
+        return;
       }
+      document.body.dataset.program = "ended";
+      window.gzorbSound.stop();
       document.getElementById("overlayText").textContent = `${program} has ended.`;
       document.getElementById("overlay").hidden = false;
       document.getElementById("restart").focus();
     },
   };
 
-  const script = document.createElement("script");
-  script.src = `${program}.js`;
-  document.body.appendChild(script);
-
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+    fail(`This browser cannot run ${program}: it has no WebAssembly. A current Firefox, Chrome, Edge or Safari can.`);
+    return;
   }
+  showLoading(`Downloading ${program}…`);
+  fetchWithProgress(`${program}.js`).then((code) => {
+    if (code) {
+      const script = document.createElement("script");
+      script.textContent = new TextDecoder().decode(code);
+      document.body.appendChild(script);
+    }
+  });
 })();

@@ -4,7 +4,10 @@
 "use strict";
 
 const CACHE = "gzorb-site";
-const FILES = ["./", "index.html", "page.js", "page.css", "gzorb.js", "gzorb.wasm", "gzorbd.js", "gzorbd.wasm"];
+const FILES = [
+  "./", "index.html", "page.js", "controls.js", "sound.js", "speaker-worklet.js", "page.css", "manifest.webmanifest",
+  "icon-64.png", "icon-128.png", "icon-256.png", "gzorb.js", "gzorb.wasm", "gzorbd.js", "gzorbd.wasm",
+];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

@@ -48,6 +48,8 @@ public:
     std::vector<RowRun> draw(const Page& page, std::uint32_t* pixels, int pitch);
     // The next draw writes every row.
     void forget() { drawnBefore_ = false; }
+    // The page the picture shows, or null before the first draw.
+    const std::uint8_t* drawn() const { return drawnBefore_ ? drawn_.data() : nullptr; }
 
 private:
     void scaleRow(const std::uint8_t* pageRow, std::uint32_t* out) const;

@@ -18,6 +18,7 @@ const TYPES = {
   ".css": "text/css",
   ".wasm": "application/wasm",
   ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Serves SITE on 127.0.0.1; resolves to {url, close}.
@@ -34,7 +35,7 @@ export function serveSite() {
         file = join(file, "index.html");
       }
       const body = readFileSync(file);
-      response.writeHead(200, {"Content-Type": TYPES[extname(file)] ?? "application/octet-stream"});
+      response.writeHead(200, {"Content-Type": TYPES[extname(file)] ?? "application/octet-stream", "Content-Length": body.length});
       response.end(body);
     } catch {
       response.writeHead(404).end();
@@ -76,12 +77,40 @@ export async function startBrowser() {
   };
 }
 
+// Defines gzorbShownPixels() in the page: the page the program last put on
+// the canvas, 640x350 RGBA, whatever size the canvas's picture has (the
+// picture itself is checked against it by the pixel test).
+function definePageReader(page) {
+  return page.evaluate(() => {
+    window.gzorbShownPixels ??= () => {
+      if (!Module._gzorb_shown_page) {
+        // A build from before the picture was scaled: the canvas is the page.
+        return document.getElementById("screen").getContext("2d").getImageData(0, 0, 640, 350).data;
+      }
+      const at = Module._gzorb_shown_page();
+      if (!at) {
+        throw new Error("nothing drawn yet");
+      }
+      // Kept quick: the program waits while the page's script runs.
+      const rgba = Array.from(new Uint32Array(Module.HEAPU8.buffer, Module._gzorb_palette(), 16),
+                              (rgb) => (0xff000000 | ((rgb & 255) << 16) | (rgb & 0xff00) | (rgb >> 16)) >>> 0);
+      const page = Module.HEAPU8.subarray(at, at + 640 * 350);
+      const words = new Uint32Array(640 * 350);
+      for (let i = 0; i < page.length; ++i) {
+        words[i] = rgba[page[i] & 15];
+      }
+      return new Uint8ClampedArray(words.buffer);
+    };
+  });
+}
+
 // The 25 text rows of the canvas, read as the headless tests read a page:
 // a cell whose lit pixels are one colour and form a glyph exactly reads as
 // that character (code page 437 code as a char code), a blank cell as " ",
 // anything else as "\0". `colours` gives each cell's lit colour as
 // "#rrggbb" ("" for blank or mixed).
-export function readScreen(page) {
+export async function readScreen(page) {
+  await definePageReader(page);
   return page.evaluate(() => {
     if (!window.gzorbGlyphs) {
       const font = Module.HEAPU8.slice(Module._gzorb_font(), Module._gzorb_font() + 256 * 14);
@@ -91,8 +120,7 @@ export function readScreen(page) {
       }
     }
     const glyphs = window.gzorbGlyphs;
-    const canvas = document.getElementById("screen");
-    const pixels = canvas.getContext("2d").getImageData(0, 0, 640, 350).data;
+    const pixels = window.gzorbShownPixels();
     const rows = [];
     const colours = [];
     for (let row = 0; row < 25; ++row) {
@@ -161,7 +189,8 @@ export function textColour(screen, row, text) {
 // Compares the canvas pixel for pixel with a 640x350 PNG (base64); gives
 // the number of differing pixels, the first one's position, and the canvas
 // as a PNG data address for a record of a mismatch.
-export function compareCanvasWith(page, pngBase64) {
+export async function compareCanvasWith(page, pngBase64) {
+  await definePageReader(page);
   return page.evaluate(async (data) => {
     const image = new Image();
     image.src = `data:image/png;base64,${data}`;
@@ -172,8 +201,7 @@ export function compareCanvasWith(page, pngBase64) {
     const context = scratch.getContext("2d");
     context.drawImage(image, 0, 0);
     const want = context.getImageData(0, 0, 640, 350).data;
-    const shown = document.getElementById("screen");
-    const have = shown.getContext("2d").getImageData(0, 0, 640, 350).data;
+    const have = window.gzorbShownPixels();
     let differing = 0;
     let first = -1;
     for (let i = 0; i < want.length; i += 4) {
@@ -185,9 +213,25 @@ export function compareCanvasWith(page, pngBase64) {
     return {
       width: image.width, height: image.height, differing,
       firstAt: first < 0 ? null : [first % 640, Math.floor(first / 640)],
-      actual: shown.toDataURL("image/png"),
+      actual: (() => {
+        context.putImageData(new ImageData(have, 640, 350), 0, 0);
+        return scratch.toDataURL("image/png");
+      })(),
     };
   }, pngBase64);
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Waits until the main menu has left the screen (a game has started).
+export async function waitForMenuGone(page, timeout = 20000) {
+  const deadline = Date.now() + timeout;
+  while (Date.now() < deadline) {
+    const screen = await readScreen(page).catch(() => null);
+    if (screen && !screen.rows.some((row) => row.includes("PRESS SPACE TO VIEW HIGH SCORES"))) {
+      return;
+    }
+    await sleep(50);
+  }
+  throw new Error("the menu never left the screen");
+}

@@ -281,12 +281,13 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     // the landing that comes with one); the times of the changes are read
     // at every display frame.
     const changes = await page.evaluate(() => new Promise((done) => {
-      const context = document.getElementById("screen").getContext("2d");
+      const canvas = document.getElementById("screen");
+      const context = canvas.getContext("2d");
       let last = null;
       const times = [];
       const started = performance.now();
       function frame(now) {
-        const data = context.getImageData(0, 0, 640, 350).data;
+        const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
         let hash = 0;
         for (let i = 0; i < data.length; i += 4) {
           hash = (Math.imul(hash, 31) + data[i] + (data[i + 1] << 8) + (data[i + 2] << 16)) | 0;

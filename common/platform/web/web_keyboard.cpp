@@ -85,9 +85,20 @@ long singleCodePoint(std::string_view text) {
 
 bool isEnterCode(const std::string& code) { return code == "Enter" || code == "NumpadEnter"; }
 
-// Ctrl or the system key make a browser shortcut; Ctrl with Alt is how some
-// hosts report AltGr, which types characters.
-bool isBrowserShortcut(const BrowserKey& key) { return (key.ctrl && !key.alt) || key.meta; }
+// Keys neither program reads are left to the browser, so its own keys work
+// on the page: Ctrl, Alt or the system key with another key make a browser
+// shortcut (Ctrl with Alt is how some hosts report AltGr, which types
+// characters), Tab moves between the page's buttons, and F2 to F10 find,
+// reload and so on; the programs' screens take F1 only.
+bool isBrowserKey(const BrowserKey& key) {
+    if (key.code == "Tab") {
+        return true;
+    }
+    if (const int n = functionKeyNumber(key.code); n >= 2 && n <= 10) {
+        return true;
+    }
+    return key.ctrl != key.alt || key.meta;
+}
 
 }  // namespace
 
@@ -210,11 +221,11 @@ WebKeyboard::Outcome WebKeyboard::press(const BrowserKey& key) {
         outcome.consumed = true;
         return outcome;
     }
+    if (isBrowserKey(key)) {
+        return outcome;
+    }
     if (const std::uint8_t make = makeCodeOfBrowserKey(key.code); make != 0) {
         port_ = make;
-    }
-    if (isBrowserShortcut(key)) {
-        return outcome;
     }
     if (std::string text = namedKeyText(key.key); !text.empty()) {
         buffer_.push(std::move(text));
@@ -241,10 +252,12 @@ WebKeyboard::Outcome WebKeyboard::release(const BrowserKey& key) {
         outcome.consumed = true;
         return outcome;
     }
+    // Every release shows, also one with a modifier pressed meanwhile, so
+    // no arrow stays held on the port.
     if (const std::uint8_t make = makeCodeOfBrowserKey(key.code); make != 0) {
         port_ = static_cast<std::uint8_t>(make | 0x80);
     }
-    outcome.consumed = !isBrowserShortcut(key) && (!namedKeyText(key.key).empty() || singleCodePoint(key.key) >= 0);
+    outcome.consumed = !isBrowserKey(key) && (!namedKeyText(key.key).empty() || singleCodePoint(key.key) >= 0);
     return outcome;
 }
 

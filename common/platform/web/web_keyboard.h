@@ -35,8 +35,9 @@ public:
         WebCommand command = WebCommand::None;
         // True when the event belongs to the program (or the page's own
         // commands), so the browser must not act on it: no scrolling, no
-        // help page for F1, no focus moved by Tab. Shortcuts with Ctrl or
-        // the system key stay the browser's.
+        // help page for F1. The keys the programs never read stay the
+        // browser's: Tab and Shift+Tab, F2 to F10, and Ctrl, Alt or the
+        // system key with another key (but AltGr and Alt+Enter).
         bool consumed = false;
     };
 
@@ -44,10 +45,11 @@ public:
     // - a key that types one printable character under the layout enters
     //   the buffer as its code page 437 byte (characters the code page
     //   lacks are dropped);
-    // - Enter, Escape, Backspace, Tab and the extended keys (arrows,
-    //   F1..F10, Home, End, PgUp, PgDn, Ins, Del, and the keypad's with Num
-    //   Lock off) enter it as their key texts;
+    // - Enter, Escape, Backspace and the extended keys (arrows, F1, Home,
+    //   End, PgUp, PgDn, Ins, Del, and the keypad's with Num Lock off) enter
+    //   it as their key texts;
     // - the port shows the key's set-1 make code;
+    // - the browser's keys (see Outcome) touch neither;
     // - Alt+Enter, F11 and F12 touch neither and come back as commands (once
     //   per press, not per repeat).
     // A full buffer drops further keys, as the BIOS did.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/font.h"
+#include "platform/picture_scaler.h"
 #include "platform/time_of_day.h"
 #include "platform/web/web_speaker.h"
 
@@ -19,47 +20,117 @@ using Clock = std::chrono::steady_clock;
 
 // The average length of an empty keyboard read, as on the desktop.
 constexpr auto kIdleRead = std::chrono::microseconds(500);
-// Reads may fall this far behind their pace (after a slow redraw, or a
-// browser timer that woke late) and still catch up; beyond it the pace
-// starts afresh.
-constexpr auto kCatchUpLimit = std::chrono::milliseconds(50);
+// A waiting program gives the browser turns of this length and then runs
+// the reads that fell due meanwhile at once: each turn costs the browser a
+// timer, a task and a check of the picture, so few long turns cost less
+// than many short ones. Out of sight nobody waits for a key or a picture.
+constexpr auto kIdleTurn = std::chrono::milliseconds(50);
+// While the picture moves (a roll of credits) the turns are about a
+// display frame, so it moves smoothly; a picture that changes less often
+// than this (a blinking prompt, a falling piece) takes the long turns.
+constexpr auto kMovingTurn = std::chrono::milliseconds(16);
+constexpr auto kStillAfter = std::chrono::milliseconds(100);
+constexpr auto kHiddenTurn = std::chrono::milliseconds(250);
+// Reads that fell due while the browser had its turn, or while the page
+// stalled (a page still loading, its code still being compiled), are
+// caught up, up to this much (a background tab's timers may wake a second
+// late or more); behind by more, or after a tone, the pace starts afresh,
+// as on the desktop.
+constexpr auto kCatchUpLimit = std::chrono::seconds(2);
 // The longest a loop runs without giving the browser a turn.
 constexpr auto kYieldInterval = std::chrono::milliseconds(4);
 // One display frame: the canvas is redrawn at most this often.
 constexpr auto kFrameInterval = std::chrono::milliseconds(15);
 
+// The picture is never made larger than this on a side.
+constexpr int kMaxPictureSide = 8192;
+
+// The one platform running, for the page's questions about it.
+WebPlatform* current = nullptr;
+
 // The bodies are JavaScript.
 // clang-format off
-// A turn for the browser. With `idle`, a timer: the browser may sleep
-// until it fires (at least a few milliseconds once timers nest). Without, a
-// message to ourselves: pending input, drawing and sound run, then the
-// program goes on at once.
-EM_ASYNC_JS(void, gzYield, (int idle), {
+// A turn for the browser that ends at once: a message to ourselves, so
+// pending input, drawing and sound run, then the program goes on.
+EM_ASYNC_JS(void, gzYield, (), {
     await new Promise(resolve => {
-        if (idle) {
-            setTimeout(resolve, 0);
-        } else {
-            const channel = new MessageChannel();
-            channel.port1.onmessage = () => resolve();
-            channel.port2.postMessage(0);
-        }
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve();
+        channel.port2.postMessage(0);
     });
+});
+
+// A waiting program's turn: ends after `milliseconds`, or at once when a
+// key comes, so the key is read without waiting out the turn.
+EM_ASYNC_JS(void, gzIdleSleep, (double milliseconds), {
+    await new Promise(resolve => {
+        const wake = () => {
+            clearTimeout(timer);
+            Module.gzorbWake = null;
+            resolve();
+        };
+        const timer = setTimeout(wake, milliseconds);
+        Module.gzorbWake = wake;
+    });
+});
+
+EM_JS(void, gzWake, (), {
+    if (Module.gzorbWake) {
+        Module.gzorbWake();
+    }
 });
 
 EM_ASYNC_JS(void, gzSleep, (double milliseconds), {
     await new Promise(resolve => setTimeout(resolve, milliseconds));
 });
 
-EM_JS(void, gzPresent, (const void* rgba, int width, int height), {
+// The page's wanted picture size in device pixels, into out[0] and out[1];
+// returns a number that changes whenever the size does (0: none yet).
+EM_JS(int, gzPictureSize, (int* out), {
+    const picture = Module.gzorbPicture;
+    if (!picture) {
+        return 0;
+    }
+    HEAP32[out >> 2] = picture.width;
+    HEAP32[(out >> 2) + 1] = picture.height;
+    return picture.generation;
+});
+
+// Puts the rows of `runs` (pairs of first row and end row) of an RGBA
+// picture on the canvas; only those reach the screen.
+EM_JS(void, gzPresent, (const void* rgba, int width, int height, const int* runs, int runCount), {
     const canvas = Module.canvas;
     if (!canvas) {
         return;
+    }
+    if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        Module.gzorbContext = null;
     }
     if (!Module.gzorbContext) {
         Module.gzorbContext = canvas.getContext("2d", {alpha : false});
     }
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    Module.gzorbContext.putImageData(new ImageData(pixels, width, height), 0, 0);
+    const image = new ImageData(pixels, width, height);
+    for (let i = 0; i < runCount; ++i) {
+        const first = HEAP32[(runs >> 2) + 2 * i];
+        const end = HEAP32[(runs >> 2) + 2 * i + 1];
+        Module.gzorbContext.putImageData(image, 0, 0, 0, first, width, end - first);
+    }
+    Module.gzorbPresents = (Module.gzorbPresents || 0) + 1;
+});
+
+// Hands the page a 640x350 RGBA picture of the visible page to save.
+EM_JS(void, gzScreenshot, (const void* rgba, int width, int height, const char* name), {
+    const shot = document.createElement("canvas");
+    shot.width = width;
+    shot.height = height;
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    shot.getContext("2d").putImageData(new ImageData(pixels.slice(), width, height), 0, 0);
+    if (Module.pageCommand) {
+        Module.pageCommand("screenshot", UTF8ToString(name), shot);
+    }
 });
 
 EM_JS(void, gzPageCommand, (const char* command, const char* argument), {
@@ -147,6 +218,7 @@ WebPlatform::WebPlatform(const PlatformOptions& options)
     lastYield_ = Clock::now();
     lastPresent_ = lastYield_ - kFrameInterval;
     idleDeadline_ = lastYield_;
+    current = this;
     presentIfDue();
     gzProgramStarted();
 }
@@ -169,11 +241,13 @@ WebPlatform::~WebPlatform() {
         gzSleep(std::chrono::duration<double, std::milli>(speaker_->playOut()).count());
     }
     speaker_.reset();
+    current = nullptr;
     gzProgramEnded();
 }
 
 bool WebPlatform::keyDown(const BrowserKey& key) {
     const WebKeyboard::Outcome outcome = keyboard_.press(key);
+    gzWake();
     switch (outcome.command) {
         case WebCommand::ToggleFullscreen: gzPageCommand("fullscreen", ""); break;
         case WebCommand::Screenshot: takeScreenshot(); break;
@@ -182,43 +256,80 @@ bool WebPlatform::keyDown(const BrowserKey& key) {
     return outcome.consumed;
 }
 
-bool WebPlatform::keyUp(const BrowserKey& key) { return keyboard_.release(key).consumed; }
+bool WebPlatform::keyUp(const BrowserKey& key) {
+    gzWake();
+    return keyboard_.release(key).consumed;
+}
 
 void WebPlatform::takeScreenshot() {
-    // The page's own encoder writes the canvas, which holds the visible page
-    // in the exact palette; downloads never overwrite, so only the name
-    // needs to differ.
-    presentedVersion_ = ~std::uint64_t{0};
-    lastPresent_ = Clock::now() - kFrameInterval;
-    presentIfDue();
+    // The visible page in the exact palette, as on the desktop; downloads
+    // never overwrite, so only the name needs to differ.
+    const Page& page = screen_.page(screen_.visiblePage());
+    std::transform(page.begin(), page.end(), rgba_.begin(),
+                   [](std::uint8_t colour) { return canvasPixel(kPalette[colour & 15]); });
     const std::string name =
         options_.title + "-shot" + (screenshots_ == 0 ? "" : "-" + std::to_string(screenshots_)) + ".png";
     ++screenshots_;
-    gzPageCommand("screenshot", name.c_str());
+    gzScreenshot(rgba_.data(), kScreenWidth, kScreenHeight, name.c_str());
+}
+
+void WebPlatform::followPictureSize() {
+    int size[2] = {kScreenWidth, kScreenHeight};
+    const int generation = gzPictureSize(size);
+    if (scaler_ != nullptr && generation == pictureGeneration_) {
+        return;
+    }
+    pictureGeneration_ = generation;
+    pictureWidth_ = std::clamp(size[0], 1, kMaxPictureSide);
+    pictureHeight_ = std::clamp(size[1], 1, kMaxPictureSide);
+    scaler_ = std::make_unique<PictureScaler>(pictureWidth_, pictureHeight_, options_.filter);
+    picture_.assign(static_cast<std::size_t>(pictureWidth_) * pictureHeight_, 0);
+    presentedVersion_ = ~std::uint64_t{0};
 }
 
 void WebPlatform::presentIfDue() {
+    // Out of sight (a tab in the background, a minimised window) nobody sees
+    // the picture; it is drawn when the page shows again.
+    if (hidden_) {
+        return;
+    }
+    followPictureSize();
     const Clock::time_point now = Clock::now();
     if (screen_.visibleVersion() == presentedVersion_ || now - lastPresent_ < kFrameInterval) {
         return;
     }
     presentedVersion_ = screen_.visibleVersion();
     lastPresent_ = now;
-    const Page& page = screen_.page(screen_.visiblePage());
-    std::transform(page.begin(), page.end(), rgba_.begin(),
-                   [](std::uint8_t colour) { return canvasPixel(kPalette[colour & 15]); });
-    gzPresent(rgba_.data(), kScreenWidth, kScreenHeight);
+    // Only rows whose pixels changed are scaled and sent: a screen that
+    // prints the same text over and over costs a comparison.
+    const std::vector<RowRun> runs =
+        scaler_->draw(screen_.page(screen_.visiblePage()), picture_.data(), pictureWidth_ * 4);
+    if (runs.empty()) {
+        return;
+    }
+    lastChange_ = now;
+    for (const RowRun& run : runs) {
+        auto* row = picture_.data() + static_cast<std::size_t>(run.first) * pictureWidth_;
+        std::transform(row, row + static_cast<std::size_t>(run.end - run.first) * pictureWidth_, row,
+                       [](std::uint32_t argb) {
+                           // ARGB to the canvas's R, G, B, A in memory order.
+                           return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+                       });
+    }
+    static_assert(sizeof(RowRun) == 2 * sizeof(int), "runs are passed as pairs of ints");
+    gzPresent(picture_.data(), pictureWidth_, pictureHeight_, reinterpret_cast<const int*>(runs.data()),
+              static_cast<int>(runs.size()));
 }
 
-void WebPlatform::yieldToBrowser(bool idle) {
+void WebPlatform::yieldToBrowser() {
     presentIfDue();
-    gzYield(idle ? 1 : 0);
+    gzYield();
     lastYield_ = Clock::now();
 }
 
 void WebPlatform::poll() {
     if (Clock::now() - lastYield_ >= kYieldInterval) {
-        yieldToBrowser(false);
+        yieldToBrowser();
     }
 }
 
@@ -233,17 +344,23 @@ std::string WebPlatform::inkey() {
 }
 
 void WebPlatform::idle() {
-    // Waiting polls are paced to a fixed average rate: one that comes before
-    // its turn lets the browser idle until its next timer, and the polls
-    // after a long wait return at once until they are back on pace.
+    // Waiting polls are paced to a fixed average rate. One that comes
+    // before its turn gives the browser a turn; the polls that fell due
+    // during it return at once until they are back on pace.
     const Clock::time_point now = Clock::now();
     Clock::time_point next = idleDeadline_ + kIdleRead;
-    if (next + kCatchUpLimit < now) {
+    const bool owed = caughtUpTo_ != Clock::time_point{} && now - next < kCatchUpLimit;
+    if (next < now && !owed) {
         next = now;
     }
     idleDeadline_ = next;
     if (next > now) {
-        yieldToBrowser(true);
+        const bool hidden = hidden_;
+        presentIfDue();
+        const auto turn = hidden ? kHiddenTurn : now - lastChange_ < kStillAfter ? kMovingTurn : kIdleTurn;
+        gzIdleSleep(std::chrono::duration<double, std::milli>(turn).count());
+        lastYield_ = Clock::now();
+        caughtUpTo_ = lastYield_;
     } else {
         poll();
     }
@@ -276,14 +393,25 @@ void WebPlatform::sound(double frequencyHz, double durationTicks) {
         if (left > 12) {
             gzSleep(left - 10);
         } else {
-            gzYield(0);
+            gzYield();
         }
         lastYield_ = Clock::now();
     }
+    // The time spent sounding is the program's own, not owed to its polls.
+    caughtUpTo_ = Clock::time_point{};
 }
 
 double WebPlatform::timer() {
-    const double value = timeOfDaySeconds(std::chrono::system_clock::now());
+    // While polls catch up on a turn, the clock reads the moment each was
+    // due, as if every one had taken its interval: a loop that counts its
+    // passes against the clock (the speed test) counts as on the desktop,
+    // however long the browser's turns.
+    const Clock::time_point now = Clock::now();
+    auto wall = std::chrono::system_clock::now();
+    if (idleDeadline_ < now && caughtUpTo_ != Clock::time_point{} && now - idleDeadline_ < kCatchUpLimit) {
+        wall -= std::chrono::duration_cast<std::chrono::system_clock::duration>(now - idleDeadline_);
+    }
+    const double value = timeOfDaySeconds(wall);
     if (pacing_.clockRead(value)) {
         idle();
     } else {
@@ -296,6 +424,8 @@ void WebPlatform::randomize(double seed) { chance_.randomize(seed); }
 
 double WebPlatform::rnd() { return chance_.rnd(); }
 
+const std::uint8_t* shownPage() { return current != nullptr ? current->shownPage() : nullptr; }
+
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options) {
     return std::make_unique<WebPlatform>(options);
 }
@@ -307,4 +437,10 @@ extern "C" {
 // The 256 glyphs of 14 row bytes each, so the page (and its tests) can read
 // the text on the canvas back.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_font() { return gz::kFont[0].data(); }
+
+// The page last put on the canvas, one colour number a pixel (null before
+// the first), and the 16 colours as 0xRRGGBB: the page's text can be read
+// back whatever size the picture has.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_shown_page() { return gz::shownPage(); }
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* gzorb_palette() { return gz::kPalette.data(); }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/chance.h"
+#include "platform/picture_scaler.h"
 #include "platform/platform.h"
 #include "platform/web/web_keyboard.h"
 
@@ -23,15 +24,19 @@ class WebSpeaker;
 // What the page does beyond the Platform contract:
 // - waiting polls (PollPacing says which) are paced to one every half
 //   millisecond on average: when one comes early the program gives the
-//   browser its turn (events, drawing, sound) until the next timer, and the
-//   polls after it catch up, so a loop pass keeps a steady average length
-//   and the speed test's count holds for the whole game;
+//   browser a turn (events, drawing, sound) of 50 ms, a display frame
+//   while the picture moves, a quarter second while the page is hidden,
+//   cut short by a key; the polls that fell due meanwhile catch up, with
+//   the clock reading when each was due, so a loop pass keeps a steady
+//   average length and the speed test's count holds for the whole game;
 // - every other poll and every tone's wait give the browser a turn at least
 //   every few milliseconds, so the page stays responsive in any loop;
-// - the visible page is drawn on the canvas when it changed, at most once
-//   per display frame, at those turns;
+// - the visible page is scaled to the canvas's size in device pixels (the
+//   page says it) with the chosen filter, at most once per display frame,
+//   at those turns; only rows whose pixels changed are drawn and sent, and
+//   nothing while the page is hidden;
 // - Alt+Enter and F11 toggle fullscreen, F12 downloads a PNG of the visible
-//   page;
+//   page (640x350);
 // - every change to a file is then persisted to the browser's storage; a
 //   persist that fails makes the write report failure, and the page says so.
 // Only one WebPlatform exists at a time (it owns the page's key handlers).
@@ -59,6 +64,8 @@ public:
     void blur() { keyboard_.blur(); }
     // The tab went into the background (hidden) or came back.
     void setHidden(bool hidden) { hidden_ = hidden; }
+    // The page last drawn on the canvas, or null before the first.
+    const std::uint8_t* shownPage() const { return scaler_ != nullptr ? scaler_->drawn() : nullptr; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -66,10 +73,11 @@ private:
     void poll();
     // A waiting poll: keeps waiting polls to their average rate.
     void idle();
-    // Gives the browser a turn now: `idle` lets it sleep until its next
-    // timer, otherwise only pending events and drawing run.
-    void yieldToBrowser(bool idle);
+    // Gives the browser a turn that ends as soon as its pending work is done.
+    void yieldToBrowser();
     void presentIfDue();
+    // Makes the picture the size the page asks for.
+    void followPictureSize();
     void takeScreenshot();
 
     PlatformOptions options_;
@@ -78,14 +86,25 @@ private:
     WebKeyboard keyboard_;
     std::unique_ptr<WebSpeaker> speaker_;
     Chance chance_;
-    std::vector<std::uint32_t> rgba_;
+    std::vector<std::uint32_t> rgba_;  // the page for a screenshot
+    std::unique_ptr<PictureScaler> scaler_;
+    std::vector<std::uint32_t> picture_;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
+    int pictureGeneration_ = -1;
     std::uint64_t presentedVersion_ = ~std::uint64_t{0};
     Clock::time_point lastYield_;
     Clock::time_point lastPresent_;
+    Clock::time_point lastChange_;  // the last present that changed pixels
     Clock::time_point idleDeadline_;
+    // The last idle turn's end; unset after a tone, whose time is the
+    // program's own, until the next idle turn.
+    Clock::time_point caughtUpTo_;
     int screenshots_ = 0;
 };
 
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options);
+// The running platform's shownPage(), or null.
+const std::uint8_t* shownPage();
 
 }  // namespace gz

@@ -25,10 +25,11 @@ public:
     WebSpeaker(const WebSpeaker&) = delete;
     WebSpeaker& operator=(const WebSpeaker&) = delete;
 
-    // Queues a tone and returns the moment it has played in the program's
-    // timeline. A call within a few milliseconds of the previous tone's end
-    // continues its run exactly where that tone ended, so a run lasts the
-    // sum of its durations whatever the caller's own delays.
+    // Queues a tone and returns the moment the caller may go on: when it
+    // has played in the program's timeline, or while sound plays a few
+    // milliseconds before, so the next tone of a run is in time. A call within a few milliseconds of the previous
+    // tone's end continues its run exactly where that tone ended, so a run lasts the sum of its durations whatever the
+    // caller's own delays.
     Clock::time_point queue(double frequencyHz, double durationTicks, Clock::time_point now);
 
     // True while queued tones are still to be rendered by a running node.
@@ -37,10 +38,15 @@ public:
     Clock::duration playOut() const;
 
     // ---- Called by the page's audio node --------------------------------
-    // The node started (or stopped) playing, with `blockSamples` per pull.
-    void setRunning(bool running, int blockSamples);
+    // The node started (or stopped) playing, with `blockSamples` per pull,
+    // up to `blocksAtOnce` pulls made in one go and `blocksQueued` pulls
+    // rendered before they are heard.
+    void setRunning(bool running, int blockSamples, int blocksAtOnce, int blocksQueued);
     // Fills `out` with the next `count` samples.
     void render(std::int16_t* out, int count);
+    // True when every queued tone has been rendered: a node may rest
+    // until the next tone is queued.
+    bool idle() const { return synth_ == nullptr || synth_->idle(); }
 
 private:
     bool mute_;
@@ -48,6 +54,7 @@ private:
     std::unique_ptr<SpeakerSynth> synth_;
     std::int64_t leadInSamples_ = 0;
     std::int64_t blockSamples_ = 0;
+    int blocksQueued_ = 2;
     Clock::time_point lastFill_;
     ToneTimeline timeline_;
 };

@@ -1,0 +1,261 @@
+// Keys for players without a keyboard: on-screen buttons for a touch
+// screen and the browser's gamepads. Both type on the programs' keyboard by
+// handing the page the key events a keyboard would, so the programs cannot
+// tell them from keys.
+"use strict";
+
+window.gzorbControls = (() => {
+  // The PC keyboard's typematic: half a second, then 10.9 a second.
+  const REPEAT_DELAY = 500;
+  const REPEAT_INTERVAL = 91.743;
+  const KEYS = {
+    Enter: {key: "Enter", code: "Enter"},
+    Escape: {key: "Escape", code: "Escape"},
+    Backspace: {key: "Backspace", code: "Backspace"},
+    Space: {key: " ", code: "Space"},
+    Up: {key: "ArrowUp", code: "ArrowUp"},
+    Down: {key: "ArrowDown", code: "ArrowDown"},
+    Left: {key: "ArrowLeft", code: "ArrowLeft"},
+    Right: {key: "ArrowRight", code: "ArrowRight"},
+    Comma: {key: ",", code: "Comma"},
+    Period: {key: ".", code: "Period"},
+    F1: {key: "F1", code: "F1"},
+  };
+
+  // The key event a character would come with: letters as typed with
+  // Shift, so the programs see capitals as from a gamepad's Y.
+  function keyOf(name) {
+    if (KEYS[name]) {
+      return KEYS[name];
+    }
+    if (/^[A-Za-z]$/.test(name)) {
+      return {key: name, code: `Key${name.toUpperCase()}`};
+    }
+    if (/^[0-9]$/.test(name)) {
+      return {key: name, code: `Digit${name}`};
+    }
+    return {key: name, code: ""};
+  }
+
+  function send(type, key, repeat = false) {
+    window.dispatchEvent(new KeyboardEvent(type, {key: key.key, code: key.code, repeat, bubbles: true, cancelable: true}));
+  }
+
+  function tap(name) {
+    const key = keyOf(name);
+    send("keydown", key);
+    send("keyup", key);
+  }
+
+  // Held directions repeat, the one pressed last only, as on the PC.
+  class Repeater {
+    constructor() {
+      this.held = new Set();
+      this.timer = 0;
+      this.last = null;
+    }
+    press(name) {
+      if (this.held.has(name)) {
+        return;
+      }
+      this.held.add(name);
+      send("keydown", keyOf(name));
+      this.last = name;
+      clearTimeout(this.timer);
+      const again = (delay) => {
+        this.timer = setTimeout(() => {
+          if (this.last === name && this.held.has(name)) {
+            send("keydown", keyOf(name), true);
+            again(REPEAT_INTERVAL);
+          }
+        }, delay);
+      };
+      again(REPEAT_DELAY);
+    }
+    release(name) {
+      if (!this.held.delete(name)) {
+        return;
+      }
+      send("keyup", keyOf(name));
+      if (this.last === name) {
+        clearTimeout(this.timer);
+        this.last = null;
+      }
+    }
+    releaseAll() {
+      for (const name of [...this.held]) {
+        this.release(name);
+      }
+    }
+  }
+
+  // ---- On-screen buttons ---------------------------------------------------
+  // The game's and the designer's keys; the rest of a program's letter keys
+  // are in a compact row behind "More".
+  const MAIN = [
+    ["Left", "◀", true], ["Up", "▲", true], ["Down", "▼", true], ["Right", "▶", true],
+    ["Comma", "↺"], ["Period", "↻"], ["Enter", "Enter"], ["Escape", "Esc"], ["Space", "Space"],
+    ["Y", "Y"], ["N", "N"], ["P", "P"], ["Backspace", "⌫"],
+  ];
+  const MORE = {
+    gzorb: ["S", "R", "Q", "C"],
+    gzorbd: ["Q", "A", "F", "B", "C", "S", "F1", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0"],
+  };
+
+  function button(name, label, repeats, repeater) {
+    const element = document.createElement("button");
+    element.type = "button";
+    element.textContent = label;
+    element.dataset.key = name;
+    element.title = name;
+    if (repeats) {
+      element.classList.add("held");
+      element.addEventListener("pointerdown", (event) => {
+        event.preventDefault();
+        element.setPointerCapture?.(event.pointerId);
+        repeater.press(name);
+      });
+      for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) {
+        element.addEventListener(type, () => repeater.release(name));
+      }
+      // Tab and Enter reach the button too.
+      element.addEventListener("click", (event) => {
+        if (event.detail === 0) {
+          tap(name);
+        }
+      });
+    } else {
+      // No focus taken from the game by a finger.
+      element.addEventListener("pointerdown", (event) => event.preventDefault());
+      element.addEventListener("click", () => tap(name));
+    }
+    return element;
+  }
+
+  // A text box that brings up the device's keyboard; what is typed in it
+  // goes to the program as keys. A real keyboard's keys reach the program
+  // on their own, so characters it typed are not sent again.
+  function typingBox(element) {
+    let lastKeyboardKey = "";
+    window.addEventListener("keydown", (event) => {
+      lastKeyboardKey = event.isTrusted ? event.key : "";
+    }, {capture: true});
+    element.addEventListener("input", () => {
+      for (const character of element.value) {
+        if (character === lastKeyboardKey) {
+          lastKeyboardKey = "";
+          continue;
+        }
+        tap(character);
+      }
+      element.value = "";
+    });
+  }
+
+  function buildPad(pad, program, canvas) {
+    const repeater = new Repeater();
+    const main = pad.querySelector("#padMain");
+    for (const [name, label, repeats] of MAIN) {
+      main.appendChild(button(name, label, repeats, repeater));
+    }
+    const more = pad.querySelector("#padMore");
+    for (const name of MORE[program]) {
+      more.appendChild(button(name, name, false, repeater));
+    }
+    const typing = pad.querySelector("#typing");
+    typingBox(typing);
+    pad.querySelector("#padType").addEventListener("click", () => typing.focus());
+    pad.querySelector("#padMoreToggle").addEventListener("click", () => {
+      more.hidden = !more.hidden;
+    });
+    window.addEventListener("blur", () => repeater.releaseAll());
+    typing.addEventListener("blur", () => canvas.focus({preventScroll: true}));
+  }
+
+  // ---- Gamepads --------------------------------------------------------------
+  // The browser's standard mapping, as the desktop maps SDL's buttons: each
+  // button is one key; the d-pad and the left stick are the held arrows.
+  const PAD_BUTTONS = {0: "Enter", 1: "Escape", 2: "Space", 3: "Y", 8: "N", 9: "P", 4: "Comma", 5: "Period"};
+  const PAD_DIRECTIONS = {12: "Up", 13: "Down", 14: "Left", 15: "Right"};
+  const STICK_PRESS = 16000 / 32767;
+  const STICK_RELEASE = 8000 / 32767;
+
+  function watchGamepads() {
+    if (!navigator.getGamepads) {
+      return;
+    }
+    const repeater = new Repeater();
+    const buttonsHeld = new Set();
+    const stick = {Up: false, Down: false, Left: false, Right: false};
+    const follow = (name, travel) => {
+      stick[name] = stick[name] ? travel > STICK_RELEASE : travel > STICK_PRESS;
+    };
+    let polling = false;
+    function poll() {
+      const pads = [...navigator.getGamepads()].filter((pad) => pad && pad.connected !== false);
+      const directions = new Set();
+      const buttons = new Set();
+      for (const pad of pads) {
+        pad.buttons.forEach((b, i) => {
+          const pressed = typeof b === "object" ? b.pressed : b > 0.5;
+          if (!pressed) {
+            return;
+          }
+          if (PAD_DIRECTIONS[i]) {
+            directions.add(PAD_DIRECTIONS[i]);
+          } else if (PAD_BUTTONS[i]) {
+            buttons.add(`${pad.index}:${i}`);
+          }
+        });
+        const [x = 0, y = 0] = pad.axes;
+        follow("Left", -x);
+        follow("Right", x);
+        follow("Up", -y);
+        follow("Down", y);
+      }
+      for (const name of Object.keys(stick)) {
+        if (stick[name] && pads.length) {
+          directions.add(name);
+        }
+      }
+      for (const name of Object.keys(stick)) {
+        if (directions.has(name)) {
+          repeater.press(name);
+        } else {
+          repeater.release(name);
+        }
+      }
+      for (const id of buttons) {
+        if (!buttonsHeld.has(id)) {
+          send("keydown", keyOf(PAD_BUTTONS[id.split(":")[1]]));
+        }
+      }
+      for (const id of buttonsHeld) {
+        if (!buttons.has(id)) {
+          send("keyup", keyOf(PAD_BUTTONS[id.split(":")[1]]));
+        }
+      }
+      buttonsHeld.clear();
+      buttons.forEach((id) => buttonsHeld.add(id));
+      if (pads.length === 0) {
+        polling = false;
+        return;
+      }
+      requestAnimationFrame(poll);
+    }
+    // Pads are read at display frames while one is there; without one a
+    // look twice a second costs nothing and finds a pad the browser did
+    // not announce.
+    const start = () => {
+      if (!polling && !document.hidden && [...navigator.getGamepads()].some((pad) => pad)) {
+        polling = true;
+        requestAnimationFrame(poll);
+      }
+    };
+    window.addEventListener("gamepadconnected", start);
+    setInterval(start, 500);
+    window.addEventListener("blur", () => repeater.releaseAll());
+  }
+
+  return {buildPad, watchGamepads, tap};
+})();

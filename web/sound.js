@@ -1,0 +1,166 @@
+// The program's speaker through Web Audio, started at the user's first key
+// or click (browsers allow no sound before). The page renders the samples
+// from the program's synthesiser in blocks; an AudioWorklet plays them off
+// the main thread, with two small blocks in hand, so a tone starts soon
+// after its key. Where the browser has no AudioWorklet (an old browser, a
+// page not served from a secure origin) a ScriptProcessor node pulls
+// larger blocks instead.
+"use strict";
+
+window.gzorbSound = (() => {
+  const WORKLET_BLOCK = 256;
+  const WORKLET_BLOCKS_AHEAD = 2;
+  const PROCESSOR_BLOCK = 1024;
+  const QUIET_BEFORE_SUSPEND = 2000;
+  const STALLED_AFTER_MS = 150;
+
+  // Renders `count` samples of the program's speaker into `out` (floats).
+  function renderInto(Module, wanted, buffer, out) {
+    if (Module.gzorbAudio !== wanted) {
+      out.fill(0);
+      return;
+    }
+    Module._gzorb_speaker_render(wanted.speaker, buffer, out.length);
+    const samples = new Int16Array(Module.HEAPU8.buffer, buffer, out.length);
+    let peak = 0;
+    for (let i = 0; i < out.length; ++i) {
+      out[i] = samples[i] / 32768;
+      peak = Math.max(peak, Math.abs(samples[i]));
+    }
+    // Blocks that held sound, for anyone checking that sound comes out.
+    if (peak > 0) {
+      Module.gzorbSoundBlocks = (Module.gzorbSoundBlocks || 0) + 1;
+    }
+  }
+
+  async function workletNode(Module, wanted, context) {
+    await context.audioWorklet.addModule("speaker-worklet.js");
+    const node = new AudioWorkletNode(context, "gzorb-speaker", {
+      numberOfInputs: 0, outputChannelCount: [1], processorOptions: {blockSamples: WORKLET_BLOCK},
+    });
+    const buffer = Module._malloc(WORKLET_BLOCK * 2);
+    const send = () => {
+      const block = new Float32Array(WORKLET_BLOCK);
+      renderInto(Module, wanted, buffer, block);
+      node.port.postMessage(block, [block.buffer]);
+    };
+    // While nothing sounds the node rests: it plays out what it has and
+    // then silence, and asks for nothing, so a quiet program costs the
+    // page no turns. The next tone wakes it with two blocks.
+    // Quiet for a while, the audio device is let go too: a running context
+    // costs the page's audio thread a pull every few milliseconds.
+    let resting = true;
+    let sleepTimer = 0;
+    const rest = () => {
+      resting = true;
+      clearTimeout(sleepTimer);
+      sleepTimer = setTimeout(() => {
+        if (resting && context.state === "running") {
+          // The program goes on queueing tones as to a running node: the
+          // first one wakes it.
+          context.gzorbResting = true;
+          context.suspend().catch(() => {});
+        }
+      }, QUIET_BEFORE_SUSPEND);
+    };
+    let lastAsked = 0;
+    let quietBlocks = 0;
+    Module.gzorbAudioWake = () => {
+      // A node that ran dry while the page was held up has stopped asking:
+      // the next tone wakes it as from rest.
+      const stalled = performance.now() - lastAsked > STALLED_AFTER_MS;
+      if ((resting || stalled) && Module.gzorbAudio === wanted) {
+        resting = false;
+        clearTimeout(sleepTimer);
+        if (context.gzorbResting) {
+          context.resume().then(() => {
+            context.gzorbResting = false;
+          }, () => {});
+        }
+        for (let i = 0; i < WORKLET_BLOCKS_AHEAD; ++i) {
+          send();
+        }
+      }
+    };
+    rest();
+    node.port.onmessage = (event) => {
+      if (event.data.want) {
+        lastAsked = performance.now();
+        // The node rests only after a few blocks of silence have followed
+        // the last tone, so the sound ends in silence, not in a block cut
+        // short.
+        quietBlocks = Module._gzorb_speaker_idle(wanted.speaker) ? quietBlocks + 1 : 0;
+        if (!resting && quietBlocks > WORKLET_BLOCKS_AHEAD) {
+          rest();
+        }
+        if (!resting) {
+          send();
+        }
+      } else if (event.data.soundAtFrame !== undefined) {
+        Module.gzorbSoundStarts = Module.gzorbSoundStarts || [];
+        Module.gzorbSoundStarts.push({frame: event.data.soundAtFrame, stamp: context.getOutputTimestamp(),
+                                      outputLatency: context.outputLatency || 0, baseLatency: context.baseLatency || 0});
+      }
+    };
+    // Woken, the node is sent two blocks at once, then one as each is
+    // played.
+    return {node, buffer, blockSamples: WORKLET_BLOCK, blocksAtOnce: WORKLET_BLOCKS_AHEAD,
+            blocksQueued: WORKLET_BLOCKS_AHEAD, kind: "worklet"};
+  }
+
+  function processorNode(Module, wanted, context) {
+    const node = context.createScriptProcessor(PROCESSOR_BLOCK, 0, 1);
+    const buffer = Module._malloc(PROCESSOR_BLOCK * 2);
+    node.onaudioprocess = (event) => renderInto(Module, wanted, buffer, event.outputBuffer.getChannelData(0));
+    // The node may pull two blocks in a row, and holds about two between
+    // rendering and the speaker.
+    return {node, buffer, blockSamples: PROCESSOR_BLOCK, blocksAtOnce: 2, blocksQueued: 2, kind: "processor"};
+  }
+
+  let audio = null;
+  async function start(Module) {
+    const wanted = Module.gzorbAudio;
+    if (!wanted || audio) {
+      return;
+    }
+    let context;
+    try {
+      context = new AudioContext({sampleRate: wanted.sampleRate, latencyHint: 0});
+    } catch (e) {
+      return;
+    }
+    audio = {context};
+    let made;
+    try {
+      made = context.audioWorklet ? await workletNode(Module, wanted, context) : processorNode(Module, wanted, context);
+    } catch (e) {
+      made = processorNode(Module, wanted, context);
+    }
+    if (audio?.context !== context) {
+      context.close();
+      return;
+    }
+    Object.assign(audio, made, {speaker: wanted.speaker});
+    Module.gzorbSoundKind = made.kind;
+    made.node.connect(context.destination);
+    const report = () => {
+      if (Module.gzorbAudio === wanted) {
+        const playing = context.state === "running" || context.gzorbResting;
+        Module._gzorb_speaker_state(wanted.speaker, playing ? 1 : 0, made.blockSamples,
+                                    made.blocksAtOnce, made.blocksQueued);
+      }
+    };
+    context.onstatechange = report;
+    context.resume().then(report, () => {});
+  }
+
+  function stop() {
+    if (audio) {
+      audio.node?.disconnect();
+      audio.context.close();
+      audio = null;
+    }
+  }
+
+  return {start, stop};
+})();
