@@ -30,11 +30,13 @@ test("a game in a hidden tab pauses until P", {timeout: 120000}, async () => {
   const other = await chromium.browser.newPage();
   await other.bringToFront();
   assert.equal(await page.evaluate(() => document.visibilityState), "hidden");
-  await waitForText(page, 17, "PAUSED", {column: 65, timeout: 10000});
-
-  await sleep(2000);
+  // Nothing is drawn while nobody can see it: the pause shows on return,
+  // and only a pause taken while hidden can show there, since the game
+  // looks at the tab's visibility and nothing else.
+  await sleep(3000);
   await page.bringToFront();
   assert.equal(await page.evaluate(() => document.visibilityState), "visible");
+  await waitForText(page, 17, "PAUSED", {column: 65, timeout: 5000});
   await sleep(1500);
   // "PAUSED" blinks between grey and white, but it stays.
   assert.equal((await readScreen(page)).rows[16].substr(64, 6), "PAUSED", "still paused after the tab came back");
