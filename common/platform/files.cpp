@@ -215,6 +215,7 @@ std::string WriteOutcome::reason() const {
 struct FileReplacement::State {
     FileFaults* faults = nullptr;
     const std::function<bool()>* commitHook = nullptr;  // the Files object's
+    const std::function<void()>* restoreHook = nullptr;
     std::string path;  // as the caller named it
     std::optional<std::uint64_t> keepOldFrom;
     bool newFileOnly = false;  // writeUnique: there is no old file
@@ -227,6 +228,8 @@ struct FileReplacement::State {
     UniqueFd tempFd;
     std::string tempName;  // empty while the temporary is unnamed
     std::uint64_t written = 0;
+    // In the working copy, but refused by the lasting storage.
+    bool unpersisted = false;
 
     WriteOutcome fail(int error) {
         WriteOutcome outcome;
@@ -234,11 +237,16 @@ struct FileReplacement::State {
         return outcome;
     }
     // A write that landed, once the commit hook has passed it on.
-    WriteOutcome passedOn(WriteOutcome landed) const {
-        if (commitHook != nullptr && *commitHook && !(*commitHook)()) {
-            return WriteOutcome{EIO, {}};
+    WriteOutcome passedOn(WriteOutcome landed) {
+        unpersisted = commitHook != nullptr && *commitHook && !(*commitHook)();
+        return unpersisted ? WriteOutcome{EIO, {}} : landed;
+    }
+    // A refused change that will not be tried again leaves the working copy.
+    void restoreIfUnpersisted() {
+        if (unpersisted && restoreHook != nullptr && *restoreHook) {
+            (*restoreHook)();
         }
-        return landed;
+        unpersisted = false;
     }
     void dropTemporary() {
         if (!tempName.empty() && dirFd) {
@@ -549,6 +557,9 @@ WriteOutcome FileReplacement::write(const Bytes& bytes) {
 }
 
 WriteOutcome FileReplacement::commit() {
+    if (state_ != nullptr && state_->unpersisted) {
+        return state_->passedOn(WriteOutcome{0, state_->baseName});
+    }
     if (state_ == nullptr || !state_->opened) {
         return WriteOutcome{EBADF, {}};
     }
@@ -581,6 +592,7 @@ WriteOutcome FileReplacement::commit() {
 void FileReplacement::abandon() {
     if (state_ != nullptr) {
         state_->dropTemporary();
+        state_->restoreIfUnpersisted();
     }
 }
 
@@ -690,6 +702,7 @@ FileReplacement Files::beginReplace(const std::string& name, std::optional<std::
     auto state = std::make_unique<FileReplacement::State>();
     state->faults = &faults_;
     state->commitHook = &commitHook_;
+    state->restoreHook = &restoreHook_;
     state->keepOldFrom = keepOldFrom;
     if (isPlainName(name)) {
         state->path = pathOf(resolve(name).value_or(name));
@@ -728,6 +741,7 @@ WriteOutcome Files::writeUnique(const std::string& stem, const std::string& exte
     auto state = std::make_unique<FileReplacement::State>();
     state->faults = &faults_;
     state->commitHook = &commitHook_;
+    state->restoreHook = &restoreHook_;
     state->newFileOnly = true;
     state->path = pathOf(stem + extension);
     FileReplacement replacement(state.release());
@@ -748,7 +762,9 @@ WriteOutcome Files::writeUnique(const std::string& stem, const std::string& exte
         outcome = s.publish(name, false);
         if (outcome) {
             outcome.name = name;
-            return s.passedOn(outcome);
+            outcome = s.passedOn(outcome);
+            s.restoreIfUnpersisted();
+            return outcome;
         }
         if (outcome.error == EEXIST) {
             outcome = {};  // taken since the look: the next number
@@ -762,7 +778,16 @@ bool Files::remove(const std::string& name) {
     if (!entry || !isRegularFile(pathOf(*entry))) {
         return false;
     }
-    return ::unlink(pathOf(*entry).c_str()) == 0 && (!commitHook_ || commitHook_());
+    if (::unlink(pathOf(*entry).c_str()) != 0) {
+        return false;
+    }
+    if (commitHook_ && !commitHook_()) {
+        if (restoreHook_) {
+            restoreHook_();
+        }
+        return false;
+    }
+    return true;
 }
 
 std::optional<std::vector<std::string>> Files::list(const std::string& pattern) const {
