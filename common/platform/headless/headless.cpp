@@ -172,6 +172,7 @@ void HeadlessPlatform::runScript() {
                 break;
             case ScriptStep::Kind::Release: releaseScan(step.scanCode); break;
             case ScriptStep::Kind::Png: writePagePng(step.path, screen_.page(screen_.visiblePage())); break;
+            case ScriptStep::Kind::Hidden: saveBeforeEnd(); break;
             case ScriptStep::Kind::End:
                 requestQuit();
                 scriptEnded_ = true;
@@ -280,6 +281,9 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
             }
             step.kind = ScriptStep::Kind::Png;
             step.path = arg;
+            steps.push_back(step);
+        } else if (word == "hidden" && arg.empty()) {
+            step.kind = ScriptStep::Kind::Hidden;
             steps.push_back(step);
         } else if (word == "end") {
             step.kind = ScriptStep::Kind::End;

@@ -29,7 +29,7 @@ struct Tone {
 // One step of a headless script, taking effect at `atSeconds` of virtual time
 // since the run started.
 struct ScriptStep {
-    enum class Kind { Key, Press, Release, Png, End };
+    enum class Kind { Key, Press, Release, Png, Hidden, End };
     double atSeconds = 0;
     Kind kind = Kind::Key;
     std::string key;            // Key: key text for the buffer; Press/Release: unused
@@ -70,6 +70,8 @@ public:
     void releaseScan(std::uint8_t makeCode);
     // Makes inkey() throw ProgramEnd, as closing the window would.
     void requestQuit();
+    // Runs the program's saver, as a host about to end it without asking.
+    void warnOfEnd() { saveBeforeEnd(); }
 
     // Virtual seconds since the backend started.
     double elapsed() const { return elapsedSeconds_; }
@@ -119,6 +121,9 @@ private:
 //   hold NAME / release NAME   a named key held on the port (its press
 //                         enters the buffer once; no typematic repeats)
 //   png FILE              writes the visible page as a PNG
+//   hidden                the host may end the program without asking from
+//                         here on, as a browser does with a hidden tab: the
+//                         program's saver runs (Platform::setSaverBeforeEnd)
 //   end                   asks the program to end, as closing the window does
 //                         (added one second after the last step when missing);
 //                         steps may follow it, to answer the question a
