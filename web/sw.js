@@ -4,7 +4,7 @@
 "use strict";
 
 const CACHE = "gzorb-site";
-const FILES = ["./", "index.html", "page.js", "page.css", "gzorb.js", "gzorb.wasm", "gzorbd.js", "gzorbd.wasm"];
+const FILES = ["./", "index.html", "page.js", "page.css", "storage.js", "transfer.js", "gzorb.js", "gzorb.wasm", "gzorbd.js", "gzorbd.wasm"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));

@@ -33,7 +33,10 @@ class WebSpeaker;
 // - Alt+Enter and F11 toggle fullscreen, F12 downloads a PNG of the visible
 //   page;
 // - every change to a file is then persisted to the browser's storage; a
-//   persist that fails makes the write report failure, and the page says so.
+//   persist that fails makes the write report failure, the page says so,
+//   and a write given up is taken back from the working copy;
+// - the page being hidden, closed or reloaded runs the program's saver
+//   (Platform::setSaverBeforeEnd).
 // Only one WebPlatform exists at a time (it owns the page's key handlers).
 class WebPlatform final : public Platform {
 public:
@@ -57,6 +60,14 @@ public:
     bool keyDown(const BrowserKey& key);
     bool keyUp(const BrowserKey& key);
     void blur() { keyboard_.blur(); }
+    // The page is being hidden, closed or reloaded, and the program may get
+    // no further turn: its saver runs now, from inside the page's event,
+    // and the saves it makes are sent to the browser's storage without
+    // being waited for.
+    void pageGoingAway();
+
+    // The one WebPlatform, for the page's calls; null when none runs.
+    static inline WebPlatform* current_ = nullptr;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -82,6 +93,7 @@ private:
     Clock::time_point lastPresent_;
     Clock::time_point idleDeadline_;
     int screenshots_ = 0;
+    bool pageGoingAway_ = false;
 };
 
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options);
