@@ -165,7 +165,11 @@
   script.src = `${program}.js`;
   document.body.appendChild(script);
 
-  if ("serviceWorker" in navigator && location.protocol !== "file:") {
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+  try {
+    if ("serviceWorker" in navigator && location.protocol !== "file:") {
+      navigator.serviceWorker.register("sw.js").catch(() => {});
+    }
+  } catch (e) {
+    // A sandboxed frame may not even look: the site then needs the network.
   }
 })();

@@ -366,12 +366,11 @@ describe("saving in the browser", {timeout: 600000}, () => {
   });
 
   test("storage the browser blocks is said plainly, and a save then fails instead of hanging", async () => {
-    // A frame sandboxed without its origin has no storage at all. (Under
-    // another name for the server: no service worker of the earlier steps
-    // answers for it.)
-    const elsewhere = site.url.replace("127.0.0.1", "localhost");
-    await page.goto("about:blank");
-    await page.setContent(`<iframe sandbox="allow-scripts" src="${elsewhere}?program=gzorbd" width="900" height="600"></iframe>`);
+    // A frame sandboxed without its origin has no storage at all. (Served
+    // on another port: no service worker of the earlier steps answers.)
+    const elsewhere = await serveSite();
+    after(() => elsewhere.close());
+    await page.setContent(`<iframe sandbox="allow-scripts" src="${elsewhere.url}?program=gzorbd" width="900" height="600"></iframe>`);
     const frame = await (await page.waitForSelector("iframe")).contentFrame();
     await frame.waitForFunction(() => document.body.dataset.program === "running", {timeout: 30000});
     assert.match(await frame.$eval("#status", (e) => e.textContent),
