@@ -182,8 +182,25 @@ describe("saving in the browser", {timeout: 600000}, () => {
       // room the override leaves from its first write.
       await restartBrowser();
       await quota(page, 1000);
-      // and takes a few seconds to learn of the override.
-      await sleep(6000);
+      // and takes some seconds to learn of the override: until it refuses a
+      // file of its own, the test waits.
+      await open(page, "?program=gzorbd");
+      let refused = false;
+      for (const started = Date.now(); !refused && Date.now() - started < 60000;) {
+        refused = await page.evaluate(async () => {
+          FS.writeFile("/gzorb/PROBE.GZB", new Uint8Array(4000).fill(1));
+          const error = await Module.gzorbStorage.persist();
+          FS.unlink("/gzorb/PROBE.GZB");
+          if (!error) {
+            await Module.gzorbStorage.persist();
+          }
+          return error !== null;
+        });
+        if (!refused) {
+          await sleep(1000);
+        }
+      }
+      assert.ok(refused, "the browser took the quota override");
       await open(page, "?program=gzorbd");
     });
 
