@@ -125,11 +125,13 @@ describe("saving in the browser", {timeout: 600000}, () => {
 
   // The designer prints its failed-save question at the message line's
   // column 45, so it runs on into the next row.
+  // Gives the milliseconds it took.
   async function waitForSaveFailed(tab) {
-    const deadline = Date.now() + FAILURE_MS;
+    const started = Date.now();
+    const deadline = started + FAILURE_MS;
     while (Date.now() < deadline) {
       if ((await readScreen(tab)).rows.join("").includes(SAVE_FAILED)) {
-        return;
+        return Date.now() - started;
       }
       await sleep(50);
     }
@@ -182,9 +184,17 @@ describe("saving in the browser", {timeout: 600000}, () => {
       // room the override leaves from its first write.
       await restartBrowser();
       await quota(page, 1000);
-      // and takes some seconds to learn of the override: until it refuses a
-      // file of its own, the test waits.
+      // and takes some seconds to learn of the override.
       await open(page, "?program=gzorbd");
+      await untilRefused();
+      await open(page, "?program=gzorbd");
+    });
+
+    after(() => quota(page, null));
+
+    // Until the browser refuses a file of the page's own (the browser
+    // counts room from what it learnt at times of its own choosing).
+    async function untilRefused() {
       let refused = false;
       for (const started = Date.now(); !refused && Date.now() - started < 60000;) {
         refused = await page.evaluate(async () => {
@@ -201,28 +211,16 @@ describe("saving in the browser", {timeout: 600000}, () => {
         }
       }
       assert.ok(refused, "the browser took the quota override");
-      await open(page, "?program=gzorbd");
-    });
+      await page.evaluate(() => document.getElementById("status").textContent = "");
+    }
 
-    after(() => quota(page, null));
-
-    test("a new set that cannot be stored leaves no file and no temporary", async () => {
-      await openSet(page, "FRESH");
-      await waitForText(page, 0, "Create it?[Y/N]");
-      await page.keyboard.press("y");
-      await waitForSaveFailed(page);
-      assert.match(await status(page), /^Not saved: the browser's storage for this site is full/);
-      await page.keyboard.press("n");
-      await waitForText(page, 0, "Load / make file");
-      assert.deepEqual(await folder(page), ["GZORB.DAT", "SHORT.GZB"]);
-      assert.equal(await stored(page, "FRESH.GZB"), null);
-    });
-
-    test("the game's high-score save and its save at exit fail as a full disk does, and the page says so", async () => {
+    test("the game's high-score save and its save at exit fail as a full disk does, and the page says so", async (t) => {
       await open(page);
       await enterScore(page, "Lost");
+      const entered = Date.now();
       // The game goes on to the table, as after a failed write on a desktop.
       const table = await waitForText(page, 23, TABLE_FOOTER, {column: 24, timeout: FAILURE_MS});
+      t.diagnostic(`Enter on the name to the table: ${Date.now() - entered} ms`);
       assert.ok(table.rows.some((row) => row.includes("Lost")));
       assert.match(await status(page), /^Not saved: the browser's storage for this site is full/);
       assert.deepEqual(await stored(page, "GZORB.DAT"), oldSettings);
@@ -236,6 +234,20 @@ describe("saving in the browser", {timeout: 600000}, () => {
       assert.deepEqual(await stored(page, "GZORB.DAT"), oldSettings);
       assert.deepEqual(await page.evaluate(() => Array.from(FS.readFile("/gzorb/GZORB.DAT"))), Array.from(oldSettings));
       assert.deepEqual(await folder(page), ["GZORB.DAT", "SHORT.GZB"]);
+    });
+
+    test("a new set that cannot be stored leaves no file and no temporary", async (t) => {
+      await open(page, "?program=gzorbd");
+      await openSet(page, "FRESH");
+      await waitForText(page, 0, "Create it?[Y/N]");
+      await page.keyboard.press("y");
+      t.diagnostic(`Y to the failed-save question: ${await waitForSaveFailed(page)} ms`);
+      assert.match(await status(page), /^Not saved: the browser's storage for this site is full/);
+      // Given up, the save goes on where it would have: into the editor.
+      await page.keyboard.press("n");
+      await waitForText(page, 14, "File name : FRESH.GZB");
+      assert.deepEqual(await folder(page), ["GZORB.DAT", "SHORT.GZB"]);
+      assert.equal(await stored(page, "FRESH.GZB"), null);
     });
 
     test("a designer's save fails, keeps the old file, and succeeds when tried again with room", async () => {
@@ -384,7 +396,7 @@ describe("saving in the browser", {timeout: 600000}, () => {
 
   test("storage the browser blocks is said plainly, and a save then fails instead of hanging", async () => {
     // A frame sandboxed without its origin has no storage at all. (Served
-    // on another port: no service worker of the earlier steps answers.)
+    // on a second port, an origin the earlier steps left nothing in.)
     const elsewhere = await serveSite();
     after(() => elsewhere.close());
     await page.setContent(`<iframe sandbox="allow-scripts" src="${elsewhere.url}?program=gzorbd" width="900" height="600"></iframe>`);
