@@ -207,7 +207,6 @@ const GzorbTransfer = (() => {
     }
 
     const importFile = document.getElementById("importFile");
-    importFile.accept += ",.zip,.ZIP";
     importFile.addEventListener("change", () => {
       importFiles([...importFile.files]).catch((e) => say(`Import failed: ${e.message || e}`, true));
       importFile.value = "";
