@@ -20,6 +20,7 @@ struct Game {
     Settings settings;
     SettingsRecord settingsRecord;
     HighScoreTable highScores;
+    SettingsFileSeen settingsFileSeen;
 
     Playfield playfield;
     FallingPiece piece;

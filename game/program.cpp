@@ -28,6 +28,14 @@ void runScreens(Game& game, NextScreen next) {
 
 void runGzorb(Platform& platform, const std::string& commandLine) {
     Game game(platform);
+    // A host that may end the program unasked gets what leaving by the
+    // menu would have saved. Until the file was read there is nothing to
+    // save: saveSettings is still 0.
+    platform.setSaverBeforeEnd([&game] { leaveProgram(game); });
+    struct SaverRemoved {
+        Platform& platform;
+        ~SaverRemoved() { platform.setSaverBeforeEnd({}); }
+    } saverRemoved{platform};
     try {
         runScreens(game, startUp(game, commandLine));
     } catch (const EndWithoutSaving&) {

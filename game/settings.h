@@ -40,4 +40,15 @@ struct HighScoreTable {
     std::array<HighScoreRecord, 5> entries;  // best first
 };
 
+// GZORB.DAT as this run last read or wrote it. Another program in the same
+// folder (a second window, another browser tab, an import) may write the
+// file meanwhile; a save that finds the file changed keeps what that writer
+// added instead of writing over it.
+struct SettingsFileSeen {
+    bool known = false;  // false until the file was first read
+    Bytes head;          // the first six records' bytes; empty when there was no file
+    SettingsRecord record;
+    HighScoreTable table;
+};
+
 }  // namespace gz

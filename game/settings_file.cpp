@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "text.h"
 
@@ -73,11 +74,111 @@ Int clampedWhole(double value) {
     return static_cast<Int>(roundHalfEven(value));
 }
 
-// The old file's bytes past record 6 are carried over; a file that is there
-// but cannot be read is not replaced, as its contents would be lost.
-WriteOutcome writeSettingsFile(Game& game) {
-    return game.platform.files().writeAtomic(
-        kSettingsFileName, encodeSettingsFile(game.settingsRecord, game.highScores), kSettingsFileBytes);
+bool sameEntry(const HighScoreRecord& a, const HighScoreRecord& b) {
+    // As the file would hold them: a name typed this run is not yet padded.
+    Bytes x(kSettingsRecordBytes, 0);
+    Bytes y(kSettingsRecordBytes, 0);
+    putInt32(x, kScoreOffset, clampedWhole<std::int32_t>(a.score));
+    putInt32(y, kScoreOffset, clampedWhole<std::int32_t>(b.score));
+    putText(x, kNameOffset, a.name, kHighScoreNameLength);
+    putText(y, kNameOffset, b.name, kHighScoreNameLength);
+    putInt16(x, kLinesOffset, clampedWhole<std::int16_t>(a.lines));
+    putInt16(y, kLinesOffset, clampedWhole<std::int16_t>(b.lines));
+    putText(x, kSetOffset, a.spriteSet, kHighScoreSetLength);
+    putText(y, kSetOffset, b.spriteSet, kHighScoreSetLength);
+    return x == y;
+}
+
+// The entries of `ours` that `base` does not hold (an entry held twice in
+// ours and once in base counts once), best first.
+std::vector<HighScoreRecord> entriesAdded(const HighScoreTable& ours, const HighScoreTable& base) {
+    std::vector<HighScoreRecord> unmatched(base.entries.begin(), base.entries.end());
+    std::vector<HighScoreRecord> added;
+    for (const HighScoreRecord& entry : ours.entries) {
+        auto match = std::find_if(unmatched.begin(), unmatched.end(),
+                                  [&](const HighScoreRecord& other) { return sameEntry(entry, other); });
+        if (match != unmatched.end()) {
+            unmatched.erase(match);
+        } else {
+            added.push_back(entry);
+        }
+    }
+    return added;
+}
+
+// As a new entry enters the table: above every entry it equals or beats.
+void insertEntry(HighScoreTable& table, const HighScoreRecord& entry) {
+    auto& entries = table.entries;
+    auto place =
+        std::find_if(entries.begin(), entries.end(), [&](const HighScoreRecord& e) { return e.score <= entry.score; });
+    if (place == entries.end()) {
+        return;
+    }
+    std::move_backward(place, entries.end() - 1, entries.end());
+    *place = entry;
+}
+
+// Field by field: what this run changed since `base` is ours, the rest is
+// what the other writer left.
+SettingsRecord mergedRecord(const SettingsRecord& ours, const SettingsRecord& base, const SettingsRecord& theirs) {
+    SettingsRecord merged;
+    merged.sounds = ours.sounds != base.sounds ? ours.sounds : theirs.sounds;
+    merged.viewFlags = ours.viewFlags != base.viewFlags ? ours.viewFlags : theirs.viewFlags;
+    merged.saveFlag = ours.saveFlag != base.saveFlag ? ours.saveFlag : theirs.saveFlag;
+    return merged;
+}
+
+bool sameRecord(const SettingsRecord& a, const SettingsRecord& b) {
+    return a.sounds == b.sounds && a.viewFlags == b.viewFlags && a.saveFlag == b.saveFlag;
+}
+
+void remember(Game& game, Bytes head, const SettingsRecord& record, const HighScoreTable& table) {
+    game.settingsFileSeen = SettingsFileSeen{true, std::move(head), record, table};
+}
+
+// Writes `record` and the table. When another writer changed the file since
+// this run last read or wrote it, the file's entries stay and this run's new
+// ones join them, and only the settings this run changed replace the
+// file's; the run then plays on with the result. The old file's bytes past
+// record 6 are carried over; a file that is there but cannot be read is not
+// replaced, as its contents would be lost.
+WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record) {
+    Files& files = game.platform.files();
+    const SettingsFileSeen& seen = game.settingsFileSeen;
+    SettingsRecord written = record;
+    HighScoreTable table = game.highScores;
+    const std::optional<Bytes> now = files.read(kSettingsFileName, kSettingsFileBytes);
+    const bool changed = seen.known && now && *now != seen.head;
+    if (changed) {
+        SettingsRecord theirs{0, 0, 0};
+        HighScoreTable theirTable;
+        decodeSettingsFile(*now, theirs, theirTable);
+        rangeCheck(theirs);
+        written = mergedRecord(record, seen.record, theirs);
+        table = theirTable;
+        const std::vector<HighScoreRecord> added = entriesAdded(game.highScores, seen.table);
+        for (auto entry = added.rbegin(); entry != added.rend(); ++entry) {
+            insertEntry(table, *entry);
+        }
+    }
+    Bytes head = encodeSettingsFile(written, table);
+    WriteOutcome outcome = files.writeAtomic(kSettingsFileName, head, kSettingsFileBytes);
+    if (!outcome) {
+        return outcome;
+    }
+    if (changed) {
+        // Settings the other writer changed and this run did not are taken up,
+        // so the next save does not take them back.
+        const SettingsRecord working = recordFromSettings(game.settings);
+        const SettingsRecord taken = mergedRecord(working, seen.record, written);
+        if (!sameRecord(taken, working)) {
+            game.settings = settingsFromRecord(taken);
+        }
+        game.highScores = table;
+    }
+    game.settingsRecord = written;
+    remember(game, std::move(head), written, table);
+    return outcome;
 }
 
 }  // namespace
@@ -167,7 +268,8 @@ Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& tab
 void loadSettingsFile(Game& game) {
     SettingsRecord record{0, 0, 0};
     HighScoreTable table;
-    if (std::optional<Bytes> bytes = game.platform.files().read(kSettingsFileName, kSettingsFileBytes)) {
+    const std::optional<Bytes> bytes = game.platform.files().read(kSettingsFileName, kSettingsFileBytes);
+    if (bytes) {
         decodeSettingsFile(*bytes, record, table);
     } else {
         // The record keeps the zeros it started with.
@@ -177,13 +279,11 @@ void loadSettingsFile(Game& game) {
     game.settingsRecord = record;
     game.settings = settingsFromRecord(record);
     game.highScores = table;
+    remember(game, bytes.value_or(Bytes{}), record, table);
 }
 
-WriteOutcome saveAtExit(Game& game) {
-    game.settingsRecord = recordFromSettings(game.settings);
-    return writeSettingsFile(game);
-}
+WriteOutcome saveAtExit(Game& game) { return writeSettingsFile(game, recordFromSettings(game.settings)); }
 
-WriteOutcome saveHighScores(Game& game) { return writeSettingsFile(game); }
+WriteOutcome saveHighScores(Game& game) { return writeSettingsFile(game, game.settingsRecord); }
 
 }  // namespace gz

@@ -48,6 +48,14 @@ Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& tab
 // off). Never fails and never creates the file.
 void loadSettingsFile(Game& game);
 
+// Both saves below first look whether another writer (a second copy of the
+// game in the same folder, another browser tab, an imported file) changed
+// GZORB.DAT since this run read or wrote it. If so, nothing of that writer
+// is lost: its table stays and the entries this run added join it in
+// their places, and of the settings only those this run changed replace
+// its; the run goes on with the merged settings and table. Otherwise the
+// file is written from memory alone.
+//
 // Run when the program is left with saveSettings 1: rebuilds
 // game.settingsRecord from the working settings and writes it with the
 // table. Fails (false, with the reason), leaving any old file untouched,

@@ -346,6 +346,29 @@ TEST(HeadlessScript, EndsTheProgramAndRejectsBadSteps) {
     }
 }
 
+TEST(HeadlessScript, HidingRunsTheProgramsSaverAtItsTimeAndNeverInsideItself) {
+    HeadlessPlatform p;
+    std::vector<double> ranAt;
+    p.setSaverBeforeEnd([&] {
+        ranAt.push_back(p.elapsed());
+        p.warnOfEnd();  // a saver that polls does not run itself again
+    });
+    p.setScript(parseScript("wait 1\nhide\nwait 1\nshow\nhide\n"));
+    p.inkey();
+    EXPECT_TRUE(ranAt.empty());
+    p.advance(1.0);
+    p.inkey();
+    p.advance(1.0);
+    p.inkey();
+    ASSERT_EQ(ranAt.size(), 2u);
+    EXPECT_NEAR(ranAt[0], 1.0, 0.001) << "at the first poll of its time";
+    EXPECT_NEAR(ranAt[1], 2.0, 0.001);
+    p.setSaverBeforeEnd({});
+    p.warnOfEnd();
+    EXPECT_EQ(ranAt.size(), 2u) << "a removed saver runs no more";
+    EXPECT_THROW(parseScript("hide now\n"), std::runtime_error);
+}
+
 TEST(HeadlessScript, RefusesWaitsThatAreNotPlainSecondsUpToADay) {
     struct Case {
         std::string script;
@@ -621,6 +644,52 @@ TEST(FilesCommitHook, RunsAfterEachChangeThatLandedAndItsFailureIsTheWritesFailu
     EXPECT_TRUE(files.remove("SET.GZB"));
     EXPECT_FALSE(files.remove("SET.GZB"));
     EXPECT_EQ(seenAtCommit.size(), 3u);
+}
+
+TEST(FilesCommitHook, ARefusedChangeIsTriedAgainByTheCommitAndTakenBackWhenGivenUp) {
+    test::TempDir dir;
+    Files files(dir.path());
+    ASSERT_TRUE(files.writeAtomic("SET.GZB", Bytes{'a'}));
+    // The lasting storage as the backend keeps it: what the hook stored.
+    std::string stored = dir.read("SET.GZB");
+    bool lasting = false;
+    int persists = 0;
+    int restores = 0;
+    files.setCommitHook([&] {
+        ++persists;
+        if (lasting) {
+            stored = dir.read("SET.GZB");
+        }
+        return lasting;
+    });
+    files.setRestoreHook([&] {
+        ++restores;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            std::filesystem::remove(entry.path());
+        }
+        dir.write("SET.GZB", stored);
+    });
+
+    FileReplacement retried = files.beginReplace("SET.GZB");
+    ASSERT_TRUE(retried.open());
+    ASSERT_TRUE(retried.write(Bytes{'b'}));
+    EXPECT_FALSE(retried.commit());
+    EXPECT_FALSE(retried.commit()) << "still refused";
+    lasting = true;
+    EXPECT_TRUE(retried.commit()) << "only the passing on was tried again";
+    EXPECT_EQ(stored, "b");
+    retried.abandon();
+    EXPECT_EQ(restores, 0) << "a stored change is not taken back";
+
+    lasting = false;
+    EXPECT_FALSE(files.writeAtomic("SET.GZB", Bytes{'c'}));
+    EXPECT_EQ(restores, 1);
+    EXPECT_FALSE(files.remove("SET.GZB"));
+    EXPECT_FALSE(files.writeUnique("SHOT", ".PNG", Bytes{'d'}));
+    EXPECT_EQ(restores, 3);
+    EXPECT_EQ(persists, 6);
+    EXPECT_EQ(dir.read("SET.GZB"), "b") << "the old file is whole again";
+    EXPECT_EQ(files.list("*")->size(), 1u) << "no temporary";
 }
 
 }  // namespace

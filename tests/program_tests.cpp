@@ -153,6 +153,29 @@ TEST_F(ProgramTest, WithTheSaveSettingOffNothingIsWritten) {
     EXPECT_EQ(readFile("GZORB.DAT"), before);
 }
 
+TEST_F(ProgramTest, AHostAboutToEndTheProgramUnaskedGetsWhatTheExitWouldSave) {
+    struct Case {
+        std::int16_t saveFlag;
+        int viewFlagsSaved;  // read at the warning, the run still going
+    };
+    for (const Case c : {Case{1, 2}, Case{0, 0}}) {
+        writeFile("GZORB.DAT", defaultFile(0, 0, c.saveFlag));
+        int seen = -1;
+        Driver d;
+        d.when(menuShown(), keys(kDown + kDown + kDown + "\r"))
+            .when(shows(9, 33, "O P T I O N S"), keys(kRight))
+            .when(shows(11, 41, "FAST "),
+                  [&](HeadlessPlatform& p) {
+                      p.warnOfEnd();
+                      seen = readFile("GZORB.DAT")[2];
+                      p.pushKey("\x1b");
+                  })
+            .when(menuShown(), keys("\x1b"));
+        run(d);
+        EXPECT_EQ(seen, c.viewFlagsSaved) << "save flag " << c.saveFlag;
+    }
+}
+
 TEST_F(ProgramTest, ClosingTheWindowLeavesAsTheExitDoes) {
     writeFile("GZORB.DAT", defaultFile(0, 0, 1));
     Driver d;

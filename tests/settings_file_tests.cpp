@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "highscores.h"
 #include "settings_file.h"
 #include "shell_fixture.h"
 
@@ -221,6 +222,67 @@ TEST_F(SettingsFileTest, AFailedWriteLeavesThePreviousFileWhole) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+}
+
+// A new entry placed as the name entry places it.
+void addEntry(Game& game, const std::string& name, double score) {
+    const int place = highScorePlace(game.highScores, score);
+    ASSERT_GT(place, 0) << name;
+    auto& entries = game.highScores.entries;
+    std::move_backward(entries.begin() + place - 1, entries.end() - 1, entries.end());
+    entries[static_cast<std::size_t>(place - 1)] = HighScoreRecord{score, name, 1, "Default"};
+}
+
+std::vector<std::string> names(const Bytes& b) {
+    std::vector<std::string> out;
+    for (std::size_t i = 1; i <= 5; ++i) {
+        const std::string name = textOf(b, i * 128 + 4, 20);
+        const std::size_t end = name.find_last_not_of(std::string(" \0", 2));
+        out.push_back(end == std::string::npos ? "" : name.substr(0, end + 1));
+    }
+    return out;
+}
+
+TEST_F(SettingsFileTest, TwoCopiesOfTheGameInOneFolderKeepEachOthersScoresAndSettings) {
+    writeFile("GZORB.DAT", settingsBytes(0, 0, 1));
+    Game& a = game();
+    Game b(platform());
+    loadSettingsFile(a);
+    loadSettingsFile(b);
+
+    // B enters a score; A, idle but for a setting, leaves later.
+    addEntry(b, "Bee", 30);
+    ASSERT_TRUE(saveHighScores(b));
+    a.settings.soundsOn = 1;
+    ASSERT_TRUE(saveAtExit(a));
+    Bytes file = readFile("GZORB.DAT");
+    EXPECT_EQ(names(file)[0], "Bee");
+    EXPECT_EQ(file[0], 1) << "A's own change";
+    EXPECT_EQ(a.highScores.entries[0].score, 30) << "A plays on with B's score";
+
+    // Both enter scores; B also changed a setting, which A leaves alone.
+    addEntry(a, "Ay", 50);
+    ASSERT_TRUE(saveHighScores(a));
+    addEntry(b, "Cee", 50);
+    b.settings.fast = 1;
+    ASSERT_TRUE(saveAtExit(b));
+    ASSERT_TRUE(saveAtExit(a));
+    file = readFile("GZORB.DAT");
+    EXPECT_EQ(names(file), (std::vector<std::string>{"Cee", "Ay", "Bee", "", ""}))
+        << "an equal score entered later stands above";
+    EXPECT_EQ(file[0], 1) << "sounds: A's change, B left it";
+    EXPECT_EQ(file[2], 2) << "FAST: B's change, A left it";
+    EXPECT_EQ(a.settings.fast, 1) << "A took up B's setting";
+
+    // A file put in place meanwhile (an import) keeps its entries.
+    Bytes imported = settingsBytes(1, 0, 1);
+    const std::string name = "Imported";
+    std::copy(name.begin(), name.end(), imported.begin() + 128 + 4);
+    imported[128] = 200;
+    writeFile("GZORB.DAT", imported);
+    addEntry(a, "Dee", 40);
+    ASSERT_TRUE(saveHighScores(a));
+    EXPECT_EQ(names(readFile("GZORB.DAT")), (std::vector<std::string>{"Imported", "Dee", "", "", ""}));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
   const program = params.get("program") === "gzorbd" ? "gzorbd" : "gzorb";
   const canvas = document.getElementById("screen");
   const statusLine = document.getElementById("status");
-  const exportName = document.getElementById("exportName");
 
   document.title = program === "gzorbd" ? "gzorbd, the gzorb sprite designer" : "gzorb";
   document.getElementById("name").textContent = program;
@@ -227,72 +226,6 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
-  function persist() {
-    return new Promise((resolve) => Module.FS.syncfs(false, (error) => {
-      Module.persisted(error);
-      resolve(!error);
-    }));
-  }
-
-  // Another tab of this site that saved a file tells the others, which load
-  // the storage again: every change is persisted at once, so a tab's
-  // working copy holds nothing the storage lacks, and without this its next
-  // save would take back the other tab's files.
-  const siblings = "BroadcastChannel" in window ? new BroadcastChannel("gzorb-files") : null;
-  if (siblings) {
-    siblings.onmessage = () => {
-      if (Module.FS) {
-        Module.FS.syncfs(true, () => refreshExportList());
-      }
-    };
-  }
-
-  function names() {
-    return Module.FS.readdir(DIRECTORY).filter((name) => {
-      const upper = name.toUpperCase();
-      const stat = Module.FS.stat(DIRECTORY + "/" + name);
-      return Module.FS.isFile(stat.mode) && (upper.endsWith(".GZB") || upper === "GZORB.DAT");
-    }).sort((a, b) => a.toUpperCase() < b.toUpperCase() ? -1 : a.toUpperCase() > b.toUpperCase() ? 1 : 0);
-  }
-
-  function refreshExportList() {
-    if (!Module.FS) {
-      return;
-    }
-    const chosen = exportName.value;
-    exportName.replaceChildren(...names().map((name) => new Option(name, name, false, name === chosen)));
-  }
-
-  // The name a program would find for `name`: the existing spelling when a
-  // file of that name in any letter case is there.
-  function entryFor(name) {
-    const upper = name.toUpperCase();
-    const existing = Module.FS.readdir(DIRECTORY).find((entry) => entry.toUpperCase() === upper);
-    return existing || name;
-  }
-
-  async function importFiles(files) {
-    const done = [];
-    for (const file of files) {
-      const name = file.name;
-      const upper = name.toUpperCase();
-      if (!/^[^\\/\0]+$/.test(name) || !(upper.endsWith(".GZB") || upper === "GZORB.DAT")) {
-        say(`${name}: only sprite sets (.GZB) and GZORB.DAT can be imported`, true);
-        return;
-      }
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      // As the programs write: a temporary file, renamed over the old one.
-      const temp = `${DIRECTORY}/.gzorb-import`;
-      Module.FS.writeFile(temp, bytes);
-      Module.FS.rename(temp, `${DIRECTORY}/${entryFor(name)}`);
-      done.push(entryFor(name));
-    }
-    if (await persist()) {
-      say(`Imported ${done.join(", ")}`);
-    }
-    refreshExportList();
-  }
-
   function plainButton(id, action) {
     const button = document.getElementById(id);
     button.addEventListener("click", (event) => {
@@ -306,24 +239,10 @@
   plainButton("fullscreen", toggleFullscreen);
   const importFile = document.getElementById("importFile");
   plainButton("import", () => importFile.click());
-  importFile.addEventListener("change", () => {
-    importFiles([...importFile.files]).catch((e) => say(`Import failed: ${e}`, true));
-    importFile.value = "";
-    canvas.focus();
-  });
-  exportName.addEventListener("focus", refreshExportList);
-  exportName.addEventListener("pointerdown", refreshExportList);
-  plainButton("export", () => {
-    refreshExportList();
-    const name = exportName.value;
-    if (!name) {
-      say("No file to export yet", true);
-      return;
-    }
-    const bytes = Module.FS.readFile(`${DIRECTORY}/${name}`);
-    download(name, new Blob([bytes], {type: "application/octet-stream"}));
-    say(`Exported ${name}`);
-  });
+  importFile.addEventListener("change", () => canvas.focus());
+  let transfer = null;
+  plainButton("export", () => transfer && transfer.exportChosen());
+  plainButton("exportAll", () => transfer && transfer.exportAll());
   document.getElementById("restart").addEventListener("click", () => location.reload());
 
   const programArguments = params.has("mute") ? ["--mute"] : [];
@@ -345,18 +264,17 @@
     printErr: (text) => console.warn(`${program}: ${text}`),
     gzorbPicture: picture,
     preRun: [() => {
-      // The programs' current directory lives in the browser's IndexedDB,
-      // under the same name for both, so they share it.
-      const FS = Module.FS;
-      FS.mkdir(DIRECTORY);
-      FS.mount(Module.IDBFS || window.IDBFS, {}, DIRECTORY);
-      FS.chdir(DIRECTORY);
-      Module.addRunDependency("gzorb-files");
-      FS.syncfs(true, (error) => {
-        if (error) {
-          say(`Cannot read the saved files: ${error}`, true);
-        }
-        Module.removeRunDependency("gzorb-files");
+      // Both programs work in the same folder, kept in the browser's storage.
+      const onChange = () => transfer && transfer.refreshExportList();
+      const storage = GzorbStorage.attach(Module, {directory: DIRECTORY, say, onChange});
+      transfer = GzorbTransfer.setUp({
+        FS: Module.FS, directory: DIRECTORY, say, onChange,
+        persist: () => Module.gzorbStorage.persist().then((error) => {
+          if (error) {
+            storage.restore();
+          }
+          return !error;
+        }),
       });
     }],
     pageCommand(command, argument, shot) {
@@ -371,27 +289,20 @@
         }, "image/png");
       }
     },
-    persisted(error) {
-      if (!error && siblings) {
-        siblings.postMessage("changed");
-      }
-      if (error) {
-        say(`Saving to the browser's storage failed: ${error.message || error}`, true);
-      } else if (statusLine.className === "error") {
-        say("");
-      }
-      refreshExportList();
-    },
     programStarted() {
       // The site is kept for offline use once the program runs, so that
       // keeping it does not slow the first download.
-      if ("serviceWorker" in navigator && location.protocol !== "file:") {
-        navigator.serviceWorker.register("sw.js").catch(() => {});
+      try {
+        if ("serviceWorker" in navigator && location.protocol !== "file:") {
+          navigator.serviceWorker.register("sw.js").catch(() => {});
+        }
+      } catch (e) {
+        // A sandboxed frame may not even look: the site then needs the network.
       }
       loading.hidden = true;
       document.body.dataset.program = "running";
       canvas.focus();
-      refreshExportList();
+      transfer.refreshExportList();
     },
     programEnded() {
       if (failed) {

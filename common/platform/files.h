@@ -85,9 +85,12 @@ public:
     WriteOutcome write(const Bytes& bytes);
     // With a tail to keep, first appends the old file's bytes from that
     // offset on (streamed, holes stay holes); then flushes the temporary and
-    // renames it over the target. After a failure it may be repeated.
+    // renames it over the target. After a failure it may be repeated: when
+    // the lasting storage refused the change (see Files::setCommitHook),
+    // only passing it on is tried again.
     WriteOutcome commit();
-    // Drops the temporary; the old file stays as it was.
+    // Drops the temporary; the old file stays as it was. A change the lasting
+    // storage refused is taken back from the working copy too.
     void abandon();
     // open(), one write() of `content` and commit(): the whole replacement.
     WriteOutcome replaceWith(const Bytes& content);
@@ -151,6 +154,11 @@ public:
     // there; when the hook returns false, the write or deletion reports
     // failure (EIO), although the working copy already holds the change.
     void setCommitHook(std::function<bool()> hook) { commitHook_ = std::move(hook); }
+    // Runs when a change the commit hook refused is given up (the write
+    // abandoned, a deletion failed): the backend brings the working copy
+    // back to what its lasting storage holds, so the old file is whole again
+    // and the directory shows nothing the storage lacks.
+    void setRestoreHook(std::function<void()> hook) { restoreHook_ = std::move(hook); }
 
     // Test hooks, see FileFaults. The old file always stays whole.
     void simulateDiskLimit(std::optional<std::uint64_t> bytes) { faults_.diskLimit = bytes; }
@@ -165,6 +173,7 @@ private:
     std::string directory_;
     FileFaults faults_;
     std::function<bool()> commitHook_;
+    std::function<void()> restoreHook_;
 };
 
 // Replaces the file at `path` (any path, taken as it is spelt, not as a DOS

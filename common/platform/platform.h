@@ -153,7 +153,26 @@ public:
     bool failed() const { return failed_; }
     void setProgramName(std::string name) { programName_ = std::move(name); }
 
+    // ---- Ending without a word ------------------------------------------
+    // Some hosts end a program without asking it first: a browser closing,
+    // reloading or hiding the tab, a phone sending the app away. Before the
+    // program may be ended so, the backend runs `saver` from inside a poll
+    // or between two, so what the program's own exit keeps is kept then
+    // too. The saver must not read keys or wait; it may run several times
+    // in one run (each time the host hides the program) or never. An empty
+    // function removes it.
+    void setSaverBeforeEnd(std::function<void()> saver) { saverBeforeEnd_ = std::move(saver); }
+
 protected:
+    // Runs the program's saver (see setSaverBeforeEnd), never inside itself.
+    void saveBeforeEnd() {
+        if (saverBeforeEnd_ && !savingBeforeEnd_) {
+            savingBeforeEnd_ = true;
+            saverBeforeEnd_();
+            savingBeforeEnd_ = false;
+        }
+    }
+
     // The one pacing policy; every backend reports each poll to it.
     PollPacing pacing_;
     // Whether inkey() leaves a quit request to takeQuitRequest().
@@ -166,6 +185,8 @@ protected:
             throw ProgramTerminated();
         }
     }
+    std::function<void()> saverBeforeEnd_;
+    bool savingBeforeEnd_ = false;
 
 private:
     std::string programName_ = "gzorb";

@@ -35,7 +35,10 @@ export function serveSite() {
         file = join(file, "index.html");
       }
       const body = readFileSync(file);
-      response.writeHead(200, {"Content-Type": TYPES[extname(file)] ?? "application/octet-stream", "Content-Length": body.length});
+      // A sandboxed frame's page has no origin of its own and fetches the
+      // programs across origins.
+      response.writeHead(200, {"Content-Type": TYPES[extname(file)] ?? "application/octet-stream",
+                               "Content-Length": body.length, "Access-Control-Allow-Origin": "*"});
       response.end(body);
     } catch {
       response.writeHead(404).end();
@@ -47,9 +50,11 @@ export function serveSite() {
   })));
 }
 
-// Starts Chromium headless with a fresh profile; close() removes it.
-export async function startBrowser() {
-  const profile = mkdtempSync(join(tmpdir(), "gzorb-chromium-"));
+// Starts Chromium headless with a fresh profile; close() removes it. Given
+// a `profile` folder, starts on it and leaves it, so a later browser
+// finds what this one stored.
+export async function startBrowser({profile: kept} = {}) {
+  const profile = kept ?? mkdtempSync(join(tmpdir(), "gzorb-chromium-"));
   const args = [
     "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
@@ -72,7 +77,9 @@ export async function startBrowser() {
     downloads,
     async close() {
       await browser.close();
-      rmSync(profile, {recursive: true, force: true});
+      if (!kept) {
+        rmSync(profile, {recursive: true, force: true});
+      }
     },
   };
 }

@@ -342,22 +342,4 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
       await page.setOfflineMode(false);
     }
   });
-
-  test("a save the browser's storage refuses is reported by the program and on the page", async () => {
-    await open("?program=gzorbd");
-    await waitForText(page, 0, "Load / make file");
-    await page.keyboard.type("webset");
-    await page.keyboard.press("Enter");
-    await waitForText(page, 18, "Mode: normal");
-    await page.evaluate(() => {
-      IDBFS.getDB = (name, callback) => callback(new Error("the storage is full"));
-    });
-    await page.keyboard.press(" ");
-    await page.keyboard.press("s");
-    await waitForText(page, 0, "Overwrite existing WEBSET.GZB?[Y/N]");
-    await page.keyboard.press("y");
-    await waitForText(page, 0, "Try again?[Y/N]");
-    const status = await page.$eval("#status", (e) => [e.textContent, e.className]);
-    assert.deepEqual(status, ["Saving to the browser's storage failed: the storage is full", "error"]);
-  });
 });

@@ -189,7 +189,11 @@ void HeadlessPlatform::runScript() {
                 requestQuit();
                 scriptEnded_ = true;
                 break;
-            case ScriptStep::Kind::Hide: setHidden(true); break;
+            case ScriptStep::Kind::Hide:
+                // Out of sight, a host may end the program without asking.
+                setHidden(true);
+                saveBeforeEnd();
+                break;
             case ScriptStep::Kind::Show: setHidden(false); break;
         }
     }
@@ -307,7 +311,7 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
         } else if (word == "end") {
             step.kind = ScriptStep::Kind::End;
             steps.push_back(step);
-        } else if (word == "hide" || word == "show") {
+        } else if ((word == "hide" || word == "show") && arg.empty()) {
             step.kind = word == "hide" ? ScriptStep::Kind::Hide : ScriptStep::Kind::Show;
             steps.push_back(step);
         } else {

@@ -74,6 +74,8 @@ public:
     // Hides the program (hidden() true) as minimising the window would, or
     // shows it again.
     void setHidden(bool hidden) { hidden_ = hidden; }
+    // Runs the program's saver, as a host about to end it without asking.
+    void warnOfEnd() { saveBeforeEnd(); }
 
     // Virtual seconds since the backend started.
     double elapsed() const { return elapsedSeconds_; }
@@ -128,7 +130,10 @@ private:
 //   png FILE              writes the visible page as a PNG; when it cannot,
 //                         the run says so with the step's line, skips the
 //                         remaining steps, ends as after `end`, and fails
-//   hide / show           the window is minimised / shown again
+//   hide / show           the window is minimised / shown again; once
+//                         hidden, the host may end the program without
+//                         asking, as a browser does with a hidden tab: the
+//                         program's saver runs (Platform::setSaverBeforeEnd)
 //   end                   asks the program to end, as closing the window does
 //                         (added one second after the last step when missing);
 //                         steps may follow it, to answer the question a

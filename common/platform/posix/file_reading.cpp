@@ -57,7 +57,16 @@ bool Files::remove(const std::string& name) {
     if (!entry || !isRegularFile(pathOf(*entry))) {
         return false;
     }
-    return ::unlink(pathOf(*entry).c_str()) == 0 && (!commitHook_ || commitHook_());
+    if (::unlink(pathOf(*entry).c_str()) != 0) {
+        return false;
+    }
+    if (commitHook_ && !commitHook_()) {
+        if (restoreHook_) {
+            restoreHook_();
+        }
+        return false;
+    }
+    return true;
 }
 
 std::uint64_t Files::freeBytes() const {

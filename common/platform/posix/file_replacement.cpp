@@ -195,6 +195,7 @@ std::string WriteOutcome::reason() const {
 struct FileReplacement::State {
     FileFaults* faults = nullptr;
     const std::function<bool()>* commitHook = nullptr;  // the Files object's
+    const std::function<void()>* restoreHook = nullptr;
     std::string path;                                   // as the caller named it
     std::optional<std::uint64_t> keepOldFrom;
     bool newFileOnly = false;  // writeUnique: there is no old file
@@ -207,6 +208,8 @@ struct FileReplacement::State {
     UniqueFd tempFd;
     std::string tempName;  // empty while the temporary is unnamed
     std::uint64_t written = 0;
+    // In the working copy, but refused by the lasting storage.
+    bool unpersisted = false;
 
     WriteOutcome fail(int error) {
         WriteOutcome outcome;
@@ -214,11 +217,16 @@ struct FileReplacement::State {
         return outcome;
     }
     // A write that landed, once the commit hook has passed it on.
-    WriteOutcome passedOn(WriteOutcome landed) const {
-        if (commitHook != nullptr && *commitHook && !(*commitHook)()) {
-            return WriteOutcome{EIO, {}};
+    WriteOutcome passedOn(WriteOutcome landed) {
+        unpersisted = commitHook != nullptr && *commitHook && !(*commitHook)();
+        return unpersisted ? WriteOutcome{EIO, {}} : landed;
+    }
+    // A refused change that will not be tried again leaves the working copy.
+    void restoreIfUnpersisted() {
+        if (unpersisted && restoreHook != nullptr && *restoreHook) {
+            (*restoreHook)();
         }
-        return landed;
+        unpersisted = false;
     }
     void dropTemporary() {
         if (!tempName.empty() && dirFd) {
@@ -529,6 +537,9 @@ WriteOutcome FileReplacement::write(const Bytes& bytes) {
 }
 
 WriteOutcome FileReplacement::commit() {
+    if (state_ != nullptr && state_->unpersisted) {
+        return state_->passedOn(WriteOutcome{0, state_->baseName});
+    }
     if (state_ == nullptr || !state_->opened) {
         return WriteOutcome{EBADF, {}};
     }
@@ -561,6 +572,7 @@ WriteOutcome FileReplacement::commit() {
 void FileReplacement::abandon() {
     if (state_ != nullptr) {
         state_->dropTemporary();
+        state_->restoreIfUnpersisted();
     }
 }
 
@@ -568,6 +580,7 @@ FileReplacement Files::beginReplace(const std::string& name, std::optional<std::
     auto state = std::make_unique<FileReplacement::State>();
     state->faults = &faults_;
     state->commitHook = &commitHook_;
+    state->restoreHook = &restoreHook_;
     state->keepOldFrom = keepOldFrom;
     if (isPlainName(name)) {
         state->path = pathOf(resolve(name).value_or(name));
@@ -582,6 +595,7 @@ WriteOutcome Files::writeUnique(const std::string& stem, const std::string& exte
     auto state = std::make_unique<FileReplacement::State>();
     state->faults = &faults_;
     state->commitHook = &commitHook_;
+    state->restoreHook = &restoreHook_;
     state->newFileOnly = true;
     state->path = pathOf(stem + extension);
     FileReplacement replacement(state.release());
@@ -602,7 +616,9 @@ WriteOutcome Files::writeUnique(const std::string& stem, const std::string& exte
         outcome = s.publish(name, false);
         if (outcome) {
             outcome.name = name;
-            return s.passedOn(outcome);
+            outcome = s.passedOn(outcome);
+            s.restoreIfUnpersisted();
+            return outcome;
         }
         if (outcome.error == EEXIST) {
             outcome = {};  // taken since the look: the next number

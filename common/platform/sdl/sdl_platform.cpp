@@ -134,6 +134,9 @@ void SdlPlatform::handleEvents(bool allowPresent) {
         }
         if (event.type == SDL_QUIT) {
             quitRequested_ = true;
+        } else if (event.type == SDL_APP_WILLENTERBACKGROUND || event.type == SDL_APP_TERMINATING) {
+            // A mobile system may end a program in the background unasked.
+            saveBeforeEnd();
         } else if (event.type == SDL_WINDOWEVENT) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: quitRequested_ = true; break;

@@ -140,14 +140,28 @@ EM_JS(void, gzPageCommand, (const char* command, const char* argument), {
     }
 });
 
-// Persists the working directory to the browser's storage and waits for
-// it; 1 on success. A failure is also shown on the page.
+// Passes the working directory's changes on to the browser's storage and
+// waits for its answer, which comes within seconds whatever the browser
+// does; 1 when stored. A failure is also shown on the page.
 EM_ASYNC_JS(int, gzPersist, (), {
-    const error = await new Promise(resolve => FS.syncfs(false, resolve));
-    if (Module.persisted) {
-        Module.persisted(error);
+    if (!Module.gzorbStorage) {
+        return 0;
     }
+    const error = await Module.gzorbStorage.persist();
     return error ? 0 : 1;
+});
+
+// The same from inside a page event while the page goes away: nothing may
+// wait there, so the changes are sent and the page shows the answer if it
+// is still there to get it.
+EM_JS(int, gzPersistUnwaited, (), {
+    return Module.gzorbStorage && Module.gzorbStorage.persistUnwaited() ? 1 : 0;
+});
+
+EM_JS(void, gzRestore, (), {
+    if (Module.gzorbStorage) {
+        Module.gzorbStorage.restore();
+    }
 });
 
 EM_JS(void, gzProgramStarted, (), {
@@ -206,7 +220,9 @@ WebPlatform::WebPlatform(const PlatformOptions& options)
     // mask gives the files the permissions they have there.
     ::umask(022);
     speaker_ = std::make_unique<WebSpeaker>(options_.mute);
-    files_.setCommitHook([] { return gzPersist() != 0; });
+    files_.setCommitHook([this] { return (pageGoingAway_ ? gzPersistUnwaited() : gzPersist()) != 0; });
+    files_.setRestoreHook([] { gzRestore(); });
+    current_ = this;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyDown);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyUp);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
@@ -224,6 +240,7 @@ WebPlatform::WebPlatform(const PlatformOptions& options)
 }
 
 WebPlatform::~WebPlatform() {
+    current_ = nullptr;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
@@ -259,6 +276,12 @@ bool WebPlatform::keyDown(const BrowserKey& key) {
 bool WebPlatform::keyUp(const BrowserKey& key) {
     gzWake();
     return keyboard_.release(key).consumed;
+}
+
+void WebPlatform::pageGoingAway() {
+    pageGoingAway_ = true;
+    saveBeforeEnd();
+    pageGoingAway_ = false;
 }
 
 void WebPlatform::takeScreenshot() {
@@ -443,4 +466,11 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_font() { return gz::kFont[0].data
 // back whatever size the picture has.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_shown_page() { return gz::shownPage(); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* gzorb_palette() { return gz::kPalette.data(); }
+
+// The page is being hidden, closed or reloaded (see WebPlatform::pageGoingAway).
+EMSCRIPTEN_KEEPALIVE void gzorb_page_hidden() {
+    if (gz::WebPlatform::current_ != nullptr) {
+        gz::WebPlatform::current_->pageGoingAway();
+    }
+}
 }

@@ -38,7 +38,10 @@ class WebSpeaker;
 // - Alt+Enter and F11 toggle fullscreen, F12 downloads a PNG of the visible
 //   page (640x350);
 // - every change to a file is then persisted to the browser's storage; a
-//   persist that fails makes the write report failure, and the page says so.
+//   persist that fails makes the write report failure, the page says so,
+//   and a write given up is taken back from the working copy;
+// - the page being hidden, closed or reloaded runs the program's saver
+//   (Platform::setSaverBeforeEnd).
 // Only one WebPlatform exists at a time (it owns the page's key handlers).
 class WebPlatform final : public Platform {
 public:
@@ -66,6 +69,14 @@ public:
     void setHidden(bool hidden) { hidden_ = hidden; }
     // The page last drawn on the canvas, or null before the first.
     const std::uint8_t* shownPage() const { return scaler_ != nullptr ? scaler_->drawn() : nullptr; }
+    // The page is being hidden, closed or reloaded, and the program may get
+    // no further turn: its saver runs now, from inside the page's event,
+    // and the saves it makes are sent to the browser's storage without
+    // being waited for.
+    void pageGoingAway();
+
+    // The one WebPlatform, for the page's calls; null when none runs.
+    static inline WebPlatform* current_ = nullptr;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -101,6 +112,7 @@ private:
     // program's own, until the next idle turn.
     Clock::time_point caughtUpTo_;
     int screenshots_ = 0;
+    bool pageGoingAway_ = false;
 };
 
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options);
