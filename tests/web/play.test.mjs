@@ -226,7 +226,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
     await page.keyboard.down("Shift");
     await page.keyboard.press("Tab");
     await page.keyboard.up("Shift");
-    assert.equal(await page.evaluate(() => document.activeElement.id), "export");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "exportAll");
     await page.keyboard.press("Enter");
     await page.waitForFunction(() => document.getElementById("status").textContent !== "");
     await sleep(300);
