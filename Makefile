@@ -102,3 +102,38 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WEB) $(BUILD_FUZZ)
+
+# ---- Windows, cross-built with mingw-w64 and run under Wine -------------------
+BUILD_WINDOWS ?= build-windows
+WINE_RUN = $(CURDIR)/scripts/wine-run
+export WINEPREFIX ?= $(CURDIR)/$(BUILD_WINDOWS)/wine
+
+.PHONY: windows windows-package windows-test wine-prefix
+
+# The host's fontgen and icongen draw the glyphs and the icon; SDL2, libpng
+# and the test libraries are built for Windows once into the build folder.
+windows: build
+	@./scripts/install-deps --windows
+	./scripts/windows-deps $(BUILD_WINDOWS)/deps
+	cmake -S . -B $(BUILD_WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows-x64.cmake \
+		-DGZORB_WINDOWS_PREFIX=$(CURDIR)/$(BUILD_WINDOWS)/deps/prefix -DCMAKE_BUILD_TYPE=Release \
+		-DGZORB_FONTGEN=$(CURDIR)/$(BUILD)/fontgen -DGZORB_ICONGEN=$(CURDIR)/$(BUILD)/icongen \
+		-DCMAKE_CROSSCOMPILING_EMULATOR=$(WINE_RUN) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_WINDOWS) -j $(JOBS)
+
+# The zip and the 64-bit installer, in $(BUILD_WINDOWS)/package/.
+windows-package: windows
+	cd $(BUILD_WINDOWS) && cpack
+
+# A Wine prefix made once and its server kept running: without it each test
+# pays Wine's start-up and ctest may hang on the server's output.
+wine-prefix:
+	@mkdir -p $(WINEPREFIX)
+	@wineserver -p >/dev/null 2>&1 </dev/null
+	@$(WINE_RUN) wineboot -i >/dev/null 2>&1 </dev/null
+
+# The unit tests under Wine, then the programs against Linux's: pictures and
+# saved files byte for byte, a window on an X server, the installer.
+windows-test: windows-package wine-prefix
+	cd $(BUILD_WINDOWS) && ctest --output-on-failure -j $(JOBS) --timeout 120
+	./tests/windows/run $(BUILD) $(BUILD_WINDOWS)

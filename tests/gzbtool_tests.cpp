@@ -2,14 +2,14 @@
 // exit status, its message and the files it leaves.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
-
-#include <sys/wait.h>
+#include <vector>
 
 #include "platform/png.h"
+#include "run_program.h"
 #include "sheet.h"
 #include "spritefile.h"
 #include "temp_dir.h"
@@ -22,19 +22,17 @@ struct ToolRun {
     std::string output;  // stdout and stderr together
 };
 
+// `args` are words split at spaces, as a shell would split these.
 ToolRun gzbtool(const test::TempDir& dir, const std::string& args) {
-    const std::string command = "cd '" + dir.path() + "' && '" GZORB_BINARY_DIR "/gzbtool' " + args + " 2>&1";
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    const test::ProgramRun program = test::runProgram("gzbtool", words, dir.path());
     ToolRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        run.output.append(buffer, n);
-    }
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.status = program.timedOut ? -1 : program.status;
+    run.output = program.out + program.err;
     return run;
 }
 
