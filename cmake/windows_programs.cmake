@@ -33,6 +33,7 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-block puzzle game with a sprite designer")
 set(CPACK_PACKAGE_FILE_NAME "gzorb-${PROJECT_VERSION}-windows-x64")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY gzorb)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY gzorb)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
 set(CPACK_RESOURCE_FILE_LICENSE "${GZORB_WINDOWS_DOCS}/LICENSES.txt")
 set(CPACK_STRIP_FILES ON)
@@ -47,15 +48,17 @@ set(CPACK_NSIS_MUI_UNIICON "${ICON_FILE}")
 set(CPACK_NSIS_INSTALLED_ICON_NAME gzorb.exe)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # The Start-menu entries start the programs in the player's own data folder:
-# the installation folder is not theirs to write.
-set(CPACK_NSIS_CREATE_ICONS_EXTRA [[
-  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\gzorb.lnk" "$INSTDIR\gzorb.exe" "--user-data" "$INSTDIR\gzorb.exe"
-  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\gzorb sprite designer.lnk" "$INSTDIR\gzorbd.exe" "--user-data" "$INSTDIR\gzorbd.exe"
-  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Read me.lnk" "$INSTDIR\README.txt"
-]])
-set(CPACK_NSIS_DELETE_ICONS_EXTRA [[
-  Delete "$SMPROGRAMS\$MUI_TEMP\gzorb.lnk"
-  Delete "$SMPROGRAMS\$MUI_TEMP\gzorb sprite designer.lnk"
-  Delete "$SMPROGRAMS\$MUI_TEMP\Read me.lnk"
-]])
+# the installation folder is not theirs to write
+# (NSIS strings in single quotes, backslashes doubled twice: CPack writes the
+# text into its own configuration, which CMake reads again.)
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "
+  CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\gzorb.lnk' '$INSTDIR\\gzorb.exe' '--user-data' '$INSTDIR\\gzorb.exe'
+  CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\gzorb sprite designer.lnk' '$INSTDIR\\gzorbd.exe' '--user-data' '$INSTDIR\\gzorbd.exe'
+  CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\Read me.lnk' '$INSTDIR\\README.txt'
+")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "
+  Delete '$SMPROGRAMS\\$MUI_TEMP\\gzorb.lnk'
+  Delete '$SMPROGRAMS\\$MUI_TEMP\\gzorb sprite designer.lnk'
+  Delete '$SMPROGRAMS\\$MUI_TEMP\\Read me.lnk'
+")
 include(CPack)

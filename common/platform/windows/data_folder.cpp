@@ -6,7 +6,6 @@
 #include <string>
 
 #define WIN32_LEAN_AND_MEAN
-#include <knownfolders.h>
 #include <shlobj.h>
 #include <windows.h>
 
