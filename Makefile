@@ -114,7 +114,7 @@ export WINEPREFIX ?= $(CURDIR)/$(BUILD_WINDOWS)/wine
 # and the test libraries are built for Windows once into the build folder.
 windows: build
 	@./scripts/install-deps --windows
-	./scripts/windows-deps $(BUILD_WINDOWS)/deps
+	JOBS=$(JOBS) ./scripts/windows-deps $(BUILD_WINDOWS)/deps
 	cmake -S . -B $(BUILD_WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows-x64.cmake \
 		-DGZORB_WINDOWS_PREFIX=$(CURDIR)/$(BUILD_WINDOWS)/deps/prefix -DCMAKE_BUILD_TYPE=Release \
 		-DGZORB_FONTGEN=$(CURDIR)/$(BUILD)/fontgen -DGZORB_ICONGEN=$(CURDIR)/$(BUILD)/icongen \
@@ -132,8 +132,12 @@ wine-prefix:
 	@wineserver -p >/dev/null 2>&1 </dev/null
 	@$(WINE_RUN) wineboot -i >/dev/null 2>&1 </dev/null
 
-# The unit tests under Wine, then the programs against Linux's: pictures and
-# saved files byte for byte, a window on an X server, the installer.
+# The unit tests under Wine, in one process (ctest in $(BUILD_WINDOWS) runs
+# them one by one, each paying Wine's start), the benchmarks once over
+# briefly, then the programs against Linux's: pictures and saved files byte
+# for byte, a window on an X server, the installer.
 windows-test: windows-package wine-prefix
-	cd $(BUILD_WINDOWS) && ctest --output-on-failure -j $(JOBS) --timeout 120
+	cd $(BUILD_WINDOWS) && $(WINE_RUN) ./gzorb_tests.exe
+	cd $(BUILD_WINDOWS) && $(WINE_RUN) ./gzorb_bench.exe --benchmark_filter=-WaitingScreens \
+		--benchmark_min_time=0.01 >bench.log
 	./tests/windows/run $(BUILD) $(BUILD_WINDOWS)

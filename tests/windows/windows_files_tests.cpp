@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "designer_fixture.h"
 #include "host_environment.h"
 #include "platform/platform.h"
 #include "platform/windows/windows_files.h"
@@ -227,6 +228,31 @@ TEST(WindowsNames, NamesWindowsCannotStoreNameNoFile) {
     EXPECT_TRUE(::GetFileAttributesW((widen(dir.path()).value() + L"\\\u00e9t\u00e9.GZB").c_str()) !=
                 INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(files.list("*.GZB").value(), std::vector<std::string>{"\xc3\xa9t\xc3\xa9.GZB"});
+}
+
+// A name typed in the designer that Windows cannot store is a file that
+// cannot be opened: the missing-file question, then the failed save.
+class WindowsDesignerNames : public DesignerTest {};
+
+TEST_F(WindowsDesignerNames, ANameWindowsCannotStoreIsAFileThatCannotBeMade) {
+    writeFile("A", spriteFileBytes(freshSpriteSheet()));
+    std::vector<std::pair<std::size_t, std::size_t>> questionAndFailure;
+    for (const char* typed : {"a:b", "con", "what?"}) {
+        openFile(typed);
+        const std::size_t missing = snap();
+        key("Y", kSlowGap);
+        questionAndFailure.emplace_back(missing, snap());
+        key("N", kSlowGap);
+        key("ESC", kSlowGap);
+    }
+    key("ESC");
+    run();
+    for (const auto& [missing, failed] : questionAndFailure) {
+        // Row 14: no sprite file is listed above it.
+        EXPECT_EQ(shot(missing).text(14, 1, 40), "ERROR: File not found!  Create it?[Y/N] ");
+        EXPECT_EQ(shot(failed).text(16, 45, 18), "Saving [ERROR: Cou");
+    }
+    EXPECT_EQ(Files(dir_.string()).list("*").value(), std::vector<std::string>{"A"}) << "no stream, no device, no file";
 }
 
 TEST(WindowsDataFolder, UserDataIsTheRoamingApplicationDataFolder) {
