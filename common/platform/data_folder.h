@@ -7,8 +7,4 @@ namespace gz {
 extern const char* const kUserDataHelp;
 extern const char* const kUserDataUnknown;
 
-// Makes the program's console output reach the console it was started
-// from, where the system would otherwise lose it.
-void connectConsole();
-
 }  // namespace gz

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/data_folder.h"
+#include "platform/host_path.h"
 
 namespace gz {
 
@@ -211,7 +213,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
 int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry) {
     connectConsole();
     const std::string& title = entry.title;
-    ParsedCommandLine cl = parseCommandLine(argc, argv, title);
+    const std::vector<std::string> words = commandLineWords(argc, argv);
+    std::vector<const char*> wordPointers;
+    for (const std::string& word : words) {
+        wordPointers.push_back(word.c_str());
+    }
+    ParsedCommandLine cl = parseCommandLine(static_cast<int>(wordPointers.size()), wordPointers.data(), title);
     if (cl.error.empty() && !entry.takesOperand && !cl.rest.empty()) {
         cl.error = "takes no file name, not '" + cl.rest + "' (see " + title + " --help)";
     }
@@ -233,7 +240,7 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
             // A script named on the command line is found where the player
             // typed its name.
             if (!cl.options.scriptPath.empty()) {
-                cl.options.scriptPath = std::filesystem::absolute(cl.options.scriptPath).string();
+                cl.options.scriptPath = utf8Of(std::filesystem::absolute(hostPath(cl.options.scriptPath)));
             }
             enterDataDirectory(cl.dataDir);
         }

@@ -268,5 +268,17 @@ TEST(WindowsDataFolder, UserDataIsTheRoamingApplicationDataFolder) {
     setEnv("APPDATA", saved.c_str());
 }
 
+// Folder and script names outside the ANSI code page reach the program
+// whole: its words are taken from the UTF-16 command line.
+TEST(WindowsCommandLine, NamesOutsideTheCodePageArriveWhole) {
+    TempDir dir;
+    const std::string name = "\xce\xb6\xe2\x98\x85";  // a Greek zeta and a star
+    ASSERT_TRUE(Files(dir.path()).writeAtomic(name + ".script", Bytes{'e', 'n', 'd', '\n'}));
+    const ProgramRun run =
+        runProgram("gzorb", {"--headless", "--script", name + ".script", "--data-dir", name}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(::GetFileAttributesW((widen(dir.path()).value() + L"\\\u03b6\u2605").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 }  // namespace
 }  // namespace gz

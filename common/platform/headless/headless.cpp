@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/host_path.h"
 #include "platform/png.h"
 
 namespace gz {
@@ -301,10 +302,10 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
 
 std::vector<ScriptStep> readScriptFile(const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    if (std::filesystem::is_directory(hostPath(path), ec)) {
         throw ScriptError(path + ": is a directory, not a script");
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(hostPath(path), std::ios::binary);
     std::ostringstream text;
     if (in) {
         text << in.rdbuf();

@@ -17,9 +17,6 @@ namespace gz {
 const char* const kUserDataHelp = "work in $XDG_DATA_HOME/gzorb (~/.local/share/gzorb)";
 const char* const kUserDataUnknown = "neither XDG_DATA_HOME nor a home folder is known";
 
-// A terminal shows what any program prints.
-void connectConsole() {}
-
 std::string userDataDirectory() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && xdg[0] == '/') {

@@ -1,13 +1,13 @@
-// The user's data folder (%APPDATA%\gzorb), entering a data folder, and the
-// console of a windowed program on Windows.
-#include <cstdio>
+// The user's data folder (%APPDATA%\gzorb) and entering a data folder on
+// Windows.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #define WIN32_LEAN_AND_MEAN
-#include <shlobj.h>
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include "platform/data_folder.h"
 #include "platform/host_path.h"
@@ -26,26 +26,6 @@ bool isAbsolute(const std::wstring& path) {
 }
 
 }  // namespace
-
-// The game and the designer are windowed programs, which Windows starts
-// without standard handles: their --help, --version and refusals would be
-// lost. Started from a console, they write to that console instead; output
-// sent to a file or a pipe is kept as it is.
-void connectConsole() {
-    const bool hasOut =
-        ::GetStdHandle(STD_OUTPUT_HANDLE) != nullptr && ::GetStdHandle(STD_OUTPUT_HANDLE) != INVALID_HANDLE_VALUE;
-    const bool hasErr =
-        ::GetStdHandle(STD_ERROR_HANDLE) != nullptr && ::GetStdHandle(STD_ERROR_HANDLE) != INVALID_HANDLE_VALUE;
-    if ((hasOut && hasErr) || !::AttachConsole(ATTACH_PARENT_PROCESS)) {
-        return;
-    }
-    if (!hasOut) {
-        std::freopen("CONOUT$", "w", stdout);
-    }
-    if (!hasErr) {
-        std::freopen("CONOUT$", "w", stderr);
-    }
-}
 
 std::string userDataDirectory() {
     if (const wchar_t* env = ::_wgetenv(L"APPDATA"); env != nullptr && isAbsolute(env)) {
