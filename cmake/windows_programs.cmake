@@ -49,16 +49,16 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME gzorb.exe)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 # The Start-menu entries start the programs in the player's own data folder:
 # the installation folder is not theirs to write
-# (NSIS strings in single quotes, backslashes doubled twice: CPack writes the
-# text into its own configuration, which CMake reads again.)
+# (NSIS strings in single quotes, each backslash written four times: CPack
+# writes the text into its own configuration, which CMake reads again.)
 set(CPACK_NSIS_CREATE_ICONS_EXTRA "
-  CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\gzorb.lnk' '$INSTDIR\\gzorb.exe' '--user-data' '$INSTDIR\\gzorb.exe'
-  CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\gzorb sprite designer.lnk' '$INSTDIR\\gzorbd.exe' '--user-data' '$INSTDIR\\gzorbd.exe'
-  CreateShortCut '$SMPROGRAMS\\$STARTMENU_FOLDER\\Read me.lnk' '$INSTDIR\\README.txt'
+  CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\gzorb.lnk' '$INSTDIR\\\\gzorb.exe' '--user-data' '$INSTDIR\\\\gzorb.exe'
+  CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\gzorb sprite designer.lnk' '$INSTDIR\\\\gzorbd.exe' '--user-data' '$INSTDIR\\\\gzorbd.exe'
+  CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Read me.lnk' '$INSTDIR\\\\README.txt'
 ")
 set(CPACK_NSIS_DELETE_ICONS_EXTRA "
-  Delete '$SMPROGRAMS\\$MUI_TEMP\\gzorb.lnk'
-  Delete '$SMPROGRAMS\\$MUI_TEMP\\gzorb sprite designer.lnk'
-  Delete '$SMPROGRAMS\\$MUI_TEMP\\Read me.lnk'
+  Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\gzorb.lnk'
+  Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\gzorb sprite designer.lnk'
+  Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\Read me.lnk'
 ")
 include(CPack)
