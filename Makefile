@@ -125,11 +125,12 @@ windows: build
 windows-package: windows
 	cd $(BUILD_WINDOWS) && cpack
 
-# A Wine prefix made once and its server kept running: without it each test
-# pays Wine's start-up and ctest may hang on the server's output.
+# A Wine prefix made once and its server kept running (until a minute after
+# the last program): without it each test pays Wine's start-up and ctest may
+# hang on the server's output.
 wine-prefix:
 	@mkdir -p $(WINEPREFIX)
-	@wineserver -p >/dev/null 2>&1 </dev/null
+	@wineserver -p60 >/dev/null 2>&1 </dev/null
 	@$(WINE_RUN) wineboot -i >/dev/null 2>&1 </dev/null
 
 # The unit tests under Wine, in one process (ctest in $(BUILD_WINDOWS) runs
