@@ -124,3 +124,43 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WEB) $(BUILD_FUZZ)
+
+# ---- Windows, cross-built with mingw-w64 and run under Wine -------------------
+BUILD_WINDOWS ?= build-windows
+WINE_RUN = $(CURDIR)/scripts/wine-run
+export WINEPREFIX ?= $(CURDIR)/$(BUILD_WINDOWS)/wine
+
+.PHONY: windows windows-package windows-test wine-prefix
+
+# The host's fontgen and icongen draw the glyphs and the icon; SDL2, libpng
+# and the test libraries are built for Windows once into the build folder.
+windows: build
+	@./scripts/install-deps --windows
+	JOBS=$(JOBS) ./scripts/windows-deps $(BUILD_WINDOWS)/deps
+	cmake -S . -B $(BUILD_WINDOWS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/windows-x64.cmake \
+		-DGZORB_WINDOWS_PREFIX=$(CURDIR)/$(BUILD_WINDOWS)/deps/prefix -DCMAKE_BUILD_TYPE=Release \
+		-DGZORB_FONTGEN=$(CURDIR)/$(BUILD)/fontgen -DGZORB_ICONGEN=$(CURDIR)/$(BUILD)/icongen \
+		-DCMAKE_CROSSCOMPILING_EMULATOR=$(WINE_RUN) $(CMAKE_FLAGS)
+	cmake --build $(BUILD_WINDOWS) -j $(JOBS)
+
+# The zip and the 64-bit installer, in $(BUILD_WINDOWS)/package/.
+windows-package: windows
+	cd $(BUILD_WINDOWS) && cpack
+
+# A Wine prefix made once and its server kept running (until a minute after
+# the last program): without it each test pays Wine's start-up and ctest may
+# hang on the server's output.
+wine-prefix:
+	@mkdir -p $(WINEPREFIX)
+	@wineserver -p60 >/dev/null 2>&1 </dev/null
+	@$(WINE_RUN) wineboot -i >/dev/null 2>&1 </dev/null
+
+# The unit tests under Wine, in one process (ctest in $(BUILD_WINDOWS) runs
+# them one by one, each paying Wine's start), the benchmarks once over
+# briefly, then the programs against Linux's: pictures and saved files byte
+# for byte, a window on an X server, the installer.
+windows-test: windows-package wine-prefix
+	cd $(BUILD_WINDOWS) && $(WINE_RUN) ./gzorb_tests.exe
+	cd $(BUILD_WINDOWS) && $(WINE_RUN) ./gzorb_bench.exe --benchmark_filter=-WaitingScreens \
+		--benchmark_min_time=0.01 >bench.log
+	./tests/windows/run $(BUILD) $(BUILD_WINDOWS)

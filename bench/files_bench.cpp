@@ -3,11 +3,9 @@
 // format's bytes are read and a kept tail is copied without its holes.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "designer_state.h"
@@ -19,24 +17,34 @@
 namespace gz {
 namespace {
 
+#ifdef _WIN32
+// A file is not sparse on Windows unless asked to be: the "huge" file is
+// written in full, so it stays small enough not to fill the disk.
+constexpr std::uint64_t kHugeBytes = std::uint64_t{64} << 20;
+#else
 constexpr std::uint64_t kHugeBytes = std::uint64_t{3} << 30;
+#endif
 
 // A fresh directory holding `name`: `head`, then a hole up to `size` bytes
 // with a last byte of 1 when `size` is larger than the head.
 class Directory {
 public:
     Directory(const std::string& name, const Bytes& head, std::uint64_t size) {
-        std::string pattern = "/tmp/gzorb-bench-XXXXXX";
-        path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-        const int fd = ::open((path_ + "/" + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ok_ = fd >= 0 && ::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size());
-        if (ok_ && size > head.size()) {
-            const std::uint8_t last = 1;
-            ok_ = ::pwrite(fd, &last, 1, static_cast<off_t>(size - 1)) == 1;
+        static int serial = 0;
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() /
+            ("gzorb-bench-" + std::to_string(++serial) + "-" +
+             std::to_string(std::filesystem::file_time_type::clock::now().time_since_epoch().count()));
+        std::error_code ec;
+        path_ = std::filesystem::create_directory(dir, ec) ? dir.string() : "";
+        std::ofstream out(path_ + "/" + name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        if (size > head.size()) {
+            // Past the end: the system leaves a hole where it can.
+            out.seekp(static_cast<std::streamoff>(size - 1));
+            out.put(1);
         }
-        if (fd >= 0) {
-            ::close(fd);
-        }
+        ok_ = !path_.empty() && out.good();
     }
     ~Directory() {
         if (!path_.empty()) {

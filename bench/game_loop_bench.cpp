@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "../tests/host_environment.h"
 #include "game.h"
 #include "host_key.h"
 #include "platform/sdl/sdl_platform.h"
@@ -25,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 std::unique_ptr<SdlPlatform> openPlatform() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    test::setEnv("SDL_VIDEODRIVER", "dummy");
     PlatformOptions options;
     options.mute = true;
     return std::make_unique<SdlPlatform>(options);

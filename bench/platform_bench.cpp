@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "../tests/host_environment.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/speaker.h"
 
@@ -14,8 +15,8 @@ namespace gz {
 namespace {
 
 std::unique_ptr<SdlPlatform> dummyPlatform(int scale, bool aspect, ScaleFilter filter = ScaleFilter::Sharp) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    test::setEnv("SDL_VIDEODRIVER", "dummy");
+    test::setEnv("SDL_AUDIODRIVER", "dummy");
     PlatformOptions options;
     options.mute = true;
     options.scale = scale;

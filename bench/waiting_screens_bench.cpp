@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/host_environment.h"
 #include "chooser.h"
 #include "designer.h"
 #include "game.h"
@@ -85,8 +86,10 @@ private:
 // a present costs what it would on such a desktop. SDL_VIDEODRIVER=x11
 // with a DISPLAY measures a real window instead of the dummy driver.
 std::unique_ptr<SdlPlatform> openPlatform(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        test::setEnv("SDL_VIDEODRIVER", "dummy");
+    }
+    test::setEnv("SDL_AUDIODRIVER", "dummy");
     PlatformOptions options;
     options.mute = true;
     options.scale = 2;

@@ -26,7 +26,7 @@ bool hasSignature(const Bytes& fileBytes) {
 double sheetValueFromByte(std::uint8_t byte) { return byte > 15 ? kTransparent : static_cast<double>(byte); }
 
 std::uint8_t byteFromSheetValue(double value) {
-    const long rounded = roundHalfEven(value);
+    const long long rounded = roundHalfEven(value);
     if (rounded < 0 || rounded > 15) {
         return kTransparentByte;
     }

@@ -5,10 +5,10 @@
 
 namespace gz {
 
-long roundHalfEven(double value) {
+long long roundHalfEven(double value) {
     // nearbyint follows the current rounding mode, which is never changed
     // from the default round-to-nearest-even in these programs.
-    return static_cast<long>(std::nearbyint(value));
+    return static_cast<long long>(std::nearbyint(value));
 }
 
 int centreColumn(std::size_t length) {
@@ -38,7 +38,7 @@ std::string hashField(double value, std::size_t width) {
 }
 
 std::string standardNumber(double value) {
-    const long rounded = roundHalfEven(value);
+    const long long rounded = roundHalfEven(value);
     if (rounded < 0) {
         return "-" + std::to_string(-rounded) + " ";
     }

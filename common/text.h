@@ -11,7 +11,7 @@ namespace gz {
 
 // Rounds to the nearest whole number, halves to the even neighbour: the one
 // rule for every number that becomes a column, a pixel or a file integer.
-long roundHalfEven(double value);
+long long roundHalfEven(double value);
 
 // The column at which a text of `length` characters is centred:
 // 41 - length / 2, rounded half to even.

@@ -77,7 +77,9 @@ TEST_F(Chooser, ListsTheSpriteFilesSortedBelowDefault) {
     writeSpriteFile("B.GZB", 1);
     writeSpriteFile("a.gzb", 1);
     writeSpriteFile("c.GzB", 1);
+#ifndef _WIN32                     // no Windows name holds a '*'
     writeSpriteFile("*X.GZB", 1);  // a name's own '*' is no wildcard
+#endif
     writeFile("notes.txt", {});
     writeFile("X.GZBX", {});
     std::filesystem::create_directory(dir_ / "D.GZB");
@@ -85,9 +87,14 @@ TEST_F(Chooser, ListsTheSpriteFilesSortedBelowDefault) {
 
     ASSERT_EQ(run({{"\x1b"}}), NextScreen::MenuBody);
     const Page& shown = shots_.at(0);
-    EXPECT_EQ(listed(shown), (std::vector<std::string>{padded("Default"), padded("*X.GZB"), padded("a.gzb"),
-                                                       padded("B.GZB"), padded("c.GzB"), padded(""), padded(""),
-                                                       padded(""), padded(""), padded(""), padded("")}));
+    std::vector<std::string> expected{padded("Default"), padded("*X.GZB"), padded("a.gzb"), padded("B.GZB"),
+                                      padded("c.GzB"),   padded(""),       padded(""),      padded(""),
+                                      padded(""),        padded(""),       padded("")};
+#ifdef _WIN32
+    expected.erase(expected.begin() + 1);
+    expected.push_back(padded(""));
+#endif
+    EXPECT_EQ(listed(shown), expected);
     EXPECT_EQ(highlightedRow(shown), 10);
     EXPECT_EQ(textColourAt(shown, 11, 35), 8);
     EXPECT_EQ(textAt(shown, 8, 35, 12), "Sprite Files");

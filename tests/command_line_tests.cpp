@@ -2,7 +2,6 @@
 // the data folder, and what the real programs answer from a shell.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host_environment.h"
 #include "platform/platform.h"
 #include "run_program.h"
 #include "temp_dir.h"
@@ -96,17 +96,17 @@ public:
         const char* old = std::getenv(name);
         saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
         if (value != nullptr) {
-            setenv(name, value, 1);
+            test::setEnv(name, value);
         } else {
-            unsetenv(name);
+            test::unsetEnv(name);
         }
     }
     ~Environment() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
             if (it->second) {
-                setenv(it->first.c_str(), it->second->c_str(), 1);
+                test::setEnv(it->first.c_str(), it->second->c_str());
             } else {
-                unsetenv(it->first.c_str());
+                test::unsetEnv(it->first.c_str());
             }
         }
     }
@@ -116,6 +116,9 @@ private:
 };
 
 TEST(CommandLine, UserDataFolderFollowsXdgDataHome) {
+#ifdef _WIN32
+    GTEST_SKIP() << "XDG_DATA_HOME is POSIX's; Windows uses %APPDATA% (tested with the Windows layer)";
+#endif
     struct Case {
         const char* xdg;
         const char* home;
@@ -145,11 +148,13 @@ TEST_F(DataFolder, MissingFoldersAreMadeForTheOwnerAlone) {
     const std::string target = dir_.path() + "/a/b/";
     enterDataDirectory(target);
     EXPECT_EQ(fs::current_path(), fs::path(dir_.path() + "/a/b"));
+#ifndef _WIN32  // a folder under the profile takes the profile's access rules
     for (const char* made : {"/a", "/a/b"}) {
         struct stat st {};
         ASSERT_EQ(stat((dir_.path() + made).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0077, 0u) << made;
     }
+#endif
     // An existing folder is entered as it is.
     fs::current_path(start_);
     enterDataDirectory(dir_.path());
@@ -217,6 +222,9 @@ TEST(Programs, AnswerTheirCommandLines) {
 }
 
 TEST(Programs, RefuseToRunUnseenWithoutADisplay) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows always has a display to open a window on";
+#endif
     const TempDir runtime;
     // With a runtime folder SDL reaches its invisible fallback; without one
     // only a console display is left to try.
@@ -264,8 +272,13 @@ TEST(Programs, WorkInTheDataFolder) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(dir.path() + "/saves/gzorb/shot.png"));
 
+#ifdef _WIN32
+    const char* const kUserDataVariable = "APPDATA";
+#else
+    const char* const kUserDataVariable = "XDG_DATA_HOME";
+#endif
     run = runProgram("gzorbd", {"--user-data", "--headless", "--script", dir.path() + "/shot.script"}, dir.path(),
-                     {{"XDG_DATA_HOME", dir.path() + "/xdg"}});
+                     {{kUserDataVariable, dir.path() + "/xdg"}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(dir.path() + "/xdg/gzorb/shot.png"));
 

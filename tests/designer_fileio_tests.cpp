@@ -1,6 +1,8 @@
 // Loading, saving, the questions and dialogs of the designer, and a whole
 // session from an empty directory to a drawn set read back again.
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <system_error>
@@ -407,6 +409,9 @@ TEST_F(DesignerSaving, ADirectoryIsAMissingFileThatCannotBeSaved) {
 }
 
 TEST_F(DesignerSaving, WithoutPermissionsNothingIsReadOrReplaced) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: permissions that refuse the owner (Windows: the read-only attribute, in windows/)";
+#else
     if (::geteuid() == 0) {
         GTEST_SKIP() << "file permissions do not bind the super-user";
     }
@@ -434,6 +439,7 @@ TEST_F(DesignerSaving, WithoutPermissionsNothingIsReadOrReplaced) {
     EXPECT_TRUE(readFile("LOCKED.GZB") == locked);
     EXPECT_EQ(shot(readOnly).text(16, 45, 18), "Saving [ERROR: Cou");
     EXPECT_FALSE(fileExists("READONLY.GZB"));
+#endif
 }
 
 TEST_F(DesignerSaving, ClosingTheWindowInTheEditorWithoutChangesEndsAtOnce) {

@@ -13,7 +13,12 @@ class DesignerFiles : public DesignerTest {};
 TEST_F(DesignerFiles, ListsOnlySpriteFilesSortedWithFreeBytes) {
     writeFile("zeta.gzb", spriteFileBytes(freshSpriteSheet()));
     writeFile("ALPHA.GZB", spriteFileBytes(freshSpriteSheet()));
+#ifdef _WIN32
+    const std::string names = "ALPHA.GZB       zeta.gzb                        ";  // no Windows name holds a '*'
+#else
     writeFile("*X.GZB", spriteFileBytes(freshSpriteSheet()));  // its '*' is no wildcard
+    const std::string names = "*X.GZB          ALPHA.GZB       zeta.gzb        ";
+#endif
     writeFile("notes.txt", {});
     std::filesystem::create_directory(pathOf("FOLDER.GZB"));
     const auto s = snap();
@@ -25,7 +30,7 @@ TEST_F(DesignerFiles, ListsOnlySpriteFilesSortedWithFreeBytes) {
     EXPECT_EQ(shot.text(8, 1, 80), std::string(80, ' ')) << "Initialising... is blanked";
     const std::string dirLine = "Gzorb sprites in the directory of " + platform_->files().directoryPath();
     EXPECT_EQ(shot.text(10, 1, static_cast<int>(dirLine.size())), dirLine);
-    EXPECT_EQ(shot.text(11, 1, 48), "*X.GZB          ALPHA.GZB       zeta.gzb        ");
+    EXPECT_EQ(shot.text(11, 1, 48), names);
     EXPECT_EQ(shot.text(11, 49, 32), std::string(32, ' '));
     EXPECT_EQ(shot.text(12, 1, 1), " ");
     EXPECT_NE(shot.text(12, 1, 40).find("Bytes free"), std::string::npos);

@@ -3,12 +3,14 @@
 // and never leaving a torn file or a temporary behind, not even when killed.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -18,6 +20,7 @@
 #include "fileio.h"
 #include "platform/headless/headless.h"
 #include "platform/png.h"
+#include "saving_fixture.h"
 #include "screen_text.h"
 #include "settings_file.h"
 #include "spritefile.h"
@@ -27,137 +30,20 @@ namespace gz {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace test;
 
-struct FileKind {
-    std::string label;
-    std::string name;
-    std::size_t headBytes;  // what a save writes before the kept tail
-};
-
-void PrintTo(const FileKind& kind, std::ostream* out) { *out << kind.name; }
-
-const FileKind kSettingsKind{"Settings", "GZORB.DAT", kSettingsFileBytes};
-const FileKind kSpritesKind{"Sprites", "SET.GZB", kSpriteFileSize};
-
-std::vector<std::string> entriesOf(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::vector<std::string> temporariesIn(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const std::string& name : entriesOf(dir)) {
-        if (name.rfind(".gzorb-", 0) == 0) {
-            names.push_back(name);
-        }
-    }
-    return names;
-}
-
-Bytes patterned(std::size_t size, int seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<std::uint8_t>((i * 131 + static_cast<std::size_t>(seed) * 17) >> 3);
-    }
-    return bytes;
-}
-
+#ifndef _WIN32
 struct stat statOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st;
 }
-
-// The program's directory ("work") and one beside it for link targets.
-class Saving : public ::testing::TestWithParam<FileKind> {
-protected:
-    void SetUp() override {
-        fs::create_directory(work_);
-        fs::create_directory(elsewhere_);
-    }
-
-    const FileKind& kind() const { return GetParam(); }
-    std::string inWork(const std::string& name) const { return work_ + "/" + name; }
-    std::string inElsewhere(const std::string& name) const { return elsewhere_ + "/" + name; }
-    std::string target() const { return inWork(kind().name); }
-
-    // What this test's save writes before any tail it keeps.
-    Bytes newHead() const {
-        if (kind().name == kSettingsKind.name) {
-            return encodeSettingsFile(settingsRecord(), highScores());
-        }
-        return spriteFileBytes(sheet());
-    }
-    // An old file of `size` bytes, unlike anything a save writes.
-    Bytes oldContent(std::size_t size) const { return patterned(size, 3); }
-    // The old file after a save that kept its tail.
-    Bytes savedOver(const Bytes& old) const {
-        Bytes bytes = newHead();
-        if (old.size() > bytes.size()) {
-            bytes.insert(bytes.end(), old.begin() + static_cast<std::ptrdiff_t>(bytes.size()), old.end());
-        }
-        return bytes;
-    }
-
-    // Saves through the program's own save (saveHighScores, or the
-    // designer's save answering "N" to its failed-save dialog). True when
-    // the save reached its end.
-    bool save(std::optional<std::uint64_t> diskLimit = std::nullopt,
-              std::optional<std::uint64_t> killAtCall = std::nullopt) const {
-        HeadlessPlatform::Config config;
-        config.directory = work_;
-        HeadlessPlatform platform(config);
-        platform.files().simulateDiskLimit(diskLimit);
-        platform.files().simulateKillAtCall(killAtCall);
-        if (kind().name == kSettingsKind.name) {
-            Game game(platform);
-            game.settingsRecord = settingsRecord();
-            game.highScores = highScores();
-            return static_cast<bool>(saveHighScores(game));
-        }
-        DesignerState state(platform);
-        state.sheet = sheet();
-        state.fileName = kind().name;
-        // Reading the screen is slow: look for the dialog now and then only.
-        platform.setPollHook([polls = 0](HeadlessPlatform& p) mutable {
-            if (++polls % 512 != 0) {
-                return;
-            }
-            const Page& page = p.screen().page(0);
-            for (int row = 1; row <= kTextRows; ++row) {
-                if (p.bufferedKeys() == 0 &&
-                    test::textAt(page, row, 1, kTextColumns).find("Try again?[Y/N]") != std::string::npos) {
-                    p.pushKey("N");
-                }
-            }
-        });
-        return saveSpriteFile(state);
-    }
-
-    test::TempDir temp_;
-    const std::string work_ = temp_.path() + "/work";
-    const std::string elsewhere_ = temp_.path() + "/elsewhere";
-
-private:
-    static SettingsRecord settingsRecord() { return SettingsRecord{1, 2, 1}; }
-    static HighScoreTable highScores() {
-        HighScoreTable table = defaultHighScores();
-        table.entries[0].name = "Saved";
-        return table;
-    }
-    static SpriteSheet sheet() {
-        SpriteSheet s = freshSpriteSheet();
-        s.at(2, 0) = 15;
-        s.at(10, 339) = 4;
-        return s;
-    }
-};
+#endif
 
 TEST_P(Saving, KeepsTheModeOwnerAndGroupOfTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: modes, owners and groups (Windows: the read-only attribute, in windows/)";
+#else
     const Bytes old = oldContent(kind().headBytes + 100);
     const bool root = ::geteuid() == 0;
     for (mode_t mode : {0600, 0640, 0604}) {
@@ -178,9 +64,13 @@ TEST_P(Saving, KeepsTheModeOwnerAndGroupOfTheOldFile) {
         EXPECT_EQ(temp_.readBytes("work/" + kind().name), savedOver(old));
     }
     EXPECT_EQ(entriesOf(work_), std::vector<std::string>{kind().name}) << "no temporary left";
+#endif
 }
 
 TEST_P(Saving, FollowsASymbolicLinkAndReplacesItsTarget) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: symbolic links";
+#else
     const Bytes old = oldContent(kind().headBytes + 10);
     temp_.writeBytes("elsewhere/real", old);
     ASSERT_EQ(::chmod(inElsewhere("real").c_str(), 0600), 0);
@@ -193,8 +83,10 @@ TEST_P(Saving, FollowsASymbolicLinkAndReplacesItsTarget) {
     EXPECT_EQ(statOf(inElsewhere("real")).st_mode & 07777, 0600u);
     EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{kind().name, "step"}));
     EXPECT_EQ(entriesOf(elsewhere_), std::vector<std::string>{"real"}) << "the temporary sat beside the target";
+#endif
 }
 
+#ifndef _WIN32  // owners, uids and link rules are POSIX only
 // A uid that is neither the player's nor root's, for links another user makes.
 constexpr uid_t kOtherUser = 65534;
 
@@ -264,6 +156,7 @@ TEST_P(Saving, FollowsALinkOnlyWhereNoOtherUserCouldHavePlantedIt) {
         EXPECT_TRUE(temporariesIn(work_).empty());
     }
 }
+#endif
 
 // The name saved gets the new content; other hard links keep the old, whole.
 TEST_P(Saving, AHardLinkedFileGetsAnEntryOfItsOwn) {
@@ -276,6 +169,9 @@ TEST_P(Saving, AHardLinkedFileGetsAnEntryOfItsOwn) {
 }
 
 TEST_P(Saving, RefusesAReadOnlyFileAndChangesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: mode bits (Windows: the read-only attribute, in windows/)";
+#else
     // The kernel refuses a user; for the super-user, whom no permission
     // binds, the missing write bits decide. Either way the save must fail.
     const Bytes old = oldContent(kind().headBytes + 50);
@@ -289,6 +185,7 @@ TEST_P(Saving, RefusesAReadOnlyFileAndChangesNothing) {
     // One write bit is enough for the super-user, as the owner's is for a user.
     ASSERT_EQ(::chmod(target().c_str(), 0644), 0);
     EXPECT_TRUE(save());
+#endif
 }
 
 TEST_P(Saving, ATailThatCannotBeCarriedFailsTheSave) {
@@ -302,6 +199,9 @@ TEST_P(Saving, ATailThatCannotBeCarriedFailsTheSave) {
 }
 
 TEST_P(Saving, TheNextSaveRemovesTemporariesThatNoLiveWriteHolds) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: flock (Windows: a temporary held open, in windows/)";
+#else
     temp_.write("work/.gzorb-Stale1", "left by a killed save");
     temp_.write("work/.gzorb-Live22", "a save still running");
     temp_.write("work/.gzorb-notes.txt", "not a name a save makes");
@@ -311,11 +211,15 @@ TEST_P(Saving, TheNextSaveRemovesTemporariesThatNoLiveWriteHolds) {
     ASSERT_TRUE(save());
     ::close(held);
     EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{".gzorb-Live22", ".gzorb-notes.txt", kind().name}));
+#endif
 }
 
 // A save killed after each of its system calls in turn: the file is always
 // the old content or the new, and the save after it leaves no temporary.
 TEST_P(Saving, AKilledSaveLeavesTheOldFileOrTheNewAndNoTemporary) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: fork and SIGKILL (Windows: a child process ended at each call, in windows/)";
+#else
     const Bytes old = oldContent(kind().headBytes + 3000);
     const Bytes saved = savedOver(old);
     bool finished = false;
@@ -347,11 +251,15 @@ TEST_P(Saving, AKilledSaveLeavesTheOldFileOrTheNewAndNoTemporary) {
     EXPECT_TRUE(finished);
     EXPECT_GT(keptOld, 5);
     EXPECT_TRUE(leftATemporary) << "some kill point lies between naming the temporary and the rename";
+#endif
 }
 
 // A 3 GiB file, nearly all hole: only its head is read, and a save carries
 // the tail without filling the hole.
 TEST_P(Saving, AHugeSparseFileIsReadByItsHeadAndStaysSparse) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: holes through pwrite and st_blocks";
+#else
     constexpr std::uint64_t kSize = std::uint64_t{3} << 30;
     Bytes head = savedOver(oldContent(kind().headBytes));
     head[kind().headBytes - 1] ^= 0x55;
@@ -394,6 +302,7 @@ TEST_P(Saving, AHugeSparseFileIsReadByItsHeadAndStaysSparse) {
     EXPECT_EQ(Bytes(start.begin(), start.end() - 1), newHead());
     EXPECT_EQ(start.back(), 0) << "the hole after the head";
     EXPECT_EQ(last, marker);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFileKinds, Saving, ::testing::Values(kSettingsKind, kSpritesKind),

@@ -2,15 +2,19 @@
 // exit status, its message and the files it leaves.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
+#endif
 
 #include "platform/png.h"
+#include "run_program.h"
 #include "sheet.h"
 #include "spritefile.h"
 #include "temp_dir.h"
@@ -23,21 +27,32 @@ struct ToolRun {
     std::string output;  // stdout and stderr together
 };
 
+// `args` are words split at spaces, as a shell would split these.
 ToolRun gzbtool(const test::TempDir& dir, const std::string& args) {
-    const std::string command = "cd '" + dir.path() + "' && '" GZORB_BINARY_DIR "/gzbtool' " + args + " 2>&1";
+    std::vector<std::string> words;
+    std::istringstream in(args);
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    const test::ProgramRun program = test::runProgram("gzbtool", words, dir.path());
     ToolRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        run.output.append(buffer, n);
-    }
-    const int raw = ::pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.status = program.timedOut ? -1 : program.status;
+    run.output = program.out + program.err;
     return run;
 }
+
+#ifndef _WIN32
+// A shell line in `dir` that starts with gzbtool's arguments, for pipes and
+// redirections as a player types them.
+ToolRun gzbtoolInShell(const test::TempDir& dir, const std::string& line) {
+    const test::ProgramRun program =
+        test::runProgram("/bin/sh", {"-c", "'" GZORB_BINARY_DIR "/gzbtool' " + line}, dir.path());
+    ToolRun run;
+    run.status = program.timedOut ? -1 : program.status;
+    run.output = program.out + program.err;
+    return run;
+}
+#endif
 
 std::set<std::string> entries(const test::TempDir& dir) {
     std::set<std::string> names;
@@ -214,25 +229,29 @@ TEST(Gzbtool, TheStandardSetIsWrittenAsASheetOrASpriteFile) {
 // As a command-line tool is used: "-" for standard input and output, pipes
 // and devices read and written in order.
 TEST(Gzbtool, ReadsAndWritesStreams) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: pipes, FIFOs and /dev/stdout through a POSIX shell";
+#else
     test::TempDir dir;
     dir.writeBytes("SET.GZB", everyByteFile());
     ASSERT_EQ(gzbtool(dir, "export SET.GZB sheet.png").status, 0);
     const Bytes sheet = dir.readBytes("sheet.png");
 
-    ToolRun run = gzbtool(dir, "export SET.GZB /dev/stdout | cat >piped.png");
+    ToolRun run = gzbtoolInShell(dir, "export SET.GZB /dev/stdout | cat >piped.png");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(dir.readBytes("piped.png"), sheet);
-    run = gzbtool(dir, "export - - <SET.GZB | '" GZORB_BINARY_DIR "/gzbtool' import - - >DASHES.GZB");
+    run = gzbtoolInShell(dir, "export - - <SET.GZB | '" GZORB_BINARY_DIR "/gzbtool' import - - >DASHES.GZB");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(dir.readBytes("DASHES.GZB"), everyByteFile());
 
     ASSERT_EQ(::mkfifo((dir.path() + "/pipe").c_str(), 0600), 0);
-    run = gzbtool(dir, "import pipe FIFO.GZB & cd '" + dir.path() + "' && cat sheet.png >pipe; wait $!");
+    run = gzbtoolInShell(dir, "import pipe FIFO.GZB & cd '" + dir.path() + "' && cat sheet.png >pipe; wait $!");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(dir.readBytes("FIFO.GZB"), everyByteFile());
-    run = gzbtool(dir, "info - <SET.GZB");
+    run = gzbtoolInShell(dir, "info - <SET.GZB");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("size: 3406 bytes"), std::string::npos) << run.output;
+#endif
 }
 
 TEST(Gzbtool, BadInputsAreRefusedAndLeaveNoOutput) {

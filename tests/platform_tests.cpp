@@ -8,12 +8,14 @@
 #include <functional>
 #include <limits>
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "platform/headless/headless.h"
 #include "platform/png.h"
+#include "run_program.h"
 #include "screen_text.h"
 #include "stepped_line.h"
 #include "temp_dir.h"
@@ -442,12 +444,10 @@ TEST(HeadlessScript, ProgramsRefuseABadScriptWithStatus2BeforeStarting) {
     };
     for (const char* program : {"gzorb", "gzorbd"}) {
         for (const Case& c : cases) {
-            const std::string command = "cd '" + dir.path() + "' && '" + GZORB_BINARY_DIR + "/" + program +
-                                        "' --headless --script '" + c.script + "' 2>err.txt";
-            const int status = std::system(command.c_str());
-            ASSERT_TRUE(WIFEXITED(status)) << command;
-            EXPECT_EQ(WEXITSTATUS(status), 2) << command;
-            EXPECT_EQ(dir.read("err.txt"), std::string(program) + ": " + c.message + "\n");
+            const test::ProgramRun run = test::runProgram(program, {"--headless", "--script", c.script}, dir.path());
+            const std::string what = std::string(program) + " " + c.script;
+            EXPECT_EQ(run.status, 2) << what;
+            EXPECT_EQ(run.err, std::string(program) + ": " + c.message + "\n");
             EXPECT_FALSE(std::filesystem::exists(dir.path() + "/GZORB.DAT"));
         }
     }
@@ -568,7 +568,11 @@ TEST(PlatformFiles, NamesMatchWithoutCaseAndStayInTheDirectory) {
     EXPECT_EQ(files.read("MYSET.GZB", 4), (Bytes{'a', 'b', 'c'}));
     ASSERT_TRUE(files.writeAtomic("MYSET.GZB", Bytes{'x'}));
     EXPECT_EQ(dir.read("myset.gzb"), "x") << "rewriting keeps the spelling on disk";
-    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/MYSET.GZB"));
+    std::vector<std::string> spellings;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        spellings.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(spellings, std::vector<std::string>{"myset.gzb"});
     ASSERT_TRUE(files.writeAtomic("NEW.GZB", Bytes{'n'}));
     EXPECT_EQ(dir.read("NEW.GZB"), "n") << "a new file takes the name as spelt";
 
@@ -612,12 +616,14 @@ TEST(PlatformFiles, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(dir.read("GZORB.DAT"), "old content");
     files.simulateDiskLimit(std::nullopt);
 
+#ifndef _WIN32               // Windows has no folder that refuses writes by its mode
     if (::geteuid() != 0) {  // root ignores directory permissions
         ::chmod(dir.path().c_str(), 0555);
         EXPECT_FALSE(files.writeAtomic("GZORB.DAT", Bytes(768, 1)));
         ::chmod(dir.path().c_str(), 0755);
         EXPECT_EQ(dir.read("GZORB.DAT"), "old content");
     }
+#endif
     // No temporary file is left behind.
     EXPECT_EQ(files.list("*")->size(), 1u);
 }

@@ -2,11 +2,6 @@
 // given directory, with changes to the environment, its output captured.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +14,13 @@
 
 #include "temp_dir.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace gz::test {
 
 struct ProgramRun {
@@ -28,16 +30,24 @@ struct ProgramRun {
     std::string err;
 };
 
-// `program` is a file name in the build directory. Each change of `env`
+}  // namespace gz::test
+
+#ifdef _WIN32
+#include "windows/run_program_windows.h"
+#else
+namespace gz::test {
+
+// `program` is a file name in the build directory (or an absolute path,
+// for a tool of the system's). Each change of `env`
 // sets a variable, or removes it when its value is empty. A program still
 // running after `timeoutSeconds` is killed (timedOut).
 inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                             const std::vector<std::pair<std::string, std::optional<std::string>>>& env = {},
+                             const std::vector<std::pair<std::string, std::optional<std::string> > >& env = {},
                              double timeoutSeconds = 10) {
     const TempDir capture;
     const std::string outPath = capture.path() + "/out";
     const std::string errPath = capture.path() + "/err";
-    const std::string path = std::string(GZORB_BINARY_DIR) + "/" + program;
+    const std::string path = program.front() == '/' ? program : std::string(GZORB_BINARY_DIR) + "/" + program;
     std::vector<std::string> words{path};
     words.insert(words.end(), args.begin(), args.end());
 
@@ -89,3 +99,4 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
 }
 
 }  // namespace gz::test
+#endif

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host_environment.h"
 #include "platform/png.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -35,11 +36,11 @@ protected:
     // Starts the backend in a fresh current directory, or skips the test
     // when SDL cannot start here. SetUp starts one with the defaults.
     void start(PlatformOptions options = mutedOptions()) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", audioDriver_.c_str(), 1);
+        test::setEnv("SDL_VIDEODRIVER", "dummy");
+        test::setEnv("SDL_AUDIODRIVER", audioDriver_.c_str());
         // The dummy display never gives the window focus, without which
         // SDL holds back controller events.
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        test::setEnv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
         static int serial = 0;
         dir_ = fs::temp_directory_path() / ("gzorb-sdl-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
         fs::create_directories(dir_);
@@ -562,7 +563,7 @@ TEST(SdlWindowSize, SharpMultiplesCoverTheTargetWithinTheTextureLimit) {
 class SdlPicture : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        test::setEnv("SDL_VIDEODRIVER", "dummy");
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             GTEST_SKIP() << SDL_GetError();
         }
@@ -725,7 +726,7 @@ TEST_F(SdlBackend, QueuedSoundIsPlayedOutBeforeTheBackendCloses) {
     stop();
     const test::TempDir out;
     const std::string raw = out.path() + "/speaker.raw";
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    test::setEnv("SDL_DISKAUDIOFILE", raw.c_str());
     audioDriver_ = "disk";
     PlatformOptions options = mutedOptions();
     options.mute = false;
@@ -738,7 +739,7 @@ TEST_F(SdlBackend, QueuedSoundIsPlayedOutBeforeTheBackendCloses) {
         platform_->sound(f, 0.1);
     }
     platform_.reset();
-    unsetenv("SDL_DISKAUDIOFILE");
+    test::unsetEnv("SDL_DISKAUDIOFILE");
 
     const Bytes bytes = out.readBytes("speaker.raw");
     std::vector<std::int16_t> samples(bytes.size() / 2);
@@ -828,8 +829,7 @@ TEST_F(SdlBackend, TonesTakeTheirDurationMutedOrNot) {
 
 TEST(SdlClock, TimeOfDayInWholeTicksWrappingAtMidnight) {
     std::time_t now = std::time(nullptr);
-    std::tm day{};
-    localtime_r(&now, &day);
+    std::tm day = *std::localtime(&now);
     auto at = [&](int hour, int minute, int second, int milliseconds) {
         std::tm t = day;
         t.tm_hour = hour;

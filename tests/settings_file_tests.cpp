@@ -55,6 +55,7 @@ TEST_F(SettingsFileTest, ADirectoryOrDanglingLinkNamedLikeTheFileGivesDefaultsAn
     EXPECT_TRUE(std::filesystem::is_directory(path("GZORB.DAT")));
     std::filesystem::remove(path("GZORB.DAT"));
 
+#ifndef _WIN32  // making a symbolic link takes a privilege on Windows
     // A link to nothing reads as no file; saving creates its target.
     std::filesystem::create_symlink("nowhere", path("gzorb.dat"));
     loadSettingsFile(game());
@@ -62,6 +63,7 @@ TEST_F(SettingsFileTest, ADirectoryOrDanglingLinkNamedLikeTheFileGivesDefaultsAn
     EXPECT_TRUE(saveAtExit(game()));
     EXPECT_TRUE(std::filesystem::is_symlink(path("gzorb.dat")));
     EXPECT_EQ(readFile("nowhere").size(), kSettingsFileBytes);
+#endif
 }
 
 TEST_F(SettingsFileTest, RecordsAreReadAtTheirByteOffsetsAndTheFileNameIgnoresCase) {

@@ -8,6 +8,11 @@
 #include <string>
 
 #include <cstdlib>
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "platform/files.h"
 
@@ -28,10 +33,25 @@ class TempDir {
 public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "gzorb-test-XXXXXX").string();
+#ifdef _WIN32
+        // No mkdtemp: a folder that did not exist is made, or the next name.
+        static unsigned counter = 0;
+        for (int attempt = 0; path_.empty(); ++attempt) {
+            std::error_code ec;
+            const std::string name =
+                pattern.substr(0, pattern.size() - 6) + std::to_string(::_getpid()) + "-" + std::to_string(++counter);
+            if (std::filesystem::create_directory(name, ec)) {
+                path_ = name;
+            } else if (ec || attempt > 1000) {
+                throw std::runtime_error("cannot make a temporary directory");
+            }
+        }
+#else
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("cannot make a temporary directory");
         }
         path_ = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ec;

@@ -3,17 +3,77 @@
 // never committed.
 //
 // usage: icongen DIR NAME
+//        icongen --ico FILE   (a Windows icon file holding every size)
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "icon.h"
 #include "platform/files.h"
 #include "platform/png.h"
 
+namespace {
+
+void put16(gz::Bytes& out, unsigned value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+void put32(gz::Bytes& out, std::uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+// An icon file whose images are PNGs, as Windows reads them since Vista.
+int writeIconFile(const std::string& path) {
+    std::vector<gz::Bytes> images;
+    std::vector<int> sizes;
+    for (int size : gz::kIconSizes) {
+        if (size > 256) {
+            continue;
+        }
+        auto png = gz::encodeRgbaPng({size, size, gz::drawIcon(size)});
+        if (!png) {
+            std::fprintf(stderr, "icongen: cannot draw the %d pixel icon\n", size);
+            return 1;
+        }
+        images.push_back(std::move(*png));
+        sizes.push_back(size);
+    }
+    gz::Bytes out;
+    put16(out, 0);
+    put16(out, 1);  // an icon, not a cursor
+    put16(out, static_cast<unsigned>(images.size()));
+    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        out.push_back(static_cast<std::uint8_t>(sizes[i] == 256 ? 0 : sizes[i]));  // 0 stands for 256
+        out.push_back(static_cast<std::uint8_t>(sizes[i] == 256 ? 0 : sizes[i]));
+        put16(out, 0);   // no palette
+        put16(out, 1);   // planes
+        put16(out, 32);  // bits per pixel
+        put32(out, static_cast<std::uint32_t>(images[i].size()));
+        put32(out, offset);
+        offset += static_cast<std::uint32_t>(images[i].size());
+    }
+    for (const gz::Bytes& image : images) {
+        out.insert(out.end(), image.begin(), image.end());
+    }
+    if (!gz::writeFileAtomic(path, out)) {
+        std::fprintf(stderr, "icongen: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--ico") {
+        return writeIconFile(argv[2]);
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: icongen DIR NAME\n");
+        std::fprintf(stderr, "usage: icongen DIR NAME | icongen --ico FILE\n");
         return 2;
     }
     for (int size : gz::kIconSizes) {

@@ -1,7 +1,9 @@
 // Files by DOS-style names: matching, resolving a name's spelling on disk,
 // listing a pattern. What touches the operating system beyond std::filesystem
-// lives in the system's own folder (posix/).
+// lives in the system's own folder (posix/, windows/).
 #include "platform/files.h"
+#include "platform/host_path.h"
+#include "platform/stored_names.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,7 +30,7 @@ bool Files::isPlainName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") {
         return false;
     }
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos && systemCanStoreName(name);
 }
 
 bool Files::matchesPattern(const std::string& name, const std::string& pattern) {
@@ -69,13 +71,13 @@ std::optional<std::string> Files::resolve(const std::string& name) const {
         return std::nullopt;
     }
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(pathOf(name), ec))) {
+    if (fs::exists(fs::symlink_status(hostPath(pathOf(name)), ec))) {
         return name;
     }
     const std::string wanted = upper(name);
     std::optional<std::string> found;
-    for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = it->path().filename().string();
+    for (fs::directory_iterator it(hostPath(directory_), ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = utf8Of(it->path().filename());
         // Several spellings may match on a case-sensitive disk; the first by
         // name is the one a listing would show first.
         if (upper(entry) == wanted && (!found || entry < *found)) {
@@ -96,7 +98,7 @@ WriteOutcome Files::writeAtomic(const std::string& name, const Bytes& content,
 
 std::optional<std::vector<std::string>> Files::list(const std::string& pattern) const {
     std::error_code ec;
-    fs::directory_iterator it(directory_, ec);
+    fs::directory_iterator it(hostPath(directory_), ec);
     if (ec) {
         return std::nullopt;
     }
@@ -105,9 +107,9 @@ std::optional<std::vector<std::string>> Files::list(const std::string& pattern) 
         if (ec) {
             return std::nullopt;
         }
-        std::string entry = it->path().filename().string();
+        std::string entry = utf8Of(it->path().filename());
         std::error_code statError;  // a name that cannot be looked at is no file to list
-        if (matchesPattern(entry, pattern) && fs::is_regular_file(pathOf(entry), statError)) {
+        if (matchesPattern(entry, pattern) && fs::is_regular_file(hostPath(pathOf(entry)), statError)) {
             names.push_back(entry);
         }
     }
@@ -121,13 +123,15 @@ std::optional<std::vector<std::string>> Files::list(const std::string& pattern) 
 
 std::string Files::directoryPath() const {
     std::error_code ec;
-    fs::path p = fs::absolute(directory_, ec);
+    fs::path p = fs::absolute(hostPath(directory_), ec);
     if (ec) {
         return directory_;
     }
-    std::string normal = p.lexically_normal().string();
-    // "/x/." normalises to "/x/"; a listing names the directory without it.
-    if (normal.size() > 1 && normal.back() == '/') {
+    std::string normal = utf8Of(p.lexically_normal());
+    // "/x/." normalises to "/x/"; a listing names the directory without it
+    // (but a drive's root keeps its "C:\\").
+    const char separator = static_cast<char>(fs::path::preferred_separator);
+    if (normal.size() > 1 && normal.back() == separator && !(separator == '\\' && normal[normal.size() - 2] == ':')) {
         normal.pop_back();
     }
     return normal;

@@ -1,9 +1,6 @@
 #include "platform/platform.h"
 
 #include <getopt.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +9,10 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include "platform/console.h"
+#include "platform/data_folder.h"
+#include "platform/host_path.h"
 
 namespace gz {
 
@@ -40,14 +41,14 @@ struct OptionSpec {
 
 // One line per option: getopt_long's table and the usage text both come
 // from here.
-constexpr OptionSpec kOptions[] = {
+const OptionSpec kOptions[] = {
     {"scale", "N", OptScale, "window N times 640 pixels wide (default: the largest that fits)"},
     {"no-aspect", nullptr, OptNoAspect, "square pixels (default: 1.37 times taller, as on a 4:3 monitor)"},
     {"fullscreen", nullptr, OptFullscreen, "start in fullscreen (Alt+Enter or F11 toggles it)"},
     {"filter", "F", OptFilter, "scaling: sharp (default), nearest or linear"},
     {"mute", nullptr, OptMute, "no sound (tones still take their time)"},
     {"data-dir", "DIR", OptDataDir, "work in DIR (created when missing) instead of the current directory"},
-    {"user-data", nullptr, OptUserData, "work in $XDG_DATA_HOME/gzorb (~/.local/share/gzorb)"},
+    {"user-data", nullptr, OptUserData, kUserDataHelp},
     {"headless", nullptr, OptHeadless, "run without a window, on a virtual clock (for tests)"},
     {"script", "FILE", OptScript, "headless: the timed steps to run (see the README)"},
     {"version", nullptr, OptVersion, "the program's version"},
@@ -74,6 +75,15 @@ bool parseFilter(const std::string& text, ScaleFilter& filter) {
         if (text == name) {
             filter = value;
             return true;
+        }
+    }
+    return false;
+}
+
+bool takesValue(int id) {
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.id == id) {
+            return spec.value != nullptr;
         }
     }
     return false;
@@ -199,10 +209,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
             case OptUserData:
                 parsed.dataDir = userDataDirectory();
                 if (parsed.dataDir.empty()) {
-                    parsed.error = "--user-data: neither XDG_DATA_HOME nor a home folder is known";
+                    parsed.error = std::string("--user-data: ") + kUserDataUnknown;
                 }
                 break;
-            case ':': parsed.error = optionName(optopt) + " needs a value" + seeHelp; break;
+            case ':':
+                // Some getopt_long (mingw's, the BSDs') answer "--mute=1" so too.
+                parsed.error =
+                    optionName(optopt) + (takesValue(optopt) ? " needs a value" : " takes no value") + seeHelp;
+                break;
             default:
                 if (optopt >= OptScale || optopt == OptHelp) {
                     parsed.error = optionName(optopt) + " takes no value" + seeHelp;
@@ -248,8 +262,14 @@ std::string dataFolderLine(const ParsedCommandLine& cl) {
 }  // namespace
 
 int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry) {
+    connectConsole();
     const std::string& title = entry.title;
-    ParsedCommandLine cl = parseCommandLine(argc, argv, title);
+    const std::vector<std::string> words = commandLineWords(argc, argv);
+    std::vector<const char*> wordPointers;
+    for (const std::string& word : words) {
+        wordPointers.push_back(word.c_str());
+    }
+    ParsedCommandLine cl = parseCommandLine(static_cast<int>(wordPointers.size()), wordPointers.data(), title);
     if (cl.error.empty() && !entry.takesOperand && !cl.rest.empty()) {
         cl.error = "takes no file name, not '" + printableForMessage(cl.rest) + "' (see " + title + " --help)";
     }
@@ -282,7 +302,7 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         // A script named on the command line is found where the player
         // typed its name.
         if (!folder.empty() && !cl.options.scriptPath.empty()) {
-            cl.options.scriptPath = std::filesystem::absolute(cl.options.scriptPath).string();
+            cl.options.scriptPath = utf8Of(std::filesystem::absolute(hostPath(cl.options.scriptPath)));
         }
         // A run refused for its script changes nothing, not even the folder.
         checkPlatformOptions(cl.options);
@@ -318,41 +338,6 @@ std::string dataFolderInUse(const ParsedCommandLine& commandLine) {
         return commandLine.dataDir;
     }
     return !commandLine.options.headless && runsInstalled() ? userDataDirectory() : "";
-}
-
-std::string userDataDirectory() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        return std::string(xdg) + "/gzorb";
-    }
-    std::string home;
-    if (const char* env = std::getenv("HOME"); env != nullptr && env[0] == '/') {
-        home = env;
-    } else if (const passwd* entry = getpwuid(getuid());
-               entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
-        home = entry->pw_dir;
-    }
-    return home.empty() ? "" : home + "/.local/share/gzorb";
-}
-
-void enterDataDirectory(const std::string& dir) {
-    // Folders are made one by one, as mkdir -p does; one made for the
-    // player's own files is theirs alone.
-    auto fail = [&dir](int error) {
-        throw std::runtime_error("cannot use the data folder " + dir + ": " + std::strerror(error));
-    };
-    for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
-        const std::string part = dir.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            fail(errno);
-        }
-        if (slash == std::string::npos) {
-            break;
-        }
-    }
-    if (chdir(dir.c_str()) != 0) {
-        fail(errno);
-    }
 }
 
 }  // namespace gz

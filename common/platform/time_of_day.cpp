@@ -16,7 +16,11 @@ double secondsSinceMidnight(std::chrono::system_clock::time_point now) {
     const auto whole = floor<seconds>(now);
     const std::time_t t = system_clock::to_time_t(time_point_cast<system_clock::duration>(whole));
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
     localtime_r(&t, &local);
+#endif
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + duration<double>(now - whole).count();
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/host_path.h"
 #include "platform/png.h"
 
 namespace gz {
@@ -333,7 +334,7 @@ std::vector<ScriptStep> readScriptFile(const std::string& path) {
     namespace fs = std::filesystem;
     const std::string shown = printableForMessage(path, 200);
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = fs::status(hostPath(path), ec);
     if (fs::is_directory(status)) {
         throw ScriptError(shown + ": is a directory, not a script");
     }
@@ -341,12 +342,12 @@ std::vector<ScriptStep> readScriptFile(const std::string& path) {
         // A device or a pipe may never end.
         throw ScriptError(shown + ": is not a regular file, not a script");
     }
-    const std::uintmax_t size = fs::file_size(path, ec);
+    const std::uintmax_t size = fs::file_size(hostPath(path), ec);
     if (!ec && size > kLongestScriptBytes) {
         throw ScriptError(shown + ": is " + std::to_string(size) + " bytes long; a script has at most " +
                           std::to_string(kLongestScriptBytes));
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(hostPath(path), std::ios::binary);
     std::string text;
     if (in) {
         // Bounded even if the file grows after the look.

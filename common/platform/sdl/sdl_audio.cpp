@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "platform/sdl/quiet_stderr.h"
+#include "platform/quiet_stderr.h"
 
 namespace gz {
 

@@ -1,0 +1,64 @@
+# The Windows programs as a player gets them: the icon, windowed game and
+# designer, console gzbtool, and the zip and installer `make windows-package`
+# makes (included at the end of the main CMakeLists.txt).
+
+# The icon is drawn by the same code that draws the window's icon, into an
+# icon file of PNG images, and linked into both programs as their resource.
+set(ICON_FILE "${CMAKE_CURRENT_BINARY_DIR}/gzorb.ico")
+add_custom_command(
+  OUTPUT "${ICON_FILE}"
+  COMMAND "${GZORB_ICONGEN}" --ico "${ICON_FILE}"
+  DEPENDS "${GZORB_ICONGEN}"
+  COMMENT "Drawing the Windows icon")
+file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/gzorb.rc.in" "1 ICON \"@ICON_FILE@\"\n")
+configure_file("${CMAKE_CURRENT_BINARY_DIR}/gzorb.rc.in" "${CMAKE_CURRENT_BINARY_DIR}/gzorb.rc" @ONLY)
+set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/gzorb.rc" PROPERTIES OBJECT_DEPENDS "${ICON_FILE}")
+foreach(program gzorb gzorbd)
+  target_sources(${program} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gzorb.rc")
+  # A windowed program: started from the Start menu, no console opens.
+  set_target_properties(${program} PROPERTIES WIN32_EXECUTABLE ON)
+endforeach()
+
+# ---- The zip and the installer ---------------------------------------------
+set(GZORB_WINDOWS_DOCS "${CMAKE_CURRENT_BINARY_DIR}/windows-docs")
+configure_file(packaging/windows/README-Windows.txt "${GZORB_WINDOWS_DOCS}/README.txt" @ONLY NEWLINE_STYLE CRLF)
+configure_file(packaging/windows/LICENSES.txt "${GZORB_WINDOWS_DOCS}/LICENSES.txt" @ONLY NEWLINE_STYLE CRLF)
+install(TARGETS gzorb gzorbd gzbtool RUNTIME DESTINATION .)
+install(FILES "${GZORB_WINDOWS_DOCS}/README.txt" "${GZORB_WINDOWS_DOCS}/LICENSES.txt" "${ICON_FILE}" DESTINATION .)
+
+set(CPACK_GENERATOR ZIP NSIS)
+set(CPACK_PACKAGE_NAME gzorb)
+set(CPACK_PACKAGE_VENDOR "gzorb developers")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-block puzzle game with a sprite designer")
+set(CPACK_PACKAGE_FILE_NAME "gzorb-${PROJECT_VERSION}-windows-x64")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY gzorb)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY gzorb)
+set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
+set(CPACK_RESOURCE_FILE_LICENSE "${GZORB_WINDOWS_DOCS}/LICENSES.txt")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+# A 64-bit installer into the 64-bit Program Files.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_NSIS_PACKAGE_NAME gzorb)
+set(CPACK_NSIS_DISPLAY_NAME "gzorb ${PROJECT_VERSION}")
+set(CPACK_NSIS_MUI_ICON "${ICON_FILE}")
+set(CPACK_NSIS_MUI_UNIICON "${ICON_FILE}")
+set(CPACK_NSIS_INSTALLED_ICON_NAME gzorb.exe)
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+# The Start-menu entries start the programs in the player's own data folder:
+# the installation folder is not theirs to write
+# (NSIS strings in single quotes, each backslash written four times: CPack
+# writes the text into its own configuration, which CMake reads again.)
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "
+  CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\gzorb.lnk' '$INSTDIR\\\\gzorb.exe' '--user-data' '$INSTDIR\\\\gzorb.exe'
+  CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\gzorb sprite designer.lnk' '$INSTDIR\\\\gzorbd.exe' '--user-data' '$INSTDIR\\\\gzorbd.exe'
+  CreateShortCut '$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\Read me.lnk' '$INSTDIR\\\\README.txt'
+")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "
+  Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\gzorb.lnk'
+  Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\gzorb sprite designer.lnk'
+  Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\Read me.lnk'
+")
+include(CPack)

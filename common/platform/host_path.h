@@ -1,0 +1,29 @@
+// File names are UTF-8 text everywhere in the program. std::filesystem takes
+// and gives a narrow string in the host's own encoding: the same bytes on a
+// POSIX system, the ANSI code page on Windows, where the UTF-8 must be
+// converted on the way in and out.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace gz {
+
+inline std::filesystem::path hostPath(const std::string& utf8) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+    return std::filesystem::path(utf8);
+#endif
+}
+
+inline std::string utf8Of(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
+}  // namespace gz

@@ -1,0 +1,80 @@
+// Reading, testing and deleting files on Windows.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/files.h"
+#include "platform/windows/windows_files.h"
+
+namespace gz {
+using windows::UniqueHandle;
+using windows::widen;
+
+namespace {
+
+// Shared every way, so that reading never stands in another program's way.
+UniqueHandle openForReading(const std::wstring& path) {
+    return UniqueHandle(::CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+bool Files::exists(const std::string& name) const {
+    auto entry = resolve(name);
+    const auto path = entry ? widen(pathOf(*entry)) : std::nullopt;
+    return path && windows::isRegularFile(*path) && openForReading(*path);
+}
+
+std::optional<Bytes> Files::read(const std::string& name, std::size_t maxBytes) const {
+    auto entry = resolve(name);
+    const auto path = entry ? widen(pathOf(*entry)) : std::nullopt;
+    if (!path || !windows::isRegularFile(*path)) {
+        return std::nullopt;
+    }
+    const UniqueHandle file = openForReading(*path);
+    LARGE_INTEGER size{};
+    if (!file || ::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size)) {
+        return std::nullopt;
+    }
+    Bytes content(
+        static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(size.QuadPart))));
+    std::size_t done = 0;
+    while (done < content.size()) {
+        const auto n = windows::readAt(file.get(), content.data() + done, content.size() - done, done);
+        if (!n) {
+            return std::nullopt;
+        }
+        if (*n == 0) {
+            break;  // shorter than it said
+        }
+        done += *n;
+    }
+    content.resize(done);
+    return content;
+}
+
+bool Files::remove(const std::string& name) {
+    auto entry = resolve(name);
+    const auto path = entry ? widen(pathOf(*entry)) : std::nullopt;
+    if (!path || !windows::isRegularFile(*path)) {
+        return false;
+    }
+    return ::DeleteFileW(path->c_str()) && (!commitHook_ || commitHook_());
+}
+
+std::uint64_t Files::freeBytes() const {
+    ULARGE_INTEGER available{};
+    const auto dir = widen(directory_);
+    if (!dir || !::GetDiskFreeSpaceExW(dir->c_str(), &available, nullptr, nullptr)) {
+        return 0;
+    }
+    std::uint64_t free = available.QuadPart;
+    if (faults_.diskLimit) {
+        free = std::min(free, *faults_.diskLimit);
+    }
+    return free;
+}
+
+}  // namespace gz
