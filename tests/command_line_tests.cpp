@@ -248,6 +248,9 @@ TEST(Programs, RefuseToRunUnseenWithoutADisplay) {
 // A machine without a sound card: the sound libraries' own complaints stay
 // off the terminal, the program says so in one line and plays on silently.
 TEST(Programs, WithoutASoundDeviceSayOneLineAndPlayOn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: ALSA and a sound server";
+#else
     for (const std::string program : {"gzorb", "gzorbd"}) {
         const TempDir dir;
         // ALSA's own configuration pointed at card 31, which no machine
@@ -260,6 +263,7 @@ TEST(Programs, WithoutASoundDeviceSayOneLineAndPlayOn) {
         EXPECT_EQ(run.err.rfind(program + ": no sound device, playing silently", 0), 0u) << program << ": " << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << program << ": " << run.err;
     }
+#endif
 }
 
 TEST(Programs, WorkInTheDataFolder) {
@@ -290,6 +294,9 @@ TEST(Programs, WorkInTheDataFolder) {
 
 // What a run that went wrong after it started tells, and its exit status.
 TEST(Programs, ASaveOrAPictureThatFailsFailsTheRun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: mode bits and the messages' paths";
+#else
     const TempDir dir;
     dir.write("end.script", "wait 0.5\n");
     Bytes saveOn(768, 0);
@@ -312,9 +319,13 @@ TEST(Programs, ASaveOrAPictureThatFailsFailsTheRun) {
             << program;
         EXPECT_FALSE(fs::exists(dir.path() + "/run/late.png")) << program;
     }
+#endif
 }
 
 TEST(Programs, RefuseAScriptThatWouldNeverEndBeforeMakingTheirFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: FIFOs and /dev/zero";
+#else
     const TempDir dir;
     ASSERT_EQ(mkfifo((dir.path() + "/pipe").c_str(), 0600), 0);
     {
@@ -339,12 +350,16 @@ TEST(Programs, RefuseAScriptThatWouldNeverEndBeforeMakingTheirFolder) {
         EXPECT_EQ(run.err, "gzorb: " + c.message + "\n");
         EXPECT_FALSE(fs::exists(dir.path() + "/new")) << c.script;
     }
+#endif
 }
 
 // An installed copy keeps the player's files in one folder wherever it is
 // started; the build's own copy, run from the source tree, keeps them in
 // the current directory.
 TEST(Programs, AnInstalledCopyUsesTheUserDataFolder) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: XDG folders and /proc (Windows: windows/program_location.cpp)";
+#else
     const TempDir dir;
     fs::create_directories(dir.path() + "/usr/games");
     fs::create_directories(dir.path() + "/somewhere");
@@ -394,6 +409,7 @@ TEST(Programs, AnInstalledCopyUsesTheUserDataFolder) {
                   .status,
               0);
     EXPECT_TRUE(fs::exists(here.path() + "/shot.png"));
+#endif
 }
 
 }  // namespace

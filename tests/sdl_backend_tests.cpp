@@ -772,13 +772,13 @@ TEST_F(SdlBackend, ASilentDeviceRestsAndTheNextToneIsHeardWhole) {
     stop();
     const test::TempDir out;
     const std::string raw = out.path() + "/speaker.raw";
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    test::setEnv("SDL_DISKAUDIOFILE", raw.c_str());
     audioDriver_ = "disk";
     PlatformOptions options = mutedOptions();
     options.mute = false;
     start(options);
     if (IsSkipped() || platform_->muted()) {
-        unsetenv("SDL_DISKAUDIOFILE");
+        test::unsetEnv("SDL_DISKAUDIOFILE");
         GTEST_SKIP() << "no disk audio driver";
     }
     platform_->sound(440, 1);
@@ -793,7 +793,7 @@ TEST_F(SdlBackend, ASilentDeviceRestsAndTheNextToneIsHeardWhole) {
     platform_->sound(1000, 2);
     EXPECT_FALSE(platform_->soundResting());
     platform_.reset();
-    unsetenv("SDL_DISKAUDIOFILE");
+    test::unsetEnv("SDL_DISKAUDIOFILE");
 
     const Bytes bytes = out.readBytes("speaker.raw");
     std::vector<std::int16_t> samples(bytes.size() / 2);

@@ -11,6 +11,7 @@
 
 #include "game.h"
 #include "highscores.h"
+#include "host_environment.h"
 #include "platform/sdl/sdl_platform.h"
 #include "settings_file.h"
 #include "temp_dir.h"
@@ -21,8 +22,8 @@ namespace {
 class SdlWindowGame : public testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        test::setEnv("SDL_VIDEODRIVER", "dummy");
+        test::setEnv("SDL_AUDIODRIVER", "dummy");
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
         PlatformOptions options;

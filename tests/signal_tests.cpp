@@ -1,5 +1,8 @@
 // The built programs ended by a real signal, as a logout, a shutdown or
 // Ctrl+C ends them: sent to the running binary, in a game or on the menu.
+// Signals are POSIX; a Windows console sends control events instead
+// (common/platform/windows/termination.cpp).
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -129,3 +132,4 @@ TEST(Signals, EndEitherProgramFromAnyScreenWithoutAskingSavingWhatItsExitSaves) 
 
 }  // namespace
 }  // namespace gz
+#endif
