@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 
 // Text rows that name the folder a run happens in, which differs from run
 // to run; the rest of those pictures must match.
+#ifndef _WIN32
 struct FolderRow {
     const char* picture;
     int row;
@@ -30,8 +31,12 @@ void blankRow(Page& page, int row) {
         }
     }
 }
+#endif
 
 TEST(Screenshots, EveryScriptStillMakesTheCommittedPictures) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: the script runs in a POSIX shell (tests/windows/run compares Windows' pictures)";
+#else
     const fs::path source = fs::path(GZORB_TEST_DATA).parent_path().parent_path();
     const fs::path committed = source / "docs" / "screenshots";
     const test::TempDir out;
@@ -63,6 +68,7 @@ TEST(Screenshots, EveryScriptStillMakesTheCommittedPictures) {
     }
     // title, menu, high scores, game, game over; the designer's two.
     EXPECT_EQ(compared, 7);
+#endif
 }
 
 }  // namespace

@@ -61,7 +61,16 @@ bool Files::remove(const std::string& name) {
     if (!path || !windows::isRegularFile(*path)) {
         return false;
     }
-    return ::DeleteFileW(path->c_str()) && (!commitHook_ || commitHook_());
+    if (!::DeleteFileW(path->c_str())) {
+        return false;
+    }
+    if (commitHook_ && !commitHook_()) {
+        if (restoreHook_) {
+            restoreHook_();
+        }
+        return false;
+    }
+    return true;
 }
 
 std::uint64_t Files::freeBytes() const {

@@ -100,7 +100,8 @@ std::string WriteOutcome::reason() const {
 struct FileReplacement::State {
     FileFaults* faults = nullptr;
     const std::function<bool()>* commitHook = nullptr;  // the Files object's
-    std::string path;                                   // as the caller named it
+    const std::function<void()>* restoreHook = nullptr;
+    std::string path;  // as the caller named it
     std::optional<std::uint64_t> keepOldFrom;
     bool newFileOnly = false;  // writeUnique: there is no old file
 
@@ -112,17 +113,28 @@ struct FileReplacement::State {
     UniqueHandle tempFile;
     std::wstring tempPath;
     std::uint64_t written = 0;
+    // In the working copy, but refused by the lasting storage: its name.
+    std::optional<std::string> unpersisted;
 
     WriteOutcome fail(int error) {
         WriteOutcome outcome;
         outcome.error = error != 0 ? error : EIO;
         return outcome;
     }
-    WriteOutcome passedOn(WriteOutcome landed) const {
+    WriteOutcome passedOn(WriteOutcome landed) {
+        unpersisted.reset();
         if (commitHook != nullptr && *commitHook && !(*commitHook)()) {
+            unpersisted = landed.name;
             return WriteOutcome{EIO, {}};
         }
         return landed;
+    }
+    // A refused change that will not be tried again leaves the working copy.
+    void restoreIfUnpersisted() {
+        if (unpersisted && restoreHook != nullptr && *restoreHook) {
+            (*restoreHook)();
+        }
+        unpersisted.reset();
     }
     void dropTemporary() {
         tempFile.reset();
@@ -323,6 +335,9 @@ WriteOutcome FileReplacement::write(const Bytes& bytes) {
 }
 
 WriteOutcome FileReplacement::commit() {
+    if (state_ != nullptr && state_->unpersisted) {
+        return state_->passedOn(WriteOutcome{0, *state_->unpersisted});
+    }
     if (state_ == nullptr || !state_->opened) {
         return WriteOutcome{EBADF, {}};
     }
@@ -366,6 +381,7 @@ WriteOutcome FileReplacement::commit() {
 void FileReplacement::abandon() {
     if (state_ != nullptr) {
         state_->dropTemporary();
+        state_->restoreIfUnpersisted();
     }
 }
 
@@ -373,6 +389,7 @@ FileReplacement Files::beginReplace(const std::string& name, std::optional<std::
     auto state = std::make_unique<FileReplacement::State>();
     state->faults = &faults_;
     state->commitHook = &commitHook_;
+    state->restoreHook = &restoreHook_;
     state->keepOldFrom = keepOldFrom;
     if (isPlainName(name)) {
         state->path = pathOf(resolve(name).value_or(name));
@@ -387,6 +404,7 @@ WriteOutcome Files::writeUnique(const std::string& stem, const std::string& exte
     auto state = std::make_unique<FileReplacement::State>();
     state->faults = &faults_;
     state->commitHook = &commitHook_;
+    state->restoreHook = &restoreHook_;
     state->newFileOnly = true;
     state->path = pathOf(stem + extension);
     FileReplacement replacement(state.release());
@@ -409,7 +427,9 @@ WriteOutcome Files::writeUnique(const std::string& stem, const std::string& exte
         if (outcome) {
             outcome.name = name;
             s.dropTemporary();
-            return s.passedOn(outcome);
+            outcome = s.passedOn(outcome);
+            s.restoreIfUnpersisted();
+            return outcome;
         }
         if (outcome.error == EEXIST) {
             outcome = {};  // taken since the look: the next number
