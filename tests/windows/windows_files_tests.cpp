@@ -87,6 +87,13 @@ public:
         }
     }
     ~Child() { wait(); }
+    // Ends the child now, for one that would hold on for longer.
+    void stop() {
+        if (started_ && status_ < 0) {
+            ::TerminateProcess(process_.hProcess, 0);
+        }
+        wait();
+    }
     // The exit status, or -1 when it could not be started.
     int wait() {
         if (!started_) {
@@ -164,12 +171,15 @@ TEST_P(WindowsSaving, TheNextSaveRemovesTemporariesThatNoLiveWriteHolds) {
     temp_.write("work/.gzorb-Live22", "a save still running");
     temp_.write("work/.gzorb-notes.txt", "not a name a save makes");
     {
-        Child live("hold " + inWork(".gzorb-Live22") + " 1000");
+        // Held for longer than any save takes on a loaded machine, then ended.
+        Child live("hold " + inWork(".gzorb-Live22") + " 60000");
         for (int tries = 0; tries < 500 && !heldElsewhere(inWork(".gzorb-Live22")); ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        ASSERT_TRUE(save());
+        ASSERT_TRUE(heldElsewhere(inWork(".gzorb-Live22")));
+        EXPECT_TRUE(save());
         EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{".gzorb-Live22", ".gzorb-notes.txt", kind().name}));
+        live.stop();
     }
 }
 
