@@ -83,15 +83,81 @@ PictureScaler::PictureScaler(int width, int height, ScaleFilter filter)
       height_(height),
       across_(scaleTaps(width, kScreenWidth, filter)),
       down_(scaleTaps(height, kScreenHeight, filter)),
-      scaledRows_(static_cast<std::size_t>(std::max(0, width)) * kScreenHeight) {}
+      scaledRows_(static_cast<std::size_t>(std::max(0, width)) * kScreenHeight) {
+    for (int x = 0; x < width_; ++x) {
+        const ScaleTap& tap = across_[x];
+        const ScaleTap* before = x > 0 ? &across_[x - 1] : nullptr;
+        if (before != nullptr && before->first == tap.first && before->second == tap.second &&
+            before->weight == tap.weight) {
+            ++spans_.back().length;
+        } else {
+            spans_.push_back({x, 1});
+        }
+    }
+    for (int y = 0; y < kScreenHeight; ++y) {
+        slot_[y] = y;
+    }
+}
 
 void PictureScaler::scaleRow(const std::uint8_t* pageRow, std::uint32_t* out) const {
     const std::array<std::uint32_t, 16> colours = argbPalette();
-    for (int x = 0; x < width_; ++x) {
-        const ScaleTap& tap = across_[x];
+    for (const Span& span : spans_) {
+        const ScaleTap& tap = across_[span.first];
         const std::uint32_t first = colours[pageRow[tap.first] & 15];
-        out[x] = tap.weight == 0 ? first : blend(first, colours[pageRow[tap.second] & 15], tap.weight);
+        const std::uint32_t colour =
+            tap.weight == 0 ? first : blend(first, colours[pageRow[tap.second] & 15], tap.weight);
+        std::fill_n(out + span.first, span.length, colour);
     }
+}
+
+void PictureScaler::blendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight,
+                             std::uint32_t* out) const {
+    for (const Span& span : spans_) {
+        const std::uint32_t a = upper[span.first];
+        const std::uint32_t b = lower[span.first];
+        // Most of a picture is runs of one colour: blending a colour with
+        // itself gives it back exactly.
+        std::fill_n(out + span.first, span.length, a == b ? a : blend(a, b, weight));
+    }
+}
+
+void PictureScaler::rescale(const Page& page, const bool* changed) {
+    const std::array<int, kScreenHeight> before = slot_;
+    bool used[kScreenHeight] = {};
+    bool needed[kScreenHeight] = {};
+    for (int y = 0; y < kScreenHeight; ++y) {
+        if (changed[y]) {
+            const std::uint8_t* row = page.data() + static_cast<std::size_t>(y) * kScreenWidth;
+            needed[y] = true;
+            // `drawn_` is still the page the scaled rows show.
+            for (const int moved : {y + 1, y - 1, y + kCellHeight, y - kCellHeight}) {
+                if (rowsScaled_ && moved >= 0 && moved < kScreenHeight &&
+                    std::memcmp(row, drawn_.data() + static_cast<std::size_t>(moved) * kScreenWidth, kScreenWidth) ==
+                        0) {
+                    slot_[y] = before[moved];
+                    needed[y] = false;
+                    break;
+                }
+            }
+        }
+        if (!needed[y]) {
+            used[slot_[y]] = true;
+        }
+    }
+    // Rows kept or moved hold at most as many slots as rows, so a row that
+    // needs one always finds one free.
+    int free = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        if (needed[y]) {
+            while (used[free]) {
+                ++free;
+            }
+            slot_[y] = free;
+            used[free] = true;
+            scaleRow(page.data() + static_cast<std::size_t>(y) * kScreenWidth, slotRow(free));
+        }
+    }
+    rowsScaled_ = true;
 }
 
 std::vector<RowRun> PictureScaler::draw(const Page& page, std::uint32_t* pixels, int pitch) {
@@ -99,10 +165,8 @@ std::vector<RowRun> PictureScaler::draw(const Page& page, std::uint32_t* pixels,
     for (int y = 0; y < kScreenHeight; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * kScreenWidth;
         changed[y] = !drawnBefore_ || std::memcmp(page.data() + at, drawn_.data() + at, kScreenWidth) != 0;
-        if (changed[y]) {
-            scaleRow(page.data() + at, scaledRows_.data() + static_cast<std::size_t>(y) * width_);
-        }
     }
+    rescale(page, changed);
     drawn_ = page;
     drawnBefore_ = true;
 
@@ -114,14 +178,12 @@ std::vector<RowRun> PictureScaler::draw(const Page& page, std::uint32_t* pixels,
         }
         auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
                                                      static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint32_t* upper = scaledRows_.data() + static_cast<std::size_t>(tap.first) * width_;
-        if (tap.weight == 0) {
-            std::memcpy(out, upper, static_cast<std::size_t>(width_) * sizeof(std::uint32_t));
+        const int upper = slot_[tap.first];
+        const int lower = slot_[tap.second];
+        if (tap.weight == 0 || upper == lower) {
+            std::memcpy(out, slotRow(upper), static_cast<std::size_t>(width_) * sizeof(std::uint32_t));
         } else {
-            const std::uint32_t* lower = scaledRows_.data() + static_cast<std::size_t>(tap.second) * width_;
-            for (int x = 0; x < width_; ++x) {
-                out[x] = blend(upper[x], lower[x], tap.weight);
-            }
+            blendRow(slotRow(upper), slotRow(lower), tap.weight, out);
         }
         if (!runs.empty() && runs.back().end == y) {
             runs.back().end = y + 1;
