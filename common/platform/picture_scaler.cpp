@@ -97,6 +97,26 @@ PictureScaler::PictureScaler(int width, int height, ScaleFilter filter)
     for (int y = 0; y < kScreenHeight; ++y) {
         slot_[y] = y;
     }
+    for (std::size_t span = 0; span < spans_.size(); ++span) {
+        spanAt_.insert(spanAt_.end(), static_cast<std::size_t>(spans_[span].length), static_cast<int>(span));
+    }
+    // The leftmost column reading page column c or one right of it, and
+    // one past the rightmost reading c or one left of it.
+    reachLeft_.fill(width_);
+    reachRight_.fill(0);
+    for (int x = 0; x < width_; ++x) {
+        const ScaleTap& tap = across_[x];
+        const int lowest = std::min(tap.first, tap.second);
+        const int highest = tap.weight == 0 ? tap.first : std::max(tap.first, tap.second);
+        reachLeft_[highest] = std::min(reachLeft_[highest], x);
+        reachRight_[lowest] = std::max(reachRight_[lowest], x + 1);
+    }
+    for (int c = kScreenWidth - 2; c >= 0; --c) {
+        reachLeft_[c] = std::min(reachLeft_[c], reachLeft_[c + 1]);
+    }
+    for (int c = 1; c < kScreenWidth; ++c) {
+        reachRight_[c] = std::max(reachRight_[c], reachRight_[c - 1]);
+    }
 }
 
 void PictureScaler::scaleRow(const std::uint8_t* pageRow, std::uint32_t* out) const {
@@ -110,9 +130,12 @@ void PictureScaler::scaleRow(const std::uint8_t* pageRow, std::uint32_t* out) co
     }
 }
 
-void PictureScaler::blendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight,
+void PictureScaler::blendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight, int left, int right,
                              std::uint32_t* out) const {
-    for (const Span& span : spans_) {
+    const auto first = spans_.begin() + spanAt_[static_cast<std::size_t>(left)];
+    const auto end = spans_.begin() + spanAt_[static_cast<std::size_t>(right - 1)] + 1;
+    for (auto it = first; it != end; ++it) {
+        const Span& span = *it;
         const std::uint32_t a = upper[span.first];
         const std::uint32_t b = lower[span.first];
         // Most of a picture is runs of one colour: blending a colour with
@@ -162,9 +185,24 @@ void PictureScaler::rescale(const Page& page, const bool* changed) {
 
 std::vector<RowRun> PictureScaler::draw(const Page& page, std::uint32_t* pixels, int pitch) {
     bool changed[kScreenHeight];
+    // The page columns that changed in each changed row, first to last.
+    int changedFrom[kScreenHeight];
+    int changedTo[kScreenHeight];
     for (int y = 0; y < kScreenHeight; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * kScreenWidth;
-        changed[y] = !drawnBefore_ || std::memcmp(page.data() + at, drawn_.data() + at, kScreenWidth) != 0;
+        const std::uint8_t* now = page.data() + at;
+        const std::uint8_t* was = drawn_.data() + at;
+        changed[y] = !drawnBefore_ || std::memcmp(now, was, kScreenWidth) != 0;
+        changedFrom[y] = 0;
+        changedTo[y] = kScreenWidth - 1;
+        if (changed[y] && drawnBefore_) {
+            while (now[changedFrom[y]] == was[changedFrom[y]]) {
+                ++changedFrom[y];
+            }
+            while (now[changedTo[y]] == was[changedTo[y]]) {
+                --changedTo[y];
+            }
+        }
     }
     rescale(page, changed);
     drawn_ = page;
@@ -173,17 +211,32 @@ std::vector<RowRun> PictureScaler::draw(const Page& page, std::uint32_t* pixels,
     std::vector<RowRun> runs;
     for (int y = 0; y < height_; ++y) {
         const ScaleTap& tap = down_[y];
-        if (!changed[tap.first] && (tap.weight == 0 || !changed[tap.second])) {
+        const bool upperChanged = changed[tap.first];
+        const bool lowerChanged = tap.weight != 0 && changed[tap.second];
+        if (!upperChanged && !lowerChanged) {
             continue;
         }
+        int from = kScreenWidth;
+        int to = -1;
+        for (const int row : {upperChanged ? tap.first : -1, lowerChanged ? tap.second : -1}) {
+            if (row >= 0) {
+                from = std::min(from, changedFrom[row]);
+                to = std::max(to, changedTo[row]);
+            }
+        }
+        const int left = reachLeft_[from];
+        const int right = reachRight_[to];
         auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
                                                      static_cast<std::ptrdiff_t>(y) * pitch);
         const int upper = slot_[tap.first];
         const int lower = slot_[tap.second];
-        if (tap.weight == 0 || upper == lower) {
-            std::memcpy(out, slotRow(upper), static_cast<std::size_t>(width_) * sizeof(std::uint32_t));
+        if (left >= right) {
+            // Only columns no picture pixel reads changed.
+        } else if (tap.weight == 0 || upper == lower) {
+            std::memcpy(out + left, slotRow(upper) + left,
+                        static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
         } else {
-            blendRow(slotRow(upper), slotRow(lower), tap.weight, out);
+            blendRow(slotRow(upper), slotRow(lower), tap.weight, left, right, out);
         }
         if (!runs.empty() && runs.back().end == y) {
             runs.back().end = y + 1;
