@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 
@@ -16,6 +18,34 @@ struct Size {
 std::vector<std::uint32_t> freshPicture(const Page& page, Size size, ScaleFilter filter) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.width) * size.height, 0);
     PictureScaler(size.width, size.height, filter).draw(page, pixels.data(), size.width * 4);
+    return pixels;
+}
+
+// Each picture pixel worked out on its own from the taps, one channel at a
+// time: the page row's two pixels across, then the two rows down.
+std::vector<std::uint32_t> pictureFromTaps(const Page& page, Size size, ScaleFilter filter) {
+    const std::vector<ScaleTap> across = scaleTaps(size.width, kScreenWidth, filter);
+    const std::vector<ScaleTap> down = scaleTaps(size.height, kScreenHeight, filter);
+    const std::array<std::uint32_t, 16> colours = argbPalette();
+    const auto mix = [](std::uint32_t a, std::uint32_t b, int weight) {
+        std::uint32_t mixed = 0xFF000000u;
+        for (const int shift : {0, 8, 16}) {
+            const std::uint32_t ca = (a >> shift) & 255;
+            const std::uint32_t cb = (b >> shift) & 255;
+            mixed |= ((ca * (256 - weight) + cb * weight) >> 8) << shift;
+        }
+        return mixed;
+    };
+    const auto rowPixel = [&](int row, const ScaleTap& tap) {
+        const std::uint8_t* line = page.data() + row * kScreenWidth;
+        return mix(colours[line[tap.first]], colours[line[tap.second]], tap.weight);
+    };
+    std::vector<std::uint32_t> pixels;
+    for (const ScaleTap& d : down) {
+        for (const ScaleTap& a : across) {
+            pixels.push_back(mix(rowPixel(d.first, a), rowPixel(d.second, a), d.weight));
+        }
+    }
     return pixels;
 }
 
@@ -90,6 +120,48 @@ TEST(PictureScaler, DrawingOnlyWhatChangedGivesTheSamePictureAsDrawingAfresh) {
             EXPECT_TRUE(scaler.draw(page, shown.data(), size.width * 4).empty());
             scaler.forget();
             EXPECT_EQ(scaler.draw(page, shown.data(), size.width * 4).size(), 1u);
+        }
+    }
+}
+
+TEST(PictureScaler, AMovedPageShowsWhatItsTapsGive) {
+    // Runs of one colour, as pictures have, next to single pixels.
+    std::mt19937 random(11);
+    Page page{};
+    for (std::size_t at = 0; at < page.size();) {
+        const std::size_t run = random() % 3 == 0 ? 1 : random() % 40;
+        std::fill_n(page.begin() + at, std::min(run, page.size() - at), static_cast<std::uint8_t>(random() % 16));
+        at += run;
+    }
+    const auto scroll = [&page](int rows) {
+        Page moved = page;
+        for (int y = 0; y < kScreenHeight; ++y) {
+            const int from = std::clamp(y + rows, 0, kScreenHeight - 1);
+            std::copy_n(page.begin() + from * kScreenWidth, kScreenWidth, moved.begin() + y * kScreenWidth);
+        }
+        page = moved;
+    };
+    for (const ScaleFilter filter : {ScaleFilter::Sharp, ScaleFilter::Nearest, ScaleFilter::Linear}) {
+        for (const Size size : {Size{1280, 960}, Size{1500, 900}, Size{320, 240}}) {
+            SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " filter " +
+                         std::to_string(static_cast<int>(filter)));
+            PictureScaler scaler(size.width, size.height, filter);
+            std::vector<std::uint32_t> shown(static_cast<std::size_t>(size.width) * size.height, 0);
+            scaler.draw(page, shown.data(), size.width * 4);
+            EXPECT_EQ(shown, pictureFromTaps(page, size, filter));
+            // Up and down by a pixel row and by a text line, the rows that
+            // enter copies of the edge row; then a new picture over part of
+            // the page after a forgotten one.
+            for (const int rows : {1, 1, -1, kCellHeight, -kCellHeight, 0}) {
+                if (rows == 0) {
+                    std::fill_n(page.begin() + 100 * kScreenWidth, 50 * kScreenWidth, 9);
+                    scaler.forget();
+                } else {
+                    scroll(rows);
+                }
+                scaler.draw(page, shown.data(), size.width * 4);
+                ASSERT_EQ(shown, pictureFromTaps(page, size, filter)) << "after moving " << rows;
+            }
         }
     }
 }

@@ -83,45 +83,160 @@ PictureScaler::PictureScaler(int width, int height, ScaleFilter filter)
       height_(height),
       across_(scaleTaps(width, kScreenWidth, filter)),
       down_(scaleTaps(height, kScreenHeight, filter)),
-      scaledRows_(static_cast<std::size_t>(std::max(0, width)) * kScreenHeight) {}
+      scaledRows_(static_cast<std::size_t>(std::max(0, width)) * kScreenHeight) {
+    for (int x = 0; x < width_; ++x) {
+        const ScaleTap& tap = across_[x];
+        const ScaleTap* before = x > 0 ? &across_[x - 1] : nullptr;
+        if (before != nullptr && before->first == tap.first && before->second == tap.second &&
+            before->weight == tap.weight) {
+            ++spans_.back().length;
+        } else {
+            spans_.push_back({x, 1});
+        }
+    }
+    for (int y = 0; y < kScreenHeight; ++y) {
+        slot_[y] = y;
+    }
+    for (std::size_t span = 0; span < spans_.size(); ++span) {
+        spanAt_.insert(spanAt_.end(), static_cast<std::size_t>(spans_[span].length), static_cast<int>(span));
+    }
+    // The leftmost column reading page column c or one right of it, and
+    // one past the rightmost reading c or one left of it.
+    reachLeft_.fill(width_);
+    reachRight_.fill(0);
+    for (int x = 0; x < width_; ++x) {
+        const ScaleTap& tap = across_[x];
+        const int lowest = std::min(tap.first, tap.second);
+        const int highest = tap.weight == 0 ? tap.first : std::max(tap.first, tap.second);
+        reachLeft_[highest] = std::min(reachLeft_[highest], x);
+        reachRight_[lowest] = std::max(reachRight_[lowest], x + 1);
+    }
+    for (int c = kScreenWidth - 2; c >= 0; --c) {
+        reachLeft_[c] = std::min(reachLeft_[c], reachLeft_[c + 1]);
+    }
+    for (int c = 1; c < kScreenWidth; ++c) {
+        reachRight_[c] = std::max(reachRight_[c], reachRight_[c - 1]);
+    }
+}
 
 void PictureScaler::scaleRow(const std::uint8_t* pageRow, std::uint32_t* out) const {
     const std::array<std::uint32_t, 16> colours = argbPalette();
-    for (int x = 0; x < width_; ++x) {
-        const ScaleTap& tap = across_[x];
+    for (const Span& span : spans_) {
+        const ScaleTap& tap = across_[span.first];
         const std::uint32_t first = colours[pageRow[tap.first] & 15];
-        out[x] = tap.weight == 0 ? first : blend(first, colours[pageRow[tap.second] & 15], tap.weight);
+        const std::uint32_t colour =
+            tap.weight == 0 ? first : blend(first, colours[pageRow[tap.second] & 15], tap.weight);
+        std::fill_n(out + span.first, span.length, colour);
     }
+}
+
+void PictureScaler::blendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight, int left, int right,
+                             std::uint32_t* out) const {
+    const auto first = spans_.begin() + spanAt_[static_cast<std::size_t>(left)];
+    const auto end = spans_.begin() + spanAt_[static_cast<std::size_t>(right - 1)] + 1;
+    for (auto it = first; it != end; ++it) {
+        const Span& span = *it;
+        const std::uint32_t a = upper[span.first];
+        const std::uint32_t b = lower[span.first];
+        // Most of a picture is runs of one colour: blending a colour with
+        // itself gives it back exactly.
+        std::fill_n(out + span.first, span.length, a == b ? a : blend(a, b, weight));
+    }
+}
+
+void PictureScaler::rescale(const Page& page, const bool* changed) {
+    const std::array<int, kScreenHeight> before = slot_;
+    bool used[kScreenHeight] = {};
+    bool needed[kScreenHeight] = {};
+    for (int y = 0; y < kScreenHeight; ++y) {
+        if (changed[y]) {
+            const std::uint8_t* row = page.data() + static_cast<std::size_t>(y) * kScreenWidth;
+            needed[y] = true;
+            // `drawn_` is still the page the scaled rows show.
+            for (const int moved : {y + 1, y - 1, y + kCellHeight, y - kCellHeight}) {
+                if (rowsScaled_ && moved >= 0 && moved < kScreenHeight &&
+                    std::memcmp(row, drawn_.data() + static_cast<std::size_t>(moved) * kScreenWidth, kScreenWidth) ==
+                        0) {
+                    slot_[y] = before[moved];
+                    needed[y] = false;
+                    break;
+                }
+            }
+        }
+        if (!needed[y]) {
+            used[slot_[y]] = true;
+        }
+    }
+    // Rows kept or moved hold at most as many slots as rows, so a row that
+    // needs one always finds one free.
+    int free = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        if (needed[y]) {
+            while (used[free]) {
+                ++free;
+            }
+            slot_[y] = free;
+            used[free] = true;
+            scaleRow(page.data() + static_cast<std::size_t>(y) * kScreenWidth, slotRow(free));
+        }
+    }
+    rowsScaled_ = true;
 }
 
 std::vector<RowRun> PictureScaler::draw(const Page& page, std::uint32_t* pixels, int pitch) {
     bool changed[kScreenHeight];
+    // The page columns that changed in each changed row, first to last.
+    int changedFrom[kScreenHeight];
+    int changedTo[kScreenHeight];
     for (int y = 0; y < kScreenHeight; ++y) {
         const std::size_t at = static_cast<std::size_t>(y) * kScreenWidth;
-        changed[y] = !drawnBefore_ || std::memcmp(page.data() + at, drawn_.data() + at, kScreenWidth) != 0;
-        if (changed[y]) {
-            scaleRow(page.data() + at, scaledRows_.data() + static_cast<std::size_t>(y) * width_);
+        const std::uint8_t* now = page.data() + at;
+        const std::uint8_t* was = drawn_.data() + at;
+        changed[y] = !drawnBefore_ || std::memcmp(now, was, kScreenWidth) != 0;
+        changedFrom[y] = 0;
+        changedTo[y] = kScreenWidth - 1;
+        if (changed[y] && drawnBefore_) {
+            while (now[changedFrom[y]] == was[changedFrom[y]]) {
+                ++changedFrom[y];
+            }
+            while (now[changedTo[y]] == was[changedTo[y]]) {
+                --changedTo[y];
+            }
         }
     }
+    rescale(page, changed);
     drawn_ = page;
     drawnBefore_ = true;
 
     std::vector<RowRun> runs;
     for (int y = 0; y < height_; ++y) {
         const ScaleTap& tap = down_[y];
-        if (!changed[tap.first] && (tap.weight == 0 || !changed[tap.second])) {
+        const bool upperChanged = changed[tap.first];
+        const bool lowerChanged = tap.weight != 0 && changed[tap.second];
+        if (!upperChanged && !lowerChanged) {
             continue;
         }
+        int from = kScreenWidth;
+        int to = -1;
+        for (const int row : {upperChanged ? tap.first : -1, lowerChanged ? tap.second : -1}) {
+            if (row >= 0) {
+                from = std::min(from, changedFrom[row]);
+                to = std::max(to, changedTo[row]);
+            }
+        }
+        const int left = reachLeft_[from];
+        const int right = reachRight_[to];
         auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
                                                      static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint32_t* upper = scaledRows_.data() + static_cast<std::size_t>(tap.first) * width_;
-        if (tap.weight == 0) {
-            std::memcpy(out, upper, static_cast<std::size_t>(width_) * sizeof(std::uint32_t));
+        const int upper = slot_[tap.first];
+        const int lower = slot_[tap.second];
+        if (left >= right) {
+            // Only columns no picture pixel reads changed.
+        } else if (tap.weight == 0 || upper == lower) {
+            std::memcpy(out + left, slotRow(upper) + left,
+                        static_cast<std::size_t>(right - left) * sizeof(std::uint32_t));
         } else {
-            const std::uint32_t* lower = scaledRows_.data() + static_cast<std::size_t>(tap.second) * width_;
-            for (int x = 0; x < width_; ++x) {
-                out[x] = blend(upper[x], lower[x], tap.weight);
-            }
+            blendRow(slotRow(upper), slotRow(lower), tap.weight, left, right, out);
         }
         if (!runs.empty() && runs.back().end == y) {
             runs.back().end = y + 1;

@@ -52,17 +52,46 @@ public:
     const std::uint8_t* drawn() const { return drawnBefore_ ? drawn_.data() : nullptr; }
 
 private:
+    // Picture pixels side by side that take the same tap, and so the same
+    // colour: each is worked out once (a whole-multiple width makes every
+    // page pixel one span).
+    struct Span {
+        int first;
+        int length;
+    };
+
     void scaleRow(const std::uint8_t* pageRow, std::uint32_t* out) const;
+    // Writes picture columns `left` up to `right` (and the rest of the spans
+    // they fall in) of a row blended from two scaled rows.
+    void blendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight, int left, int right,
+                  std::uint32_t* out) const;
+    std::uint32_t* slotRow(int slot) { return scaledRows_.data() + static_cast<std::size_t>(slot) * width_; }
+    // Points each changed page row at a scaled row: one that already shows
+    // its content where the page only moved (a scroll by a pixel row or a
+    // text line), else a free one scaled anew.
+    void rescale(const Page& page, const bool* changed);
 
     int width_;
     int height_;
     std::vector<ScaleTap> across_;
+    std::vector<Span> spans_;
+    std::vector<int> spanAt_;  // the span of each picture column
+    // The picture columns a change to page columns `c0` to `c1` can reach:
+    // from `reachLeft_[c0]` up to `reachRight_[c1]`. A screen that moves a
+    // window rewrites only the window's columns.
+    std::array<int, kScreenWidth> reachLeft_{};
+    std::array<int, kScreenWidth> reachRight_{};
     std::vector<ScaleTap> down_;
     Page drawn_{};
     bool drawnBefore_ = false;
-    // Each page row scaled across, kept so that only changed rows are
-    // scaled again.
+    // Page rows scaled across, kept so that only changed rows are scaled
+    // again; `slot_[y]` is the one showing page row y. Rows of the same
+    // content may share one.
     std::vector<std::uint32_t> scaledRows_;
+    std::array<int, kScreenHeight> slot_{};
+    // Whether the scaled rows show `drawn_` (not yet before the first draw;
+    // still after forget()).
+    bool rowsScaled_ = false;
 };
 
 }  // namespace gz
