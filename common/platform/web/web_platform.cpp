@@ -372,10 +372,11 @@ void WebPlatform::idle() {
     // during it return at once until they are back on pace.
     const Clock::time_point now = Clock::now();
     Clock::time_point next = idleDeadline_ + kIdleRead;
-    const bool owed = caughtUpTo_ != Clock::time_point{} && now - next < kCatchUpLimit;
+    const bool owed = paceRunning_ && now - next < kCatchUpLimit;
     if (next < now && !owed) {
         next = now;
     }
+    paceRunning_ = true;
     idleDeadline_ = next;
     if (next > now) {
         const bool hidden = hidden_;
@@ -383,7 +384,6 @@ void WebPlatform::idle() {
         const auto turn = hidden ? kHiddenTurn : now - lastChange_ < kStillAfter ? kMovingTurn : kIdleTurn;
         gzIdleSleep(std::chrono::duration<double, std::milli>(turn).count());
         lastYield_ = Clock::now();
-        caughtUpTo_ = lastYield_;
     } else {
         poll();
     }
@@ -421,7 +421,7 @@ void WebPlatform::sound(double frequencyHz, double durationTicks) {
         lastYield_ = Clock::now();
     }
     // The time spent sounding is the program's own, not owed to its polls.
-    caughtUpTo_ = Clock::time_point{};
+    paceRunning_ = false;
 }
 
 double WebPlatform::timer() {
@@ -430,8 +430,17 @@ double WebPlatform::timer() {
     // passes against the clock (the speed test) counts as on the desktop,
     // however long the browser's turns.
     const Clock::time_point now = Clock::now();
+    // A read of the clock starts the pace, as a waiting poll does: whatever
+    // then holds up the loop's first pass (code the browser compiles on its
+    // first call, a busy machine) is caught up as it is later on, so the
+    // speed test counts its first passes as the game counts its own, and a
+    // first load calibrates as a reload does.
+    if (!paceRunning_) {
+        paceRunning_ = true;
+        idleDeadline_ = now;
+    }
     auto wall = std::chrono::system_clock::now();
-    if (idleDeadline_ < now && caughtUpTo_ != Clock::time_point{} && now - idleDeadline_ < kCatchUpLimit) {
+    if (idleDeadline_ < now && paceRunning_ && now - idleDeadline_ < kCatchUpLimit) {
         wall -= std::chrono::duration_cast<std::chrono::system_clock::duration>(now - idleDeadline_);
     }
     const double value = timeOfDaySeconds(wall);

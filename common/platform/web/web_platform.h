@@ -108,9 +108,10 @@ private:
     Clock::time_point lastPresent_;
     Clock::time_point lastChange_;  // the last present that changed pixels
     Clock::time_point idleDeadline_;
-    // The last idle turn's end; unset after a tone, whose time is the
-    // program's own, until the next idle turn.
-    Clock::time_point caughtUpTo_;
+    // Whether waiting polls behind their pace are owed and caught up: from
+    // the first waiting poll or read of the clock, and again from the first
+    // after a tone (whose time is the program's own).
+    bool paceRunning_ = false;
     int screenshots_ = 0;
     bool pageGoingAway_ = false;
 };
