@@ -25,11 +25,17 @@ constexpr auto kIdleRead = std::chrono::microseconds(500);
 // timer, a task and a check of the picture, so few long turns cost less
 // than many short ones. Out of sight nobody waits for a key or a picture.
 constexpr auto kIdleTurn = std::chrono::milliseconds(50);
-// While the picture moves (a roll of credits) the turns are about a
-// display frame, so it moves smoothly; a picture that changes less often
-// than this (a blinking prompt, a falling piece) takes the long turns.
+// While the picture moves (a roll of credits: two changes within
+// kMovingGap) the turns are about a display frame, so it moves smoothly; a
+// picture that changes less often (a blinking prompt, a falling piece)
+// takes the long turns, and one unchanged for kRestAfter longer ones still:
+// a key ends any turn at once, so only the picture's own changes could be
+// seen late, and a screen that has shown none for a second has no rhythm
+// to keep.
 constexpr auto kMovingTurn = std::chrono::milliseconds(16);
-constexpr auto kStillAfter = std::chrono::milliseconds(100);
+constexpr auto kMovingGap = std::chrono::milliseconds(100);
+constexpr auto kRestAfter = std::chrono::seconds(1);
+constexpr auto kRestTurn = std::chrono::milliseconds(100);
 constexpr auto kHiddenTurn = std::chrono::milliseconds(250);
 // Reads that fell due while the browser had its turn, or while the page
 // stalled (a page still loading, its code still being compiled), are
@@ -296,11 +302,11 @@ void WebPlatform::takeScreenshot() {
     gzScreenshot(rgba_.data(), kScreenWidth, kScreenHeight, name.c_str());
 }
 
-void WebPlatform::followPictureSize() {
+bool WebPlatform::followPictureSize() {
     int size[2] = {kScreenWidth, kScreenHeight};
     const int generation = gzPictureSize(size);
     if (scaler_ != nullptr && generation == pictureGeneration_) {
-        return;
+        return false;
     }
     pictureGeneration_ = generation;
     pictureWidth_ = std::clamp(size[0], 1, kMaxPictureSide);
@@ -308,6 +314,7 @@ void WebPlatform::followPictureSize() {
     scaler_ = std::make_unique<PictureScaler>(pictureWidth_, pictureHeight_, options_.filter);
     picture_.assign(static_cast<std::size_t>(pictureWidth_) * pictureHeight_, 0);
     presentedVersion_ = ~std::uint64_t{0};
+    return true;
 }
 
 void WebPlatform::presentIfDue() {
@@ -316,9 +323,11 @@ void WebPlatform::presentIfDue() {
     if (hidden_) {
         return;
     }
-    followPictureSize();
+    // A new size is drawn at once: until then the page has no picture of
+    // that size to show, and a still screen's next turn may be far off.
+    const bool resized = followPictureSize();
     const Clock::time_point now = Clock::now();
-    if (screen_.visibleVersion() == presentedVersion_ || now - lastPresent_ < kFrameInterval) {
+    if (screen_.visibleVersion() == presentedVersion_ || (!resized && now - lastPresent_ < kFrameInterval)) {
         return;
     }
     presentedVersion_ = screen_.visibleVersion();
@@ -330,6 +339,7 @@ void WebPlatform::presentIfDue() {
     if (runs.empty()) {
         return;
     }
+    moving_ = now - lastChange_ < kMovingGap;
     lastChange_ = now;
     for (const RowRun& run : runs) {
         auto* row = picture_.data() + static_cast<std::size_t>(run.first) * pictureWidth_;
@@ -381,7 +391,11 @@ void WebPlatform::idle() {
     if (next > now) {
         const bool hidden = hidden_;
         presentIfDue();
-        const auto turn = hidden ? kHiddenTurn : now - lastChange_ < kStillAfter ? kMovingTurn : kIdleTurn;
+        const auto still = now - lastChange_;
+        const auto turn = hidden                          ? kHiddenTurn
+                          : moving_ && still < kMovingGap ? kMovingTurn
+                          : still < kRestAfter            ? kIdleTurn
+                                                          : kRestTurn;
         gzIdleSleep(std::chrono::duration<double, std::milli>(turn).count());
         lastYield_ = Clock::now();
     } else {
