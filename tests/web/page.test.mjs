@@ -205,8 +205,13 @@ describe("the page loads, fails and draws visibly", {timeout: 300000}, () => {
   }
 
   test("at SLOW a piece falls a row every 1.00 to 1.06 s on a first load and after a reload", async (t) => {
-    const {page, close} = await pageWith();
-    const medians = [];
+    // A browser of its own on a fresh profile: nothing compiled or cached
+    // yet, the site's files being stored for offline use while the speed
+    // test runs, as for a new player.
+    const fresh = await startBrowser();
+    const page = await fresh.browser.newPage();
+    const close = () => fresh.close();
+    const means = [];
     for (const when of ["first load", "reload"]) {
       if (when === "first load") {
         await page.goto(site.url);
@@ -214,17 +219,20 @@ describe("the page loads, fails and draws visibly", {timeout: 300000}, () => {
         await page.reload();
       }
       const intervals = await fallIntervals(page);
-      const sorted = [...intervals].sort((a, b) => a - b);
-      const median = sorted[Math.floor(sorted.length / 2)];
-      t.diagnostic(`${when}: ${intervals.map((s) => s.toFixed(3)).join(" ")}, median ${median?.toFixed(3)}`);
-      medians.push([when, intervals.length, median]);
+      // A waiting game shows its picture at the end of the browser's turn
+      // in which it changed, so each fall is seen up to a turn late; over
+      // consecutive falls those delays cancel out in the mean.
+      const mean = intervals.reduce((sum, s) => sum + s, 0) / intervals.length;
+      t.diagnostic(`${when}: ${intervals.map((s) => s.toFixed(3)).join(" ")}, mean ${mean.toFixed(3)}`);
+      means.push([when, intervals.length, mean]);
     }
     await close();
-    for (const [when, falls, median] of medians) {
+    for (const [when, falls, mean] of means) {
       assert.ok(falls >= 4, `${when}: ${falls} falls`);
-      // 1.00 to 1.06 s on an idle machine; read at display frames (17 ms),
-      // with a margin for a loaded one.
-      assert.ok(median >= 0.97 && median <= 1.10, `${when}: median fall interval ${median} s`);
+      // The speed test counts from wherever in a clock tick it starts to
+      // the 19th tick after, 0.99 to 1.04 s; read at display frames, with a
+      // margin for a loaded machine, where a pass may outlast its turn.
+      assert.ok(mean >= 0.975 && mean <= 1.10, `${when}: mean fall interval ${mean} s`);
     }
   });
 

@@ -25,11 +25,17 @@ constexpr auto kIdleRead = std::chrono::microseconds(500);
 // timer, a task and a check of the picture, so few long turns cost less
 // than many short ones. Out of sight nobody waits for a key or a picture.
 constexpr auto kIdleTurn = std::chrono::milliseconds(50);
-// While the picture moves (a roll of credits) the turns are about a
-// display frame, so it moves smoothly; a picture that changes less often
-// than this (a blinking prompt, a falling piece) takes the long turns.
+// While the picture moves (a roll of credits: two changes within
+// kMovingGap) the turns are about a display frame, so it moves smoothly; a
+// picture that changes less often (a blinking prompt, a falling piece)
+// takes the long turns, and one unchanged for kRestAfter longer ones still:
+// a key ends any turn at once, so only the picture's own changes could be
+// seen late, and a screen that has shown none for a second has no rhythm
+// to keep.
 constexpr auto kMovingTurn = std::chrono::milliseconds(16);
-constexpr auto kStillAfter = std::chrono::milliseconds(100);
+constexpr auto kMovingGap = std::chrono::milliseconds(100);
+constexpr auto kRestAfter = std::chrono::seconds(1);
+constexpr auto kRestTurn = std::chrono::milliseconds(100);
 constexpr auto kHiddenTurn = std::chrono::milliseconds(250);
 // Reads that fell due while the browser had its turn, or while the page
 // stalled (a page still loading, its code still being compiled), are
@@ -296,11 +302,11 @@ void WebPlatform::takeScreenshot() {
     gzScreenshot(rgba_.data(), kScreenWidth, kScreenHeight, name.c_str());
 }
 
-void WebPlatform::followPictureSize() {
+bool WebPlatform::followPictureSize() {
     int size[2] = {kScreenWidth, kScreenHeight};
     const int generation = gzPictureSize(size);
     if (scaler_ != nullptr && generation == pictureGeneration_) {
-        return;
+        return false;
     }
     pictureGeneration_ = generation;
     pictureWidth_ = std::clamp(size[0], 1, kMaxPictureSide);
@@ -308,6 +314,7 @@ void WebPlatform::followPictureSize() {
     scaler_ = std::make_unique<PictureScaler>(pictureWidth_, pictureHeight_, options_.filter);
     picture_.assign(static_cast<std::size_t>(pictureWidth_) * pictureHeight_, 0);
     presentedVersion_ = ~std::uint64_t{0};
+    return true;
 }
 
 void WebPlatform::presentIfDue() {
@@ -316,9 +323,11 @@ void WebPlatform::presentIfDue() {
     if (hidden_) {
         return;
     }
-    followPictureSize();
+    // A new size is drawn at once: until then the page has no picture of
+    // that size to show, and a still screen's next turn may be far off.
+    const bool resized = followPictureSize();
     const Clock::time_point now = Clock::now();
-    if (screen_.visibleVersion() == presentedVersion_ || now - lastPresent_ < kFrameInterval) {
+    if (screen_.visibleVersion() == presentedVersion_ || (!resized && now - lastPresent_ < kFrameInterval)) {
         return;
     }
     presentedVersion_ = screen_.visibleVersion();
@@ -330,6 +339,7 @@ void WebPlatform::presentIfDue() {
     if (runs.empty()) {
         return;
     }
+    moving_ = now - lastChange_ < kMovingGap;
     lastChange_ = now;
     for (const RowRun& run : runs) {
         auto* row = picture_.data() + static_cast<std::size_t>(run.first) * pictureWidth_;
@@ -372,18 +382,22 @@ void WebPlatform::idle() {
     // during it return at once until they are back on pace.
     const Clock::time_point now = Clock::now();
     Clock::time_point next = idleDeadline_ + kIdleRead;
-    const bool owed = caughtUpTo_ != Clock::time_point{} && now - next < kCatchUpLimit;
+    const bool owed = paceRunning_ && now - next < kCatchUpLimit;
     if (next < now && !owed) {
         next = now;
     }
+    paceRunning_ = true;
     idleDeadline_ = next;
     if (next > now) {
         const bool hidden = hidden_;
         presentIfDue();
-        const auto turn = hidden ? kHiddenTurn : now - lastChange_ < kStillAfter ? kMovingTurn : kIdleTurn;
+        const auto still = now - lastChange_;
+        const auto turn = hidden                          ? kHiddenTurn
+                          : moving_ && still < kMovingGap ? kMovingTurn
+                          : still < kRestAfter            ? kIdleTurn
+                                                          : kRestTurn;
         gzIdleSleep(std::chrono::duration<double, std::milli>(turn).count());
         lastYield_ = Clock::now();
-        caughtUpTo_ = lastYield_;
     } else {
         poll();
     }
@@ -421,7 +435,7 @@ void WebPlatform::sound(double frequencyHz, double durationTicks) {
         lastYield_ = Clock::now();
     }
     // The time spent sounding is the program's own, not owed to its polls.
-    caughtUpTo_ = Clock::time_point{};
+    paceRunning_ = false;
 }
 
 double WebPlatform::timer() {
@@ -430,8 +444,17 @@ double WebPlatform::timer() {
     // passes against the clock (the speed test) counts as on the desktop,
     // however long the browser's turns.
     const Clock::time_point now = Clock::now();
+    // A read of the clock starts the pace, as a waiting poll does: whatever
+    // then holds up the loop's first pass (code the browser compiles on its
+    // first call, a busy machine) is caught up as it is later on, so the
+    // speed test counts its first passes as the game counts its own, and a
+    // first load calibrates as a reload does.
+    if (!paceRunning_) {
+        paceRunning_ = true;
+        idleDeadline_ = now;
+    }
     auto wall = std::chrono::system_clock::now();
-    if (idleDeadline_ < now && caughtUpTo_ != Clock::time_point{} && now - idleDeadline_ < kCatchUpLimit) {
+    if (idleDeadline_ < now && paceRunning_ && now - idleDeadline_ < kCatchUpLimit) {
         wall -= std::chrono::duration_cast<std::chrono::system_clock::duration>(now - idleDeadline_);
     }
     const double value = timeOfDaySeconds(wall);

@@ -25,8 +25,8 @@ class WebSpeaker;
 // - waiting polls (PollPacing says which) are paced to one every half
 //   millisecond on average: when one comes early the program gives the
 //   browser a turn (events, drawing, sound) of 50 ms, a display frame
-//   while the picture moves, a quarter second while the page is hidden,
-//   cut short by a key; the polls that fell due meanwhile catch up, with
+//   while the picture moves, 100 ms once it has not changed for a second,
+//   a quarter second while the page is hidden, cut short by a key; the polls that fell due meanwhile catch up, with
 //   the clock reading when each was due, so a loop pass keeps a steady
 //   average length and the speed test's count holds for the whole game;
 // - every other poll and every tone's wait give the browser a turn at least
@@ -87,8 +87,8 @@ private:
     // Gives the browser a turn that ends as soon as its pending work is done.
     void yieldToBrowser();
     void presentIfDue();
-    // Makes the picture the size the page asks for.
-    void followPictureSize();
+    // Makes the picture the size the page asks for; true when it changed.
+    bool followPictureSize();
     void takeScreenshot();
 
     PlatformOptions options_;
@@ -107,10 +107,12 @@ private:
     Clock::time_point lastYield_;
     Clock::time_point lastPresent_;
     Clock::time_point lastChange_;  // the last present that changed pixels
+    bool moving_ = false;           // it came soon after the one before
     Clock::time_point idleDeadline_;
-    // The last idle turn's end; unset after a tone, whose time is the
-    // program's own, until the next idle turn.
-    Clock::time_point caughtUpTo_;
+    // Whether waiting polls behind their pace are owed and caught up: from
+    // the first waiting poll or read of the clock, and again from the first
+    // after a tone (whose time is the program's own).
+    bool paceRunning_ = false;
     int screenshots_ = 0;
     bool pageGoingAway_ = false;
 };
