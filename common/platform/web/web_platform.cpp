@@ -28,14 +28,11 @@ constexpr auto kIdleTurn = std::chrono::milliseconds(50);
 // While the picture moves (a roll of credits: two changes within
 // kMovingGap) the turns are about a display frame, so it moves smoothly; a
 // picture that changes less often (a blinking prompt, a falling piece)
-// takes the long turns, and one unchanged for kRestAfter longer ones still:
-// a key ends any turn at once, so only the picture's own changes could be
-// seen late, and a screen that has shown none for a second has no rhythm
-// to keep.
+// takes the long turns. No turn is longer: a key ends any turn at once,
+// but a falling piece is a change of the picture's own, seen up to a turn
+// late.
 constexpr auto kMovingTurn = std::chrono::milliseconds(16);
 constexpr auto kMovingGap = std::chrono::milliseconds(100);
-constexpr auto kRestAfter = std::chrono::seconds(1);
-constexpr auto kRestTurn = std::chrono::milliseconds(100);
 constexpr auto kHiddenTurn = std::chrono::milliseconds(250);
 // Reads that fell due while the browser had its turn, or while the page
 // stalled (a page still loading, its code still being compiled), are
@@ -392,10 +389,7 @@ void WebPlatform::idle() {
         const bool hidden = hidden_;
         presentIfDue();
         const auto still = now - lastChange_;
-        const auto turn = hidden                          ? kHiddenTurn
-                          : moving_ && still < kMovingGap ? kMovingTurn
-                          : still < kRestAfter            ? kIdleTurn
-                                                          : kRestTurn;
+        const auto turn = hidden ? kHiddenTurn : moving_ && still < kMovingGap ? kMovingTurn : kIdleTurn;
         gzIdleSleep(std::chrono::duration<double, std::milli>(turn).count());
         lastYield_ = Clock::now();
     } else {

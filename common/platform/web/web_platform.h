@@ -25,8 +25,8 @@ class WebSpeaker;
 // - waiting polls (PollPacing says which) are paced to one every half
 //   millisecond on average: when one comes early the program gives the
 //   browser a turn (events, drawing, sound) of 50 ms, a display frame
-//   while the picture moves, 100 ms once it has not changed for a second,
-//   a quarter second while the page is hidden, cut short by a key; the polls that fell due meanwhile catch up, with
+//   while the picture moves, a quarter second while the page is hidden,
+//   cut short by a key; the polls that fell due meanwhile catch up, with
 //   the clock reading when each was due, so a loop pass keeps a steady
 //   average length and the speed test's count holds for the whole game;
 // - every other poll and every tone's wait give the browser a turn at least
