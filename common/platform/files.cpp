@@ -137,6 +137,22 @@ std::string Files::directoryPath() const {
     return normal;
 }
 
+bool Files::remove(const std::string& name) {
+    const std::optional<std::string> entry = resolve(name);
+    if (!entry || !deleteRegularFile(*entry)) {
+        return false;
+    }
+    // The lasting storage refused the deletion: the working copy takes the
+    // file back, so it shows nothing the storage lacks.
+    if (commitHook_ && !commitHook_()) {
+        if (restoreHook_) {
+            restoreHook_();
+        }
+        return false;
+    }
+    return true;
+}
+
 WriteOutcome FileReplacement::replaceWith(const Bytes& content) {
     WriteOutcome outcome = open();
     if (outcome) {

@@ -169,6 +169,9 @@ public:
 
 private:
     std::string pathOf(const std::string& entry) const;
+    // The system's own deletion of the directory entry `entry`, which must
+    // be a regular file; true when it went.
+    bool deleteRegularFile(const std::string& entry);
 
     std::string directory_;
     FileFaults faults_;

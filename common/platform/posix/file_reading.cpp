@@ -52,21 +52,8 @@ std::optional<Bytes> Files::read(const std::string& name, std::size_t maxBytes) 
     return content;
 }
 
-bool Files::remove(const std::string& name) {
-    auto entry = resolve(name);
-    if (!entry || !isRegularFile(pathOf(*entry))) {
-        return false;
-    }
-    if (::unlink(pathOf(*entry).c_str()) != 0) {
-        return false;
-    }
-    if (commitHook_ && !commitHook_()) {
-        if (restoreHook_) {
-            restoreHook_();
-        }
-        return false;
-    }
-    return true;
+bool Files::deleteRegularFile(const std::string& entry) {
+    return isRegularFile(pathOf(entry)) && ::unlink(pathOf(entry).c_str()) == 0;
 }
 
 std::uint64_t Files::freeBytes() const {

@@ -55,22 +55,9 @@ std::optional<Bytes> Files::read(const std::string& name, std::size_t maxBytes) 
     return content;
 }
 
-bool Files::remove(const std::string& name) {
-    auto entry = resolve(name);
-    const auto path = entry ? widen(pathOf(*entry)) : std::nullopt;
-    if (!path || !windows::isRegularFile(*path)) {
-        return false;
-    }
-    if (!::DeleteFileW(path->c_str())) {
-        return false;
-    }
-    if (commitHook_ && !commitHook_()) {
-        if (restoreHook_) {
-            restoreHook_();
-        }
-        return false;
-    }
-    return true;
+bool Files::deleteRegularFile(const std::string& entry) {
+    const auto path = widen(pathOf(entry));
+    return path && windows::isRegularFile(*path) && ::DeleteFileW(path->c_str());
 }
 
 std::uint64_t Files::freeBytes() const {
