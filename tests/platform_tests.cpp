@@ -171,6 +171,44 @@ TEST(ScreenPages, ActiveAndVisibleAreIndependent) {
     EXPECT_EQ(s.cursorColumn(), 1);
 }
 
+// A backend presents when the visible version moves, so drawing that leaves
+// every pixel as it was must not move it, and any real change must.
+TEST(ScreenPages, VisibleVersionMovesExactlyWhenPixelsChange) {
+    static const Image square{2, 2, {5, 5, 5, 5}};
+    static const Image blank{2, 2, {0, 0, 0, 0}};
+    struct Case {
+        const char* what;
+        std::function<void(Screen&)> draw;
+        bool changes;
+    };
+    const std::vector<Case> cases = {
+        {"the same text again", [](Screen& s) { s.printAt(3, 4, "NAME"); }, false},
+        {"other text", [](Screen& s) { s.printAt(3, 4, "NAMF"); }, true},
+        {"the same text in another colour", [](Screen& s) { s.setTextColour(2); s.printAt(3, 4, "NAME"); }, true},
+        {"a pixel of the colour it has", [](Screen& s) { s.setPixel(100, 100, 4); }, false},
+        {"a pixel of another colour", [](Screen& s) { s.setPixel(100, 100, 6); }, true},
+        {"a box filled as it is", [](Screen& s) { s.fillBox(200, 200, 210, 205, 9); }, false},
+        {"a box one pixel of which differs", [](Screen& s) { s.fillBox(200, 200, 211, 205, 9); }, true},
+        {"a line over the box", [](Screen& s) { s.line(200, 200, 210, 200, 9); }, false},
+        {"an image put where it is", [](Screen& s) { s.put(square, 300, 300, PutMode::Replace); }, false},
+        {"an image put by XOR with nothing", [](Screen& s) { s.put(blank, 300, 300, PutMode::Xor); }, false},
+        {"an image put by XOR", [](Screen& s) { s.put(square, 300, 300, PutMode::Xor); }, true},
+        {"a fill of a filled area", [](Screen& s) { s.floodFill(205, 202, 9, 9); }, false},
+        {"a fill of an open area", [](Screen& s) { s.floodFill(500, 20, 1, 15); }, true},
+        {"a clear", [](Screen& s) { s.clear(); }, true},
+    };
+    for (const Case& c : cases) {
+        Screen s;
+        s.printAt(3, 4, "NAME");
+        s.setPixel(100, 100, 4);
+        s.fillBox(200, 200, 210, 205, 9);
+        s.put(square, 300, 300, PutMode::Replace);
+        const auto before = s.visibleVersion();
+        c.draw(s);
+        EXPECT_EQ(s.visibleVersion() != before, c.changes) << c.what;
+    }
+}
+
 TEST(ScreenText, PrintPaintsWholeCellsInTheTextColour) {
     Screen s;
     s.fillBox(0, 0, 639, 349, 7);

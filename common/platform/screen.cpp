@@ -82,8 +82,10 @@ void Screen::copyPage(int from, int to) {
 
 void Screen::setPixel(int x, int y, int colour) {
     if (onPage(x, y)) {
-        activeRef()[at(x, y)] = static_cast<std::uint8_t>(colour & 15);
-        touch(active_);
+        std::uint8_t& dst = activeRef()[at(x, y)];
+        const auto value = static_cast<std::uint8_t>(colour & 15);
+        touchIf(dst != value);
+        dst = value;
     }
 }
 
@@ -174,11 +176,15 @@ void Screen::fillBox(int x1, int y1, int x2, int y2, int colour) {
         return;
     }
     Page& page = activeRef();
+    const auto value = static_cast<std::uint8_t>(colour & 15);
+    bool changed = false;
     for (int y = top; y <= bottom; ++y) {
-        std::fill(page.begin() + static_cast<std::ptrdiff_t>(at(left, y)),
-                  page.begin() + static_cast<std::ptrdiff_t>(at(right, y)) + 1, static_cast<std::uint8_t>(colour & 15));
+        const auto first = page.begin() + static_cast<std::ptrdiff_t>(at(left, y));
+        const auto end = page.begin() + static_cast<std::ptrdiff_t>(at(right, y)) + 1;
+        changed = changed || std::any_of(first, end, [value](std::uint8_t p) { return p != value; });
+        std::fill(first, end, value);
     }
-    touch(active_);
+    touchIf(changed);
 }
 
 void Screen::floodFill(int x, int y, int fillColour, int borderColour) {
@@ -195,6 +201,7 @@ void Screen::floodFill(int x, int y, int fillColour, int borderColour) {
     // the colour already there still terminates and reaches every pixel.
     std::vector<std::uint8_t> seen(page.size(), 0);
     std::vector<std::pair<int, int>> stack{{x, y}};
+    bool changed = false;
     auto open = [&](int px, int py) { return page[at(px, py)] != border && !seen[at(px, py)]; };
     while (!stack.empty()) {
         auto [sx, sy] = stack.back();
@@ -212,6 +219,7 @@ void Screen::floodFill(int x, int y, int fillColour, int borderColour) {
         }
         for (int px = left; px <= right; ++px) {
             seen[at(px, sy)] = 1;
+            changed = changed || page[at(px, sy)] != fill;
             page[at(px, sy)] = fill;
         }
         for (int ny : {sy - 1, sy + 1}) {
@@ -231,7 +239,7 @@ void Screen::floodFill(int x, int y, int fillColour, int borderColour) {
             }
         }
     }
-    touch(active_);
+    touchIf(changed);
 }
 
 Image Screen::capture(int x1, int y1, int x2, int y2) const {
@@ -253,6 +261,7 @@ Image Screen::capture(int x1, int y1, int x2, int y2) const {
 
 void Screen::put(const Image& image, int x, int y, PutMode mode) {
     Page& page = activeRef();
+    bool changed = false;
     for (int iy = 0; iy < image.height; ++iy) {
         const int py = y + iy;
         if (py < 0 || py >= kScreenHeight) {
@@ -265,10 +274,12 @@ void Screen::put(const Image& image, int x, int y, PutMode mode) {
             }
             const std::uint8_t v = image.pixels[static_cast<std::size_t>(iy) * image.width + ix];
             std::uint8_t& dst = page[at(px, py)];
-            dst = mode == PutMode::Xor ? static_cast<std::uint8_t>((dst ^ v) & 15) : v;
+            const std::uint8_t value = mode == PutMode::Xor ? static_cast<std::uint8_t>((dst ^ v) & 15) : v;
+            changed = changed || dst != value;
+            dst = value;
         }
     }
-    touch(active_);
+    touchIf(changed);
 }
 
 void Screen::locate(int row, int column) {
@@ -276,19 +287,23 @@ void Screen::locate(int row, int column) {
     column_ = std::clamp(column, 1, kTextColumns);
 }
 
-void Screen::paintCell(int row, int column, std::uint8_t code) {
+bool Screen::paintCell(int row, int column, std::uint8_t code) {
     const Glyph& glyph = kFont[code];
     Page& page = activeRef();
     const int x0 = (column - 1) * kCellWidth;
     const int y0 = (row - 1) * kCellHeight;
     const auto ink = static_cast<std::uint8_t>(textColour_);
+    bool changed = false;
     for (int gy = 0; gy < kCellHeight; ++gy) {
         const std::uint8_t bits = glyph[gy];
         std::uint8_t* dst = &page[at(x0, y0 + gy)];
         for (int gx = 0; gx < kCellWidth; ++gx) {
-            dst[gx] = (bits & (0x80 >> gx)) ? ink : 0;
+            const std::uint8_t value = (bits & (0x80 >> gx)) ? ink : 0;
+            changed = changed || dst[gx] != value;
+            dst[gx] = value;
         }
     }
+    return changed;
 }
 
 void Screen::scrollUp() {
@@ -302,23 +317,25 @@ void Screen::newLine() {
     column_ = 1;
     if (row_ == kTextRows) {
         scrollUp();
+        touch(active_);
     } else {
         ++row_;
     }
 }
 
 void Screen::print(std::string_view text, bool endLine) {
+    bool changed = false;
     for (char c : text) {
         if (column_ > kTextColumns) {
             newLine();
         }
-        paintCell(row_, column_, static_cast<std::uint8_t>(c));
+        changed = paintCell(row_, column_, static_cast<std::uint8_t>(c)) || changed;
         ++column_;
     }
     if (endLine) {
         newLine();
     }
-    touch(active_);
+    touchIf(changed);
 }
 
 void Screen::printAt(int row, int column, std::string_view text) {

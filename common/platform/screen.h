@@ -118,14 +118,22 @@ public:
 
     const Page& page(int index) const { return pages_[index & 1]; }
 
-    // Bumped on every change that can alter what the visible page shows, so
-    // a backend presents only when something changed.
+    // Bumped when what the visible page shows changes, so a backend presents
+    // only a changed picture. Drawing that leaves every pixel as it was (a
+    // prompt that prints its line again on every pass of its loop) does not
+    // bump it; a page copy, a clear or a scroll always does.
     std::uint64_t visibleVersion() const;
 
 private:
     Page& activeRef() { return pages_[active_]; }
     void touch(int page) { ++versions_[page]; }
-    void paintCell(int row, int column, std::uint8_t code);
+    void touchIf(bool changed) {
+        if (changed) {
+            touch(active_);
+        }
+    }
+    // Each returns whether a pixel changed.
+    bool paintCell(int row, int column, std::uint8_t code);
     void newLine();
     void scrollUp();
 
