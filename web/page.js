@@ -132,6 +132,8 @@
       picture.width = width;
       picture.height = height;
       ++picture.generation;
+      // A waiting program draws the new size when it next wakes.
+      window.Module?.gzorbWake?.();
     }
   }
   if ("ResizeObserver" in window) {

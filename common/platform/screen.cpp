@@ -1,7 +1,9 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/font.h"
 
@@ -287,20 +289,44 @@ void Screen::locate(int row, int column) {
     column_ = std::clamp(column, 1, kTextColumns);
 }
 
+namespace {
+
+// A glyph row's eight bits as eight bytes of 0 or 1, in pixel order in
+// memory, so a row of a cell is worked out, compared and written at once.
+constexpr std::array<std::uint64_t, 256> kRowMasks = [] {
+    std::array<std::uint64_t, 256> masks{};
+    for (int bits = 0; bits < 256; ++bits) {
+        std::uint64_t mask = 0;
+        for (int gx = 0; gx < 8; ++gx) {
+            if (bits & (0x80 >> gx)) {
+                mask |= std::uint64_t{1} << (8 * gx);
+            }
+        }
+        masks[static_cast<std::size_t>(bits)] = mask;
+    }
+    return masks;
+}();
+
+}  // namespace
+
 bool Screen::paintCell(int row, int column, std::uint8_t code) {
+    static_assert(kCellWidth == 8, "a cell row is one 64-bit word");
+    static_assert(std::endian::native == std::endian::little, "pixel order in memory");
     const Glyph& glyph = kFont[code];
     Page& page = activeRef();
     const int x0 = (column - 1) * kCellWidth;
     const int y0 = (row - 1) * kCellHeight;
-    const auto ink = static_cast<std::uint8_t>(textColour_);
+    const auto ink = static_cast<std::uint64_t>(textColour_);
     bool changed = false;
     for (int gy = 0; gy < kCellHeight; ++gy) {
-        const std::uint8_t bits = glyph[gy];
+        // Each byte is 0 or 1 times the ink, which is below 16: no carries.
+        const std::uint64_t pixels = kRowMasks[glyph[gy]] * ink;
         std::uint8_t* dst = &page[at(x0, y0 + gy)];
-        for (int gx = 0; gx < kCellWidth; ++gx) {
-            const std::uint8_t value = (bits & (0x80 >> gx)) ? ink : 0;
-            changed = changed || dst[gx] != value;
-            dst[gx] = value;
+        std::uint64_t old;
+        std::memcpy(&old, dst, sizeof old);
+        if (old != pixels) {
+            changed = true;
+            std::memcpy(dst, &pixels, sizeof pixels);
         }
     }
     return changed;

@@ -67,11 +67,11 @@ function cpuSeconds() {
   return {renderer, gpu};
 }
 
-async function measure(name) {
+async function measure(name, seconds = SECONDS) {
   await sleep(1500);
   const before = cpuSeconds();
   const started = Date.now();
-  await sleep(SECONDS * 1000);
+  await sleep(seconds * 1000);
   const after = cpuSeconds();
   const wall = (Date.now() - started) / 1000;
   const renderer = (after.renderer - before.renderer) / wall;
@@ -84,9 +84,18 @@ const key = (k) => page.keyboard.press(k);
 console.log(`${SITE}, ${SECONDS} s a screen, a 1280x1000 page`);
 console.log("| screen | renderer | GPU process | both |");
 console.log("|---|---|---|---|");
+// What the browser spends on a page that does nothing: the floor under
+// every figure below.
+await page.goto("about:blank");
+await measure("a blank page");
 await page.goto(site.url);
 await waitForText(page, 23, "PRESS SPACE TO VIEW HIGH SCORES");
-await measure("main menu");
+// The menu left alone starts the credits after ten seconds.
+await measure("main menu", Math.min(SECONDS, 7));
+await waitForText(page, 23, "PRESS ANY KEY TO EXIT CREDITS", {timeout: 15000});
+await measure("credits roll");
+await key("x");
+await waitForText(page, 23, "PRESS SPACE TO VIEW HIGH SCORES");
 await key(" ");
 await waitForText(page, 23, "PRESS ANY KEY TO EXIT HIGH SCORES");
 await measure("high scores");

@@ -20,20 +20,22 @@ using Clock = std::chrono::steady_clock;
 
 // The average length of an empty keyboard read, as on the desktop.
 constexpr auto kIdleRead = std::chrono::microseconds(500);
-// A waiting program gives the browser turns of this length and then runs
-// the reads that fell due meanwhile at once: each turn costs the browser a
-// timer, a task and a check of the picture, so few long turns cost less
-// than many short ones. Out of sight nobody waits for a key or a picture.
-constexpr auto kIdleTurn = std::chrono::milliseconds(50);
-// While the picture moves (a roll of credits: two changes within
-// kMovingGap) the turns are about a display frame, so it moves smoothly; a
-// picture that changes less often (a blinking prompt, a falling piece)
-// takes the long turns. No turn is longer: a key ends any turn at once,
-// but a falling piece is a change of the picture's own, seen up to a turn
-// late.
-constexpr auto kMovingTurn = std::chrono::milliseconds(16);
-constexpr auto kMovingGap = std::chrono::milliseconds(100);
+// A waiting program gives the browser turns and then runs the reads that
+// fell due meanwhile at once. Each turn costs the browser a timer and a task,
+// more than the reads it then runs (a timer twenty times a second takes
+// Chromium about 1 % of a core), so a turn lasts until the picture next
+// changes by itself as far as the forecast can tell (a falling piece, a
+// blinking cursor, a rolling text), and at most this long: a key or a new
+// size ends it at once, and only a change nobody could foresee (the credits
+// starting on a menu left alone) is seen up to a turn late.
+constexpr auto kIdleTurn = std::chrono::milliseconds(250);
+// Right after a change of the picture's own whose interval is not yet known
+// the turns are shorter, so the first changes of a game are not seen late.
+constexpr auto kLearningTurn = std::chrono::milliseconds(50);
+// Out of sight nobody waits for a key or a picture.
 constexpr auto kHiddenTurn = std::chrono::milliseconds(250);
+// Polls that run one after another read the clock once in this many.
+constexpr int kPollsPerRead = 16;
 // Reads that fell due while the browser had its turn, or while the page
 // stalled (a page still loading, its code still being compiled), are
 // caught up, up to this much (a background tab's timers may wake a second
@@ -112,7 +114,10 @@ EM_JS(void, gzPresent, (const void* rgba, int width, int height, const int* runs
         Module.gzorbContext = null;
     }
     if (!Module.gzorbContext) {
-        Module.gzorbContext = canvas.getContext("2d", {alpha : false});
+        // Desynchronized: a changed picture goes to the screen without
+        // waiting for the page's next composited frame, which costs Chromium
+        // about half as much processor a picture.
+        Module.gzorbContext = canvas.getContext("2d", {alpha : false, desynchronized : true});
     }
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     const image = new ImageData(pixels, width, height);
@@ -206,6 +211,8 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
 
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
     static_cast<WebPlatform*>(self)->setHidden(event->hidden != 0);
+    // A page that shows again is drawn at once.
+    gzWake();
     return EM_FALSE;
 }
 
@@ -234,7 +241,7 @@ WebPlatform::WebPlatform(const PlatformOptions& options)
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) {
         hidden_ = visibility.hidden != 0;
     }
-    lastYield_ = Clock::now();
+    lastYield_ = clockNow(true);
     lastPresent_ = lastYield_ - kFrameInterval;
     idleDeadline_ = lastYield_;
     current = this;
@@ -281,6 +288,8 @@ bool WebPlatform::keyUp(const BrowserKey& key) {
     return keyboard_.release(key).consumed;
 }
 
+void WebPlatform::setHidden(bool hidden) { hidden_ = hidden; }
+
 void WebPlatform::pageGoingAway() {
     pageGoingAway_ = true;
     saveBeforeEnd();
@@ -323,7 +332,7 @@ void WebPlatform::presentIfDue() {
     // A new size is drawn at once: until then the page has no picture of
     // that size to show, and a still screen's next turn may be far off.
     const bool resized = followPictureSize();
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = clockNow(true);
     if (screen_.visibleVersion() == presentedVersion_ || (!resized && now - lastPresent_ < kFrameInterval)) {
         return;
     }
@@ -336,8 +345,6 @@ void WebPlatform::presentIfDue() {
     if (runs.empty()) {
         return;
     }
-    moving_ = now - lastChange_ < kMovingGap;
-    lastChange_ = now;
     for (const RowRun& run : runs) {
         auto* row = picture_.data() + static_cast<std::size_t>(run.first) * pictureWidth_;
         std::transform(row, row + static_cast<std::size_t>(run.end - run.first) * pictureWidth_, row,
@@ -354,17 +361,37 @@ void WebPlatform::presentIfDue() {
 void WebPlatform::yieldToBrowser() {
     presentIfDue();
     gzYield();
-    lastYield_ = Clock::now();
+    lastYield_ = clockNow(true);
+}
+
+WebPlatform::Clock::time_point WebPlatform::clockNow(bool fresh) {
+    if (fresh || ++unreadPolls_ >= kPollsPerRead) {
+        unreadPolls_ = 0;
+        knownNow_ = Clock::now();
+        knownWall_ = std::chrono::system_clock::now();
+    }
+    return knownNow_;
 }
 
 void WebPlatform::poll() {
-    if (Clock::now() - lastYield_ >= kYieldInterval) {
+    if (clockNow() - lastYield_ >= kYieldInterval) {
         yieldToBrowser();
+    }
+}
+
+void WebPlatform::noteChange() {
+    // The change was made by the pass that began at the last waiting poll.
+    if (screen_.visibleVersion() != seenVersion_) {
+        seenVersion_ = screen_.visibleVersion();
+        forecast_.changed(idleDeadline_);
     }
 }
 
 std::string WebPlatform::inkey() {
     std::string key = keyboard_.read();
+    if (!key.empty()) {
+        forecast_.keyRead(idleDeadline_);
+    }
     if (pacing_.keyRead(!key.empty())) {
         idle();
     } else {
@@ -377,10 +404,19 @@ void WebPlatform::idle() {
     // Waiting polls are paced to a fixed average rate. One that comes
     // before its turn gives the browser a turn; the polls that fell due
     // during it return at once until they are back on pace.
-    const Clock::time_point now = Clock::now();
+    noteChange();
     Clock::time_point next = idleDeadline_ + kIdleRead;
+    // A poll whose turn the last reading of the clock has passed is owed
+    // whatever the clock says now.
+    Clock::time_point now = clockNow();
+    if (next > now) {
+        now = clockNow(true);
+    }
     const bool owed = paceRunning_ && now - next < kCatchUpLimit;
     if (next < now && !owed) {
+        // The program's passes stood still (a tone, a stall), and so did the
+        // changes it makes by itself.
+        forecast_.delay(now - next);
         next = now;
     }
     paceRunning_ = true;
@@ -388,10 +424,13 @@ void WebPlatform::idle() {
     if (next > now) {
         const bool hidden = hidden_;
         presentIfDue();
-        const auto still = now - lastChange_;
-        const auto turn = hidden ? kHiddenTurn : moving_ && still < kMovingGap ? kMovingTurn : kIdleTurn;
-        gzIdleSleep(std::chrono::duration<double, std::milli>(turn).count());
-        lastYield_ = Clock::now();
+        Clock::time_point end = hidden ? now + kHiddenTurn : forecast_.sleepEnd(now, kIdleTurn, kLearningTurn);
+        if (screen_.visibleVersion() != presentedVersion_ && !hidden) {
+            // A change held back to the display's pace is shown at its next frame.
+            end = std::min(end, std::max(lastPresent_ + kFrameInterval, now + std::chrono::milliseconds(1)));
+        }
+        gzIdleSleep(std::chrono::duration<double, std::milli>(end - now).count());
+        lastYield_ = clockNow(true);
     } else {
         poll();
     }
@@ -399,6 +438,11 @@ void WebPlatform::idle() {
 
 std::uint8_t WebPlatform::keyboardPort() {
     const std::uint8_t value = keyboard_.port();
+    if (value != lastPort_) {
+        // A key pressed or let go: what it changes is the key's doing.
+        lastPort_ = value;
+        forecast_.keyRead(idleDeadline_);
+    }
     if (pacing_.portRead(value)) {
         idle();
     } else {
@@ -430,6 +474,7 @@ void WebPlatform::sound(double frequencyHz, double durationTicks) {
     }
     // The time spent sounding is the program's own, not owed to its polls.
     paceRunning_ = false;
+    clockNow(true);
 }
 
 double WebPlatform::timer() {
@@ -437,7 +482,7 @@ double WebPlatform::timer() {
     // due, as if every one had taken its interval: a loop that counts its
     // passes against the clock (the speed test) counts as on the desktop,
     // however long the browser's turns.
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = clockNow();
     // A read of the clock starts the pace, as a waiting poll does: whatever
     // then holds up the loop's first pass (code the browser compiles on its
     // first call, a busy machine) is caught up as it is later on, so the
@@ -447,7 +492,7 @@ double WebPlatform::timer() {
         paceRunning_ = true;
         idleDeadline_ = now;
     }
-    auto wall = std::chrono::system_clock::now();
+    auto wall = knownWall_;
     if (idleDeadline_ < now && paceRunning_ && now - idleDeadline_ < kCatchUpLimit) {
         wall -= std::chrono::duration_cast<std::chrono::system_clock::duration>(now - idleDeadline_);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/chance.h"
+#include "platform/change_forecast.h"
 #include "platform/picture_scaler.h"
 #include "platform/platform.h"
 #include "platform/web/web_keyboard.h"
@@ -24,11 +25,12 @@ class WebSpeaker;
 // What the page does beyond the Platform contract:
 // - waiting polls (PollPacing says which) are paced to one every half
 //   millisecond on average: when one comes early the program gives the
-//   browser a turn (events, drawing, sound) of 50 ms, a display frame
-//   while the picture moves, a quarter second while the page is hidden,
-//   cut short by a key; the polls that fell due meanwhile catch up, with
-//   the clock reading when each was due, so a loop pass keeps a steady
-//   average length and the speed test's count holds for the whole game;
+//   browser a turn (events, drawing, sound) until the picture next changes
+//   by itself as far as a ChangeForecast can tell, a quarter second at
+//   most, cut short by a key or a new size; the polls that fell due
+//   meanwhile catch up, with the clock reading when each was due, so a loop
+//   pass keeps a steady average length and the speed test's count holds
+//   for the whole game;
 // - every other poll and every tone's wait give the browser a turn at least
 //   every few milliseconds, so the page stays responsive in any loop;
 // - the visible page is scaled to the canvas's size in device pixels (the
@@ -66,7 +68,7 @@ public:
     bool keyUp(const BrowserKey& key);
     void blur() { keyboard_.blur(); }
     // The tab went into the background (hidden) or came back.
-    void setHidden(bool hidden) { hidden_ = hidden; }
+    void setHidden(bool hidden);
     // The page last drawn on the canvas, or null before the first.
     const std::uint8_t* shownPage() const { return scaler_ != nullptr ? scaler_->drawn() : nullptr; }
     // The page is being hidden, closed or reloaded, and the program may get
@@ -80,8 +82,12 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // The clock as last read, read again every few polls or when `fresh`.
+    Clock::time_point clockNow(bool fresh = false);
     // Gives the browser a turn when the last one is long enough ago.
     void poll();
+    // Tells the forecast of a change the program made to the picture.
+    void noteChange();
     // A waiting poll: keeps waiting polls to their average rate.
     void idle();
     // Gives the browser a turn that ends as soon as its pending work is done.
@@ -106,9 +112,15 @@ private:
     std::uint64_t presentedVersion_ = ~std::uint64_t{0};
     Clock::time_point lastYield_;
     Clock::time_point lastPresent_;
-    Clock::time_point lastChange_;  // the last present that changed pixels
-    bool moving_ = false;           // it came soon after the one before
     Clock::time_point idleDeadline_;
+    // Reading the clock costs a call out to the page, so polls that run one
+    // after another share a reading.
+    Clock::time_point knownNow_;
+    std::chrono::system_clock::time_point knownWall_;
+    int unreadPolls_ = 0;
+    ChangeForecast forecast_;
+    std::uint64_t seenVersion_ = 0;
+    std::uint8_t lastPort_ = 0;
     // Whether waiting polls behind their pace are owed and caught up: from
     // the first waiting poll or read of the clock, and again from the first
     // after a tone (whose time is the program's own).
