@@ -142,13 +142,19 @@ TEST(ChangeForecast, ATimeTheProgramWaitedOutPostponesTheNextChange) {
 }
 
 TEST(ChangeForecast, WithoutAnIntervalItSleepsShortOnlyRightAfterAChange) {
-    ChangeForecast forecast;
-    const Clock::time_point start = Clock::time_point{} + std::chrono::seconds(10);
-    EXPECT_EQ(forecast.sleepEnd(start, kLongest, kLearning), start + kLongest);
-    forecast.changed(start);
-    EXPECT_EQ(forecast.sleepEnd(start + milliseconds(10), kLongest, kLearning), start + milliseconds(60));
-    EXPECT_EQ(forecast.sleepEnd(start + std::chrono::seconds(3), kLongest, kLearning),
-              start + std::chrono::seconds(3) + kLongest);
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "a key's change" : "a change of its own");
+        ChangeForecast forecast;
+        const Clock::time_point start = Clock::time_point{} + std::chrono::seconds(10);
+        EXPECT_EQ(forecast.sleepEnd(start, kLongest, kLearning), start + kLongest);
+        if (byKey) {
+            forecast.keyRead(start);
+        }
+        forecast.changed(start);
+        EXPECT_EQ(forecast.sleepEnd(start + milliseconds(10), kLongest, kLearning), start + milliseconds(60));
+        EXPECT_EQ(forecast.sleepEnd(start + std::chrono::seconds(3), kLongest, kLearning),
+                  start + std::chrono::seconds(3) + kLongest);
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ bool wholeIntervals(Duration gap, Duration interval) {
 }  // namespace
 
 void ChangeForecast::changed(Clock::time_point at) {
+    lastAny_ = at;
     if (at >= lastKey_ && at - lastKey_ <= kKeyEcho) {
         return;
     }
@@ -61,7 +62,9 @@ ChangeForecast::Clock::time_point ChangeForecast::sleepEnd(Clock::time_point now
         }
         interval_ = Duration{0};
     }
-    const bool recent = seen_ && now - last_ < kLongestInterval;
+    // Changes of its own may follow any change, a key's too (a game that
+    // starts): the first ones are not to be seen a longest sleep late.
+    const bool recent = lastAny_ != Clock::time_point::min() && now - lastAny_ < kLongestInterval;
     return std::min(limit, recent ? now + learning : limit);
 }
 

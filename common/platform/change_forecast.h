@@ -29,8 +29,8 @@ public:
     void delay(Clock::duration gap);
 
     // When a sleep that starts at `now` should end, at the latest `longest`
-    // later; a little while after a change of its own and before its
-    // interval is known, at the latest `learning` later.
+    // later; a little while after any change, when no interval is known,
+    // at the latest `learning` later.
     Clock::time_point sleepEnd(Clock::time_point now, Clock::duration longest, Clock::duration learning);
 
     // A change comes this long after a key at most, and is then the key's.
@@ -50,6 +50,7 @@ private:
     bool seen_ = false;
     Clock::time_point last_;   // the last change of the program's own
     Clock::duration interval_{0};  // zero: not known
+    Clock::time_point lastAny_ = Clock::time_point::min();  // a key's too
     Clock::time_point lastKey_ = Clock::time_point::min() + std::chrono::hours(1);
 };
 
