@@ -91,32 +91,36 @@ DesignerNext filesScreen(DesignerState& state) {
     std::string baseName;
     char blink = ' ';
     double lastBlink = platform.timer();
-    for (;;) {
-        const double now = platform.timer();
-        if (now < lastBlink) {
-            // Midnight passed: the time of day started again from 0.
-            lastBlink = now;
-        }
-        if (now - lastBlink > kBlinkSeconds) {
-            lastBlink = now;
-            blink = blink == '.' ? '_' : '.';
-        }
-        printNameLine(screen, entryRow, baseName, blink);
-        const std::string key = readKeyUpper(platform);
-        if (key == kKeyEscape) {
-            return DesignerNext::End;
-        }
-        if (key == kKeyEnter) {
-            break;
-        }
-        if (key == kKeyBackspace) {
-            if (!baseName.empty()) {
-                baseName.pop_back();
+    {
+        // A keyboard drawn on the screen is up while the name is typed.
+        const TypingScope typing(platform);
+        for (;;) {
+            const double now = platform.timer();
+            if (now < lastBlink) {
+                // Midnight passed: the time of day started again from 0.
+                lastBlink = now;
             }
-        } else if (key == kKeyF1) {
-            showInstructions(platform, 2);
-        } else if (isNameCharacter(key) && baseName.size() < kMaxBaseName) {
-            baseName += key;
+            if (now - lastBlink > kBlinkSeconds) {
+                lastBlink = now;
+                blink = blink == '.' ? '_' : '.';
+            }
+            printNameLine(screen, entryRow, baseName, blink);
+            const std::string key = readKeyUpper(platform);
+            if (key == kKeyEscape) {
+                return DesignerNext::End;
+            }
+            if (key == kKeyEnter) {
+                break;
+            }
+            if (key == kKeyBackspace) {
+                if (!baseName.empty()) {
+                    baseName.pop_back();
+                }
+            } else if (key == kKeyF1) {
+                showInstructions(platform, 2);
+            } else if (isNameCharacter(key) && baseName.size() < kMaxBaseName) {
+                baseName += key;
+            }
         }
     }
 

@@ -38,6 +38,7 @@ void drawEntryLine(Screen& screen, const std::string& placeText, const std::stri
 std::string typeName(Game& game, const std::string& placeText, bool& closed) {
     Platform& platform = game.platform;
     const QuitRequestsDeferred closeEndsTheEntry(platform, true);
+    const TypingScope typing(platform);
     std::string nameEntry;
     for (;;) {
         const std::string key = platform.inkey();

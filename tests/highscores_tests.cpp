@@ -44,9 +44,11 @@ protected:
             }
             if (boxUp) {
                 lastLine = test::textAt(p.screen().page(0), 13, 30, 23);
+                typingWhileBoxUp = typingWhileBoxUp && p.typing();
             }
             if (p.screen().visiblePage() == 1) {
                 tableShown = true;
+                typingAtTable = typingAtTable || p.typing();
                 tableText = test::textAt(p.screen().page(1), 10, 11, 60);
             }
             closeTable(p);
@@ -61,6 +63,10 @@ protected:
     Page boxPage{};  // page 0 when the name box first showed
     bool boxSeen = false;
     bool tableShown = false;
+    // Whether the program said it reads typed text while the box was up,
+    // and at the table after it.
+    bool typingWhileBoxUp = true;
+    bool typingAtTable = false;
     std::string tableText;
 };
 
@@ -118,6 +124,10 @@ TEST_F(HighScoresTest, QualifyingScoreIsEnteredSavedAndShown) {
     const std::string line = enter(4000, "Ann\r");
     EXPECT_EQ(line, "5  Ann_________________");
     EXPECT_TRUE(tableShown);
+    // A keyboard drawn on the screen is up for the name, and only then.
+    EXPECT_TRUE(typingWhileBoxUp);
+    EXPECT_FALSE(typingAtTable);
+    EXPECT_FALSE(platform().typing());
     const HighScoreRecord& e = game().highScores.entries[4];
     EXPECT_EQ(e.name, "Ann");
     EXPECT_EQ(e.score, 4000);

@@ -165,6 +165,16 @@ window.gzorbControls = (() => {
     const typing = pad.querySelector("#typing");
     typingBox(typing);
     pad.querySelector("#padType").addEventListener("click", () => typing.focus());
+    // The program reads typed text (a name) or stops: with the on-screen
+    // keys shown, the device's keyboard comes up, where the browser lets a
+    // page bring it up without a tap, and goes away; ⌨ Type brings it back.
+    typeWithDevice = (on) => {
+      if (on && !pad.hidden) {
+        typing.focus({preventScroll: true});
+      } else if (!on && document.activeElement === typing) {
+        typing.blur();
+      }
+    };
     pad.querySelector("#padMoreToggle").addEventListener("click", () => {
       more.hidden = !more.hidden;
     });
@@ -257,5 +267,7 @@ window.gzorbControls = (() => {
     window.addEventListener("blur", () => repeater.releaseAll());
   }
 
-  return {buildPad, watchGamepads, tap};
+  let typeWithDevice = () => {};
+
+  return {buildPad, watchGamepads, tap, typing: (on) => typeWithDevice(on)};
 })();

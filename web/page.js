@@ -265,6 +265,7 @@
     print: (text) => console.log(`${program}: ${text}`),
     printErr: (text) => console.warn(`${program}: ${text}`),
     gzorbPicture: picture,
+    gzorbTyping: (on) => window.gzorbControls.typing(on),
     preRun: [() => {
       // Both programs work in the same folder, kept in the browser's storage.
       const onChange = () => transfer && transfer.refreshExportList();

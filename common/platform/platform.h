@@ -109,6 +109,14 @@ public:
     // events at their polls.
     bool hidden() const { return hidden_; }
 
+    // ---- Typing ----------------------------------------------------------
+    // While the program reads typed text (a name, a file name) rather than
+    // single keys; see TypingScope. A host whose keyboard is drawn on the
+    // screen (a phone's) brings it up then, where it may. The backends look
+    // at their polls.
+    void setTyping(bool typing) { typing_ = typing; }
+    bool typing() const { return typing_; }
+
     // ---- Speaker -------------------------------------------------------
     // Plays a square wave of the timer chip's nearest frequency,
     // 1193182 / round(1193182 / f), for durationTicks clock ticks, and
@@ -179,6 +187,7 @@ protected:
     bool quitDeferred_ = false;
     // What the host last said about the program being seen.
     bool hidden_ = false;
+    bool typing_ = false;
     // Every backend calls this at each of its polls.
     static void endIfTerminated() {
         if (terminationSignal() != 0) {
@@ -191,6 +200,22 @@ protected:
 private:
     std::string programName_ = "gzorb";
     bool failed_ = false;
+};
+
+// Marks a scope in which the program reads typed text, however the scope is
+// left.
+class TypingScope {
+public:
+    explicit TypingScope(Platform& platform) : platform_(platform), was_(platform.typing()) {
+        platform_.setTyping(true);
+    }
+    ~TypingScope() { platform_.setTyping(was_); }
+    TypingScope(const TypingScope&) = delete;
+    TypingScope& operator=(const TypingScope&) = delete;
+
+private:
+    Platform& platform_;
+    bool was_;
 };
 
 // Marks the program busy for a scope, however the scope is left (the

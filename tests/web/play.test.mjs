@@ -91,10 +91,9 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
     await page.touchscreen.touchStart(down.x + down.width / 2, down.y + down.height / 2);
     await waitForText(page, 9, "YOU GOT A HIGH SCORE!", {column: 30, timeout: 180000});
     await page.touchscreen.touchEnd();
-    // The device's keyboard types into the page's text box: text arrives
-    // as input, with no key events.
-    await page.touchscreen.tap(...await centre(page, "#padType"));
-    assert.equal(await page.evaluate(() => document.activeElement.id), "typing");
+    // The name box brings up the device's keyboard, which types into the
+    // page's text box: text arrives as input, with no key events.
+    await page.waitForFunction(() => document.activeElement.id === "typing", {timeout: 5000});
     for (const c of "Thumb") {
       await page.keyboard.sendCharacter(c);
     }
@@ -102,6 +101,8 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
     await tapKey(page, "Enter");
     const table = await waitForText(page, 23, " PRESS ANY KEY TO EXIT HIGH SCORES ", {column: 24});
     assert.equal(table.rows[9].substr(16, 5), "Thum ");
+    // With the name typed the keyboard goes away.
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), "typing");
     await tapKey(page, "Space");
     await waitForText(page, 14, "PLAY AGAIN?[Y/N]", {column: 33});
     await tapKey(page, "N");
@@ -117,13 +118,14 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   test("the designer by touch: a file name typed, a dot drawn with the compact keys, saved", async () => {
     const page = await phonePage(PHONES[1], "?program=gzorbd");
     await waitForText(page, 0, "Load / make file");
-    await page.touchscreen.tap(...await centre(page, "#padType"));
+    await page.waitForFunction(() => document.activeElement.id === "typing", {timeout: 5000});
     for (const c of "tap") {
       await page.keyboard.sendCharacter(c);
     }
     await waitForText(page, 0, "extension): TAP");
     await tapKey(page, "Enter");
     await waitForText(page, 0, "Create it?[Y/N]");
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), "typing");
     await tapKey(page, "Y");
     await waitForText(page, 18, "Mode: normal");
     await page.touchscreen.tap(...await centre(page, "#padMoreToggle"));

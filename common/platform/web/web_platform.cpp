@@ -172,6 +172,12 @@ EM_JS(void, gzRestore, (), {
     }
 });
 
+EM_JS(void, gzTyping, (int on), {
+    if (Module.gzorbTyping) {
+        Module.gzorbTyping(on !== 0);
+    }
+});
+
 EM_JS(void, gzProgramStarted, (), {
     if (Module.programStarted) {
         Module.programStarted();
@@ -358,7 +364,15 @@ void WebPlatform::presentIfDue() {
               static_cast<int>(runs.size()));
 }
 
+void WebPlatform::followTyping() {
+    if (typing_ != pageTyping_) {
+        pageTyping_ = typing_;
+        gzTyping(typing_ ? 1 : 0);
+    }
+}
+
 void WebPlatform::yieldToBrowser() {
+    followTyping();
     presentIfDue();
     gzYield();
     lastYield_ = clockNow(true);
@@ -423,6 +437,7 @@ void WebPlatform::idle() {
     idleDeadline_ = next;
     if (next > now) {
         const bool hidden = hidden_;
+        followTyping();
         presentIfDue();
         Clock::time_point end = hidden ? now + kHiddenTurn : forecast_.sleepEnd(now, kIdleTurn, kLearningTurn);
         if (screen_.visibleVersion() != presentedVersion_ && !hidden) {

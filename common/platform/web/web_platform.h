@@ -37,6 +37,8 @@ class WebSpeaker;
 //   page says it) with the chosen filter, at most once per display frame,
 //   at those turns; only rows whose pixels changed are drawn and sent, and
 //   nothing while the page is hidden;
+// - while the program reads typed text (Platform::typing) the page brings
+//   up the device's keyboard where its on-screen keys are shown;
 // - Alt+Enter and F11 toggle fullscreen, F12 downloads a PNG of the visible
 //   page (640x350);
 // - every change to a file is then persisted to the browser's storage; a
@@ -93,6 +95,8 @@ private:
     // Gives the browser a turn that ends as soon as its pending work is done.
     void yieldToBrowser();
     void presentIfDue();
+    // Tells the page when the program starts or stops reading typed text.
+    void followTyping();
     // Makes the picture the size the page asks for; true when it changed.
     bool followPictureSize();
     void takeScreenshot();
@@ -121,6 +125,7 @@ private:
     ChangeForecast forecast_;
     std::uint64_t seenVersion_ = 0;
     std::uint8_t lastPort_ = 0;
+    bool pageTyping_ = false;
     // Whether waiting polls behind their pace are owed and caught up: from
     // the first waiting poll or read of the clock, and again from the first
     // after a tone (whose time is the program's own).
