@@ -110,6 +110,28 @@ TEST(ChangeForecast, TheKeysChangesDoNotUnsettleTheInterval) {
     }
 }
 
+TEST(ChangeForecast, AChangeOutOfStepAndANewStepAreSeenAtMostALearningSleepLate) {
+    // A piece falls every second and lands at 5 s; the next appears 30 ms
+    // later and falls from there, every second again.
+    std::vector<Clock::time_point> changes = every(milliseconds(1000), milliseconds(0), 5);
+    changes.push_back(Clock::time_point{} + milliseconds(5030));
+    for (int i = 1; i <= 10; ++i) {
+        changes.push_back(Clock::time_point{} + milliseconds(5030) + i * milliseconds(1000));
+    }
+    Sleeper sleeper;
+    const auto late = sleeper.run(changes, {}, changes.back() + milliseconds(1));
+    ASSERT_EQ(late.size(), changes.size());
+    // Nothing foretells the new piece; its first fall, out of the old step,
+    // is watched for once a fall did not come; then the new step holds.
+    EXPECT_LE(late[5], kLongest);
+    EXPECT_LE(late[6], kLearning + ChangeForecast::kMargin);
+    for (std::size_t i = 3; i < late.size(); ++i) {
+        if (i != 5 && i != 6) {
+            EXPECT_LE(late[i], ChangeForecast::kMargin + ChangeForecast::kWatchSleep) << "change " << i;
+        }
+    }
+}
+
 TEST(ChangeForecast, WhenTheChangesStopItSleepsLongAgain) {
     Sleeper sleeper;
     const auto changes = every(milliseconds(55), milliseconds(0), 20);
@@ -121,7 +143,7 @@ TEST(ChangeForecast, WhenTheChangesStopItSleepsLongAgain) {
     const int wakes = sleeper.wakes - before;
     // The misses with their watching, then short sleeps for the two seconds
     // after the last change, then the longest.
-    EXPECT_LE(wakes, ChangeForecast::kMissesToForget * 4 + 2000 / kLearning.count() + 3000 / kLongest.count() + 2);
+    EXPECT_LE(wakes, (ChangeForecast::kMissesToForget + 1) * 4 + 2000 / kLearning.count() + 3000 / kLongest.count() + 2);
     sleeper.wakes = 0;
     sleeper.run({}, {}, sleeper.now + std::chrono::seconds(5));
     EXPECT_EQ(sleeper.wakes, 20);

@@ -23,25 +23,42 @@ void ChangeForecast::changed(Clock::time_point at) {
     if (at >= lastKey_ && at - lastKey_ <= kKeyEcho) {
         return;
     }
-    if (seen_) {
-        const Duration gap = at - last_;
-        if (gap < kShortestInterval) {
-            // One change drawn over a few passes: it counts from its start.
-            return;
-        }
-        if (gap > kLongestInterval) {
-            interval_ = Duration{0};
-        } else if (interval_ == Duration{0} || !wholeIntervals(gap, interval_)) {
-            interval_ = gap;
-        }
+    if (!seen_) {
+        seen_ = true;
+        last_ = at;
+        previous_ = at;
+        return;
     }
-    seen_ = true;
-    last_ = at;
+    const Duration sincePrevious = at - previous_;
+    if (sincePrevious < kShortestInterval) {
+        // One change drawn over a few passes: it counts from its start.
+        return;
+    }
+    previous_ = at;
+    if (interval_ != Duration{0} && (wholeIntervals(at - last_, interval_) || wholeIntervals(sincePrevious, interval_))) {
+        // In step, or in step again from a change out of step (a new piece
+        // that falls from where it appeared).
+        last_ = at;
+        candidate_ = Duration{0};
+    } else if (sincePrevious > kLongestInterval) {
+        candidate_ = Duration{0};
+    } else if (interval_ == Duration{0} || (candidate_ != Duration{0} && wholeIntervals(sincePrevious, candidate_) &&
+                                            wholeIntervals(candidate_, sincePrevious))) {
+        // Nothing known yet, or a new interval twice in a row.
+        interval_ = sincePrevious;
+        last_ = at;
+        candidate_ = Duration{0};
+    } else {
+        // Out of step once (a landing, a line cleared): the interval holds
+        // until another one comes twice.
+        candidate_ = sincePrevious;
+    }
 }
 
 void ChangeForecast::delay(Clock::duration gap) {
     if (seen_) {
         last_ += gap;
+        previous_ += gap;
     }
 }
 
@@ -58,7 +75,13 @@ ChangeForecast::Clock::time_point ChangeForecast::sleepEnd(Clock::time_point now
             due += missed * interval_;
         }
         if (missed < kMissesToForget) {
-            return std::min(limit, due + kMargin > now ? due + kMargin : now + kWatchSleep);
+            Clock::time_point end = due + kMargin > now ? due + kMargin : now + kWatchSleep;
+            if (missed > 0) {
+                // A change that did not come may come out of step: watch
+                // for it as for one whose interval is not known.
+                end = std::min(end, now + learning);
+            }
+            return std::min(limit, end);
         }
         interval_ = Duration{0};
     }

@@ -3,9 +3,11 @@
 // it runs, so it should sleep long; but a change the program makes on its
 // own (a falling piece, a blinking cursor, a rolling text) is seen only when
 // it wakes. Such changes come at steady intervals of the program's passes,
-// so the forecast learns the interval from the last two and ends the sleep
+// so the forecast learns the interval from the first two and ends the sleep
 // just after the next is due, watching a little longer with short sleeps in
-// case it comes late.
+// case it comes late. A change out of step (a piece landing) leaves the
+// interval as it was; the next in step from it moves the step; another
+// interval is taken once it comes twice in a row.
 //
 // Times are those of the passes that made the change (the pace of the
 // program's polls), not of the wake that found it. Changes that follow a key
@@ -48,8 +50,10 @@ public:
 
 private:
     bool seen_ = false;
-    Clock::time_point last_;   // the last change of the program's own
-    Clock::duration interval_{0};  // zero: not known
+    Clock::time_point last_;      // the last change of its own in step
+    Clock::time_point previous_;  // the last change of its own
+    Clock::duration interval_{0};   // zero: not known
+    Clock::duration candidate_{0};  // an interval seen once out of step
     Clock::time_point lastAny_ = Clock::time_point::min();  // a key's too
     Clock::time_point lastKey_ = Clock::time_point::min() + std::chrono::hours(1);
 };
