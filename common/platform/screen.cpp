@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/font.h"
 
@@ -253,19 +254,19 @@ Image Screen::capture(int x1, int y1, int x2, int y2) const {
 
 void Screen::put(const Image& image, int x, int y, PutMode mode) {
     Page& page = activeRef();
-    for (int iy = 0; iy < image.height; ++iy) {
-        const int py = y + iy;
-        if (py < 0 || py >= kScreenHeight) {
-            continue;
-        }
-        for (int ix = 0; ix < image.width; ++ix) {
-            const int px = x + ix;
-            if (px < 0 || px >= kScreenWidth) {
-                continue;
+    // The part of the image on the page, as whole runs of each row: a
+    // window moved a row at a time copies most of itself on every step.
+    const int left = std::max(0, -x);
+    const int right = std::min(image.width, kScreenWidth - x);
+    for (int iy = std::max(0, -y); iy < std::min(image.height, kScreenHeight - y) && left < right; ++iy) {
+        const std::uint8_t* from = image.pixels.data() + static_cast<std::size_t>(iy) * image.width + left;
+        std::uint8_t* to = &page[at(x + left, y + iy)];
+        if (mode == PutMode::Xor) {
+            for (int ix = 0; ix < right - left; ++ix) {
+                to[ix] = static_cast<std::uint8_t>((to[ix] ^ from[ix]) & 15);
             }
-            const std::uint8_t v = image.pixels[static_cast<std::size_t>(iy) * image.width + ix];
-            std::uint8_t& dst = page[at(px, py)];
-            dst = mode == PutMode::Xor ? static_cast<std::uint8_t>((dst ^ v) & 15) : v;
+        } else {
+            std::memcpy(to, from, static_cast<std::size_t>(right - left));
         }
     }
     touch(active_);
