@@ -119,14 +119,19 @@ PictureScaler::PictureScaler(int width, int height, ScaleFilter filter)
     }
 }
 
-void PictureScaler::scaleRow(const std::uint8_t* pageRow, std::uint32_t* out) const {
+void PictureScaler::scaleRow(const std::uint8_t* pageRow, int left, int right, std::uint32_t* out) const {
+    if (left >= right) {
+        return;
+    }
     const std::array<std::uint32_t, 16> colours = argbPalette();
-    for (const Span& span : spans_) {
+    const auto first = spans_.begin() + spanAt_[static_cast<std::size_t>(left)];
+    const auto end = spans_.begin() + spanAt_[static_cast<std::size_t>(right - 1)] + 1;
+    for (auto it = first; it != end; ++it) {
+        const Span& span = *it;
         const ScaleTap& tap = across_[span.first];
-        const std::uint32_t first = colours[pageRow[tap.first] & 15];
-        const std::uint32_t colour =
-            tap.weight == 0 ? first : blend(first, colours[pageRow[tap.second] & 15], tap.weight);
-        std::fill_n(out + span.first, span.length, colour);
+        const std::uint32_t colour = colours[pageRow[tap.first] & 15];
+        std::fill_n(out + span.first, span.length,
+                    tap.weight == 0 ? colour : blend(colour, colours[pageRow[tap.second] & 15], tap.weight));
     }
 }
 
@@ -144,9 +149,8 @@ void PictureScaler::blendRow(const std::uint32_t* upper, const std::uint32_t* lo
     }
 }
 
-void PictureScaler::rescale(const Page& page, const bool* changed) {
+void PictureScaler::rescale(const Page& page, const bool* changed, const int* changedFrom, const int* changedTo) {
     const std::array<int, kScreenHeight> before = slot_;
-    bool used[kScreenHeight] = {};
     bool needed[kScreenHeight] = {};
     for (int y = 0; y < kScreenHeight; ++y) {
         if (changed[y]) {
@@ -163,6 +167,21 @@ void PictureScaler::rescale(const Page& page, const bool* changed) {
                 }
             }
         }
+    }
+    // A changed row keeps its scaled row when nothing else shows it: only
+    // the columns that changed are scaled again (a window moving beside
+    // pictures that stay).
+    int sharing[kScreenHeight] = {};
+    for (int y = 0; y < kScreenHeight; ++y) {
+        ++sharing[slot_[y]];
+    }
+    bool used[kScreenHeight] = {};
+    for (int y = 0; y < kScreenHeight; ++y) {
+        if (needed[y] && rowsScaled_ && sharing[slot_[y]] == 1) {
+            needed[y] = false;
+            scaleRow(page.data() + static_cast<std::size_t>(y) * kScreenWidth, reachLeft_[changedFrom[y]],
+                     reachRight_[changedTo[y]], slotRow(slot_[y]));
+        }
         if (!needed[y]) {
             used[slot_[y]] = true;
         }
@@ -177,7 +196,7 @@ void PictureScaler::rescale(const Page& page, const bool* changed) {
             }
             slot_[y] = free;
             used[free] = true;
-            scaleRow(page.data() + static_cast<std::size_t>(y) * kScreenWidth, slotRow(free));
+            scaleRow(page.data() + static_cast<std::size_t>(y) * kScreenWidth, 0, width_, slotRow(free));
         }
     }
     rowsScaled_ = true;
@@ -204,11 +223,17 @@ std::vector<RowRun> PictureScaler::draw(const Page& page, std::uint32_t* pixels,
             }
         }
     }
-    rescale(page, changed);
-    drawn_ = page;
+    rescale(page, changed, changedFrom, changedTo);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        if (changed[y]) {
+            const std::size_t at = static_cast<std::size_t>(y) * kScreenWidth;
+            std::memcpy(drawn_.data() + at, page.data() + at, kScreenWidth);
+        }
+    }
     drawnBefore_ = true;
 
     std::vector<RowRun> runs;
+    columns_.clear();
     for (int y = 0; y < height_; ++y) {
         const ScaleTap& tap = down_[y];
         const bool upperChanged = changed[tap.first];
@@ -238,10 +263,17 @@ std::vector<RowRun> PictureScaler::draw(const Page& page, std::uint32_t* pixels,
         } else {
             blendRow(slotRow(upper), slotRow(lower), tap.weight, left, right, out);
         }
+        const ColumnSpan written = left < right ? ColumnSpan{left, right} : ColumnSpan{0, 0};
         if (!runs.empty() && runs.back().end == y) {
             runs.back().end = y + 1;
+            ColumnSpan& span = columns_.back();
+            if (written.left < written.right) {
+                span = span.left < span.right ? ColumnSpan{std::min(span.left, left), std::max(span.right, right)}
+                                              : written;
+            }
         } else {
             runs.push_back({y, y + 1});
+            columns_.push_back(written);
         }
     }
     return runs;
