@@ -32,6 +32,36 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight) {
     return 0xFF000000u | redBlue | green;
 }
 
+std::uint64_t eightAt(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The first and the last column where two page rows that differ do, eight
+// columns at a time where they agree.
+int firstDifference(const std::uint8_t* now, const std::uint8_t* was) {
+    int x = 0;
+    while (x + 8 <= kScreenWidth && eightAt(now + x) == eightAt(was + x)) {
+        x += 8;
+    }
+    while (now[x] == was[x]) {
+        ++x;
+    }
+    return x;
+}
+
+int lastDifference(const std::uint8_t* now, const std::uint8_t* was) {
+    int end = kScreenWidth;
+    while (end >= 8 && eightAt(now + end - 8) == eightAt(was + end - 8)) {
+        end -= 8;
+    }
+    while (now[end - 1] == was[end - 1]) {
+        --end;
+    }
+    return end - 1;
+}
+
 }  // namespace
 
 std::array<std::uint32_t, 16> argbPalette() {
@@ -136,16 +166,14 @@ void PictureScaler::scaleRow(const std::uint8_t* pageRow, int left, int right, s
 }
 
 void PictureScaler::blendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight, int left, int right,
-                             std::uint32_t* out) const {
-    const auto first = spans_.begin() + spanAt_[static_cast<std::size_t>(left)];
-    const auto end = spans_.begin() + spanAt_[static_cast<std::size_t>(right - 1)] + 1;
-    for (auto it = first; it != end; ++it) {
-        const Span& span = *it;
-        const std::uint32_t a = upper[span.first];
-        const std::uint32_t b = lower[span.first];
-        // Most of a picture is runs of one colour: blending a colour with
-        // itself gives it back exactly.
-        std::fill_n(out + span.first, span.length, a == b ? a : blend(a, b, weight));
+                             std::uint32_t* out) {
+    // Most of a picture is runs of one colour: blending a colour with itself
+    // gives it back exactly. The rows are scaled across already, so this
+    // goes pixel by pixel, as a copy would.
+    for (int x = left; x < right; ++x) {
+        const std::uint32_t a = upper[x];
+        const std::uint32_t b = lower[x];
+        out[x] = a == b ? a : blend(a, b, weight);
     }
 }
 
@@ -215,12 +243,8 @@ std::vector<RowRun> PictureScaler::draw(const Page& page, std::uint32_t* pixels,
         changedFrom[y] = 0;
         changedTo[y] = kScreenWidth - 1;
         if (changed[y] && drawnBefore_) {
-            while (now[changedFrom[y]] == was[changedFrom[y]]) {
-                ++changedFrom[y];
-            }
-            while (now[changedTo[y]] == was[changedTo[y]]) {
-                --changedTo[y];
-            }
+            changedFrom[y] = firstDifference(now, was);
+            changedTo[y] = lastDifference(now, was);
         }
     }
     rescale(page, changed, changedFrom, changedTo);

@@ -73,10 +73,10 @@ private:
     // Writes picture columns `left` up to `right` (and the rest of the spans
     // they fall in) of a page row scaled across.
     void scaleRow(const std::uint8_t* pageRow, int left, int right, std::uint32_t* out) const;
-    // Writes picture columns `left` up to `right` (and the rest of the spans
-    // they fall in) of a row blended from two scaled rows.
-    void blendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight, int left, int right,
-                  std::uint32_t* out) const;
+    // Writes picture columns `left` up to `right` of a row blended from two
+    // scaled rows.
+    static void blendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight, int left, int right,
+                         std::uint32_t* out);
     std::uint32_t* slotRow(int slot) { return scaledRows_.data() + static_cast<std::size_t>(slot) * width_; }
     // Points each changed page row at a scaled row: one that already shows
     // its content where the page only moved (a scroll by a pixel row or a
