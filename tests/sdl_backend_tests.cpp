@@ -784,24 +784,37 @@ TEST_F(SdlBackend, ChangedPagesArePresentedAtMostOncePerRefresh) {
 }
 
 TEST_F(SdlBackend, DrawingTheSamePixelsAgainPresentsNothing) {
-    Screen& screen = platform_->screen();
-    auto framesAfterARefresh = [&] {
-        SDL_Delay(20);
-        platform_->pumpEvents();
-        return platform_->presentedFrames();
-    };
-    screen.printAt(12, 50, "NAME.GZB ");
-    const std::uint64_t shown = framesAfterARefresh();
-    // A name line reprinted as it was, on every pass of a loop.
-    for (int i = 0; i < 3; ++i) {
+    // Scaled by this program into the window, and drawn by a renderer.
+    for (const bool byRenderer : {false, true}) {
+        SCOPED_TRACE(byRenderer ? "renderer" : "scaler");
+        if (byRenderer) {
+            stop();
+            test::setEnv("SDL_RENDER_DRIVER", "software");
+            start();
+            test::unsetEnv("SDL_RENDER_DRIVER");
+        }
+        Screen& screen = platform_->screen();
+        auto framesAfterARefresh = [&] {
+            SDL_Delay(20);
+            platform_->pumpEvents();
+            return platform_->presentedFrames();
+        };
         screen.printAt(12, 50, "NAME.GZB ");
-        EXPECT_EQ(framesAfterARefresh(), shown);
+        const std::uint64_t shown = framesAfterARefresh();
+        // A name line reprinted as it was, on every pass of a loop.
+        for (int i = 0; i < 3; ++i) {
+            screen.printAt(12, 50, "NAME.GZB ");
+            EXPECT_EQ(framesAfterARefresh(), shown);
+        }
+        screen.printAt(12, 50, "NAME_GZB ");
+        EXPECT_EQ(framesAfterARefresh(), shown + 1);
+        // The window asking to be drawn again is shown whatever the pixels.
+        pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+        EXPECT_EQ(framesAfterARefresh(), shown + 2);
+        // Back to what was shown before: that is a change too.
+        screen.printAt(12, 50, "NAME.GZB ");
+        EXPECT_EQ(framesAfterARefresh(), shown + 3);
     }
-    screen.printAt(12, 50, "NAME_GZB ");
-    EXPECT_EQ(framesAfterARefresh(), shown + 1);
-    // The window asking to be drawn again is shown whatever the pixels.
-    pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
-    EXPECT_EQ(framesAfterARefresh(), shown + 2);
 }
 
 // SDL's disk driver writes what the audio thread renders, in real time, to

@@ -65,6 +65,9 @@ public:
     // window when `wholeWindow` (it was resized or uncovered), else what
     // changed. Never waits for the display's refresh.
     void present(const Page& page, bool wholeWindow);
+    // The page the window surface shows, where this program scales it (null
+    // before it is first drawn and where a renderer draws).
+    const std::uint8_t* shownPage() const { return scaler_ ? scaler_->drawn() : nullptr; }
     void toggleFullscreen();
     bool fullscreen() const;
     // Time between display refreshes (60 Hz when the display does not say).
