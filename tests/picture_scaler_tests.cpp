@@ -150,12 +150,19 @@ TEST(PictureScaler, AMovedPageShowsWhatItsTapsGive) {
             scaler.draw(page, shown.data(), size.width * 4);
             EXPECT_EQ(shown, pictureFromTaps(page, size, filter));
             // Up and down by a pixel row and by a text line, the rows that
-            // enter copies of the edge row; then a new picture over part of
+            // enter copies of the edge row; a window moving up a row beside
+            // pictures that stay, twice; then a new picture over part of
             // the page after a forgotten one.
-            for (const int rows : {1, 1, -1, kCellHeight, -kCellHeight, 0}) {
+            constexpr int kWindow = 1000;
+            for (const int rows : {1, 1, -1, kCellHeight, -kCellHeight, kWindow, kWindow, 0}) {
                 if (rows == 0) {
                     std::fill_n(page.begin() + 100 * kScreenWidth, 50 * kScreenWidth, 9);
                     scaler.forget();
+                } else if (rows == kWindow) {
+                    for (int y = 84; y < 300; ++y) {
+                        std::copy_n(page.begin() + (y + 1) * kScreenWidth + 150, 300,
+                                    page.begin() + y * kScreenWidth + 150);
+                    }
                 } else {
                     scroll(rows);
                 }

@@ -148,6 +148,36 @@ TEST(ScreenDrawing, CapturePutAndXorRestores) {
     EXPECT_EQ(edge.height, 10);
 }
 
+TEST(ScreenDrawing, PutClipsAtEveryEdgeAndKeepsThePixelsItCovers) {
+    Image image;
+    image.width = 7;
+    image.height = 5;
+    for (int i = 0; i < image.width * image.height; ++i) {
+        image.pixels.push_back(static_cast<std::uint8_t>(1 + i % 15));
+    }
+    const std::vector<std::pair<int, int>> corners = {{-3, -2}, {636, 347}, {-6, 346}, {635, -4}, {-7, 0}, {2, 350}};
+    for (const PutMode mode : {PutMode::Replace, PutMode::Xor}) {
+        for (const auto& [x, y] : corners) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            Screen s;
+            s.fillBox(0, 0, 639, 349, 6);
+            s.put(image, x, y, mode);
+            for (int py = 0; py < kScreenHeight; ++py) {
+                for (int px = 0; px < kScreenWidth; ++px) {
+                    const int ix = px - x;
+                    const int iy = py - y;
+                    int want = 6;
+                    if (ix >= 0 && ix < image.width && iy >= 0 && iy < image.height) {
+                        const int v = image.pixels[iy * image.width + ix];
+                        want = mode == PutMode::Xor ? (6 ^ v) & 15 : v;
+                    }
+                    ASSERT_EQ(s.pixel(px, py), want) << px << "," << py;
+                }
+            }
+        }
+    }
+}
+
 TEST(ScreenPages, ActiveAndVisibleAreIndependent) {
     Screen s;
     s.setActivePage(1);

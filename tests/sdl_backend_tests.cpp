@@ -12,10 +12,12 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "host_environment.h"
+#include "platform/picture_scaler.h"
 #include "platform/png.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -678,6 +680,88 @@ TEST_F(SdlPicture, SharpFilterGivesEveryPixelTheSameSizeWithOneBlendedEdge) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
 }
 
+// What a window system shows is only what was handed to it: every pixel
+// that changed must lie inside a rectangle handed over, or the window keeps
+// a stale picture there.
+TEST_F(SdlPicture, EveryChangedPixelIsHandedToTheWindowSystem) {
+    struct Case {
+        ScaleFilter filter;
+        bool aspect;
+        int width;
+        int height;
+    };
+    const std::vector<Case> cases = {
+        {ScaleFilter::Sharp, true, 1280, 960},
+        {ScaleFilter::Sharp, false, 1500, 900},
+        {ScaleFilter::Nearest, true, 1280, 960},
+        {ScaleFilter::Linear, true, 1000, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " filter " +
+                     std::to_string(static_cast<int>(c.filter)));
+        PlatformOptions options;
+        options.filter = c.filter;
+        options.aspect = c.aspect;
+        options.scale = 1;
+        SdlVideo video(options);
+        ASSERT_TRUE(video.drawsOnWindowSurface());
+        SDL_SetWindowSize(video.window(), c.width, c.height);
+        const SDL_Rect target = letterbox(c.width, c.height, c.aspect);
+
+        // Still pictures beside a window whose text moves up a row at a
+        // time, as the credits roll's do.
+        std::mt19937 random(5);
+        Page page{};
+        for (auto& pixel : page) {
+            pixel = static_cast<std::uint8_t>(random() % 3 == 0 ? random() % 16 : 0);
+        }
+        std::vector<std::uint32_t> seen;
+        const auto show = [&](bool wholeWindow) {
+            video.present(page, wholeWindow);
+            SDL_Surface* surface = SDL_GetWindowSurface(video.window());
+            ASSERT_NE(surface, nullptr);
+            ASSERT_EQ(surface->format->BytesPerPixel, 4);
+            seen.resize(static_cast<std::size_t>(surface->w) * surface->h);
+            for (const SDL_Rect& r : video.handedOver()) {
+                for (int y = r.y; y < r.y + r.h; ++y) {
+                    const auto* row = reinterpret_cast<const std::uint32_t*>(
+                        static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+                    std::copy(row + r.x, row + r.x + r.w, seen.begin() + y * surface->w + r.x);
+                }
+            }
+            std::vector<std::uint32_t> picture(static_cast<std::size_t>(target.w) * target.h);
+            PictureScaler(target.w, target.h, c.filter).draw(page, picture.data(), target.w * 4);
+            for (int y = 0; y < surface->h; ++y) {
+                for (int x = 0; x < surface->w; ++x) {
+                    const bool inside =
+                        x >= target.x && x < target.x + target.w && y >= target.y && y < target.y + target.h;
+                    const std::uint32_t want =
+                        inside ? picture[(y - target.y) * target.w + (x - target.x)] & 0xFFFFFF : 0;
+                    ASSERT_EQ(seen[y * surface->w + x] & 0xFFFFFF, want) << "at " << x << "," << y;
+                }
+            }
+        };
+        show(true);
+        // One pixel at each corner and edge of the page and inside it.
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+                 {0, 0}, {639, 0}, {0, 349}, {639, 349}, {320, 0}, {0, 175}, {639, 175}, {320, 349}, {321, 176}}) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            page[y * kScreenWidth + x] ^= 9;
+            show(false);
+        }
+        for (int step = 0; step < 6; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            for (int y = 84; y < 300; ++y) {
+                std::copy_n(page.begin() + (y + 1) * kScreenWidth + 150, 300, page.begin() + y * kScreenWidth + 150);
+            }
+            for (int x = 150; x < 450; ++x) {
+                page[300 * kScreenWidth + x] = static_cast<std::uint8_t>(x % 7 == step ? 15 : 0);
+            }
+            show(false);
+        }
+    }
+}
+
 TEST_F(SdlBackend, ChangedPagesArePresentedAtMostOncePerRefresh) {
     Screen& screen = platform_->screen();
     const std::uint64_t before = platform_->presentedFrames();
@@ -700,24 +784,37 @@ TEST_F(SdlBackend, ChangedPagesArePresentedAtMostOncePerRefresh) {
 }
 
 TEST_F(SdlBackend, DrawingTheSamePixelsAgainPresentsNothing) {
-    Screen& screen = platform_->screen();
-    auto framesAfterARefresh = [&] {
-        SDL_Delay(20);
-        platform_->pumpEvents();
-        return platform_->presentedFrames();
-    };
-    screen.printAt(12, 50, "NAME.GZB ");
-    const std::uint64_t shown = framesAfterARefresh();
-    // A name line reprinted as it was, on every pass of a loop.
-    for (int i = 0; i < 3; ++i) {
+    // Scaled by this program into the window, and drawn by a renderer.
+    for (const bool byRenderer : {false, true}) {
+        SCOPED_TRACE(byRenderer ? "renderer" : "scaler");
+        if (byRenderer) {
+            stop();
+            test::setEnv("SDL_RENDER_DRIVER", "software");
+            start();
+            test::unsetEnv("SDL_RENDER_DRIVER");
+        }
+        Screen& screen = platform_->screen();
+        auto framesAfterARefresh = [&] {
+            SDL_Delay(20);
+            platform_->pumpEvents();
+            return platform_->presentedFrames();
+        };
         screen.printAt(12, 50, "NAME.GZB ");
-        EXPECT_EQ(framesAfterARefresh(), shown);
+        const std::uint64_t shown = framesAfterARefresh();
+        // A name line reprinted as it was, on every pass of a loop.
+        for (int i = 0; i < 3; ++i) {
+            screen.printAt(12, 50, "NAME.GZB ");
+            EXPECT_EQ(framesAfterARefresh(), shown);
+        }
+        screen.printAt(12, 50, "NAME_GZB ");
+        EXPECT_EQ(framesAfterARefresh(), shown + 1);
+        // The window asking to be drawn again is shown whatever the pixels.
+        pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+        EXPECT_EQ(framesAfterARefresh(), shown + 2);
+        // Back to what was shown before: that is a change too.
+        screen.printAt(12, 50, "NAME.GZB ");
+        EXPECT_EQ(framesAfterARefresh(), shown + 3);
     }
-    screen.printAt(12, 50, "NAME_GZB ");
-    EXPECT_EQ(framesAfterARefresh(), shown + 1);
-    // The window asking to be drawn again is shown whatever the pixels.
-    pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
-    EXPECT_EQ(framesAfterARefresh(), shown + 2);
 }
 
 // SDL's disk driver writes what the audio thread renders, in real time, to

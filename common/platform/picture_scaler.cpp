@@ -32,6 +32,36 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, int weight) {
     return 0xFF000000u | redBlue | green;
 }
 
+std::uint64_t eightAt(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The first and the last column where two page rows that differ do, eight
+// columns at a time where they agree.
+int firstDifference(const std::uint8_t* now, const std::uint8_t* was) {
+    int x = 0;
+    while (x + 8 <= kScreenWidth && eightAt(now + x) == eightAt(was + x)) {
+        x += 8;
+    }
+    while (now[x] == was[x]) {
+        ++x;
+    }
+    return x;
+}
+
+int lastDifference(const std::uint8_t* now, const std::uint8_t* was) {
+    int end = kScreenWidth;
+    while (end >= 8 && eightAt(now + end - 8) == eightAt(was + end - 8)) {
+        end -= 8;
+    }
+    while (now[end - 1] == was[end - 1]) {
+        --end;
+    }
+    return end - 1;
+}
+
 }  // namespace
 
 std::array<std::uint32_t, 16> argbPalette() {
@@ -119,34 +149,36 @@ PictureScaler::PictureScaler(int width, int height, ScaleFilter filter)
     }
 }
 
-void PictureScaler::scaleRow(const std::uint8_t* pageRow, std::uint32_t* out) const {
-    const std::array<std::uint32_t, 16> colours = argbPalette();
-    for (const Span& span : spans_) {
-        const ScaleTap& tap = across_[span.first];
-        const std::uint32_t first = colours[pageRow[tap.first] & 15];
-        const std::uint32_t colour =
-            tap.weight == 0 ? first : blend(first, colours[pageRow[tap.second] & 15], tap.weight);
-        std::fill_n(out + span.first, span.length, colour);
+void PictureScaler::scaleRow(const std::uint8_t* pageRow, int left, int right, std::uint32_t* out) const {
+    if (left >= right) {
+        return;
     }
-}
-
-void PictureScaler::blendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight, int left, int right,
-                             std::uint32_t* out) const {
+    const std::array<std::uint32_t, 16> colours = argbPalette();
     const auto first = spans_.begin() + spanAt_[static_cast<std::size_t>(left)];
     const auto end = spans_.begin() + spanAt_[static_cast<std::size_t>(right - 1)] + 1;
     for (auto it = first; it != end; ++it) {
         const Span& span = *it;
-        const std::uint32_t a = upper[span.first];
-        const std::uint32_t b = lower[span.first];
-        // Most of a picture is runs of one colour: blending a colour with
-        // itself gives it back exactly.
-        std::fill_n(out + span.first, span.length, a == b ? a : blend(a, b, weight));
+        const ScaleTap& tap = across_[span.first];
+        const std::uint32_t colour = colours[pageRow[tap.first] & 15];
+        std::fill_n(out + span.first, span.length,
+                    tap.weight == 0 ? colour : blend(colour, colours[pageRow[tap.second] & 15], tap.weight));
     }
 }
 
-void PictureScaler::rescale(const Page& page, const bool* changed) {
+void PictureScaler::blendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight, int left, int right,
+                             std::uint32_t* out) {
+    // Most of a picture is runs of one colour: blending a colour with itself
+    // gives it back exactly. The rows are scaled across already, so this
+    // goes pixel by pixel, as a copy would.
+    for (int x = left; x < right; ++x) {
+        const std::uint32_t a = upper[x];
+        const std::uint32_t b = lower[x];
+        out[x] = a == b ? a : blend(a, b, weight);
+    }
+}
+
+void PictureScaler::rescale(const Page& page, const bool* changed, const int* changedFrom, const int* changedTo) {
     const std::array<int, kScreenHeight> before = slot_;
-    bool used[kScreenHeight] = {};
     bool needed[kScreenHeight] = {};
     for (int y = 0; y < kScreenHeight; ++y) {
         if (changed[y]) {
@@ -163,6 +195,21 @@ void PictureScaler::rescale(const Page& page, const bool* changed) {
                 }
             }
         }
+    }
+    // A changed row keeps its scaled row when nothing else shows it: only
+    // the columns that changed are scaled again (a window moving beside
+    // pictures that stay).
+    int sharing[kScreenHeight] = {};
+    for (int y = 0; y < kScreenHeight; ++y) {
+        ++sharing[slot_[y]];
+    }
+    bool used[kScreenHeight] = {};
+    for (int y = 0; y < kScreenHeight; ++y) {
+        if (needed[y] && rowsScaled_ && sharing[slot_[y]] == 1) {
+            needed[y] = false;
+            scaleRow(page.data() + static_cast<std::size_t>(y) * kScreenWidth, reachLeft_[changedFrom[y]],
+                     reachRight_[changedTo[y]], slotRow(slot_[y]));
+        }
         if (!needed[y]) {
             used[slot_[y]] = true;
         }
@@ -177,7 +224,7 @@ void PictureScaler::rescale(const Page& page, const bool* changed) {
             }
             slot_[y] = free;
             used[free] = true;
-            scaleRow(page.data() + static_cast<std::size_t>(y) * kScreenWidth, slotRow(free));
+            scaleRow(page.data() + static_cast<std::size_t>(y) * kScreenWidth, 0, width_, slotRow(free));
         }
     }
     rowsScaled_ = true;
@@ -196,19 +243,21 @@ std::vector<RowRun> PictureScaler::draw(const Page& page, std::uint32_t* pixels,
         changedFrom[y] = 0;
         changedTo[y] = kScreenWidth - 1;
         if (changed[y] && drawnBefore_) {
-            while (now[changedFrom[y]] == was[changedFrom[y]]) {
-                ++changedFrom[y];
-            }
-            while (now[changedTo[y]] == was[changedTo[y]]) {
-                --changedTo[y];
-            }
+            changedFrom[y] = firstDifference(now, was);
+            changedTo[y] = lastDifference(now, was);
         }
     }
-    rescale(page, changed);
-    drawn_ = page;
+    rescale(page, changed, changedFrom, changedTo);
+    for (int y = 0; y < kScreenHeight; ++y) {
+        if (changed[y]) {
+            const std::size_t at = static_cast<std::size_t>(y) * kScreenWidth;
+            std::memcpy(drawn_.data() + at, page.data() + at, kScreenWidth);
+        }
+    }
     drawnBefore_ = true;
 
     std::vector<RowRun> runs;
+    columns_.clear();
     for (int y = 0; y < height_; ++y) {
         const ScaleTap& tap = down_[y];
         const bool upperChanged = changed[tap.first];
@@ -238,10 +287,17 @@ std::vector<RowRun> PictureScaler::draw(const Page& page, std::uint32_t* pixels,
         } else {
             blendRow(slotRow(upper), slotRow(lower), tap.weight, left, right, out);
         }
+        const ColumnSpan written = left < right ? ColumnSpan{left, right} : ColumnSpan{0, 0};
         if (!runs.empty() && runs.back().end == y) {
             runs.back().end = y + 1;
+            ColumnSpan& span = columns_.back();
+            if (written.left < written.right) {
+                span = span.left < span.right ? ColumnSpan{std::min(span.left, left), std::max(span.right, right)}
+                                              : written;
+            }
         } else {
             runs.push_back({y, y + 1});
+            columns_.push_back(written);
         }
     }
     return runs;

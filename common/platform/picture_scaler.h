@@ -37,6 +37,12 @@ struct RowRun {
     int end;
 };
 
+// Picture columns from `left` up to `right`, not included.
+struct ColumnSpan {
+    int left;
+    int right;
+};
+
 class PictureScaler {
 public:
     // A picture of this size, ARGB8888 (alpha opaque).
@@ -46,6 +52,10 @@ public:
     // them the first time) into `pixels`, rows `pitch` bytes apart, and
     // returns those rows as runs, top to bottom.
     std::vector<RowRun> draw(const Page& page, std::uint32_t* pixels, int pitch);
+    // The columns the last draw wrote in each run it returned, in the same
+    // order: nothing outside them changed (empty when only columns no
+    // picture pixel reads changed).
+    const std::vector<ColumnSpan>& columns() const { return columns_; }
     // The next draw writes every row.
     void forget() { drawnBefore_ = false; }
     // The page the picture shows, or null before the first draw.
@@ -60,16 +70,20 @@ private:
         int length;
     };
 
-    void scaleRow(const std::uint8_t* pageRow, std::uint32_t* out) const;
     // Writes picture columns `left` up to `right` (and the rest of the spans
-    // they fall in) of a row blended from two scaled rows.
-    void blendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight, int left, int right,
-                  std::uint32_t* out) const;
+    // they fall in) of a page row scaled across.
+    void scaleRow(const std::uint8_t* pageRow, int left, int right, std::uint32_t* out) const;
+    // Writes picture columns `left` up to `right` of a row blended from two
+    // scaled rows.
+    static void blendRow(const std::uint32_t* upper, const std::uint32_t* lower, int weight, int left, int right,
+                         std::uint32_t* out);
     std::uint32_t* slotRow(int slot) { return scaledRows_.data() + static_cast<std::size_t>(slot) * width_; }
     // Points each changed page row at a scaled row: one that already shows
     // its content where the page only moved (a scroll by a pixel row or a
-    // text line), else a free one scaled anew.
-    void rescale(const Page& page, const bool* changed);
+    // text line), else its own scaled row with only the columns that
+    // changed (page columns `changedFrom` to `changedTo`) scaled again
+    // when no other row shares it, else a free one scaled anew.
+    void rescale(const Page& page, const bool* changed, const int* changedFrom, const int* changedTo);
 
     int width_;
     int height_;
@@ -92,6 +106,7 @@ private:
     // Whether the scaled rows show `drawn_` (not yet before the first draw;
     // still after forget()).
     bool rowsScaled_ = false;
+    std::vector<ColumnSpan> columns_;
 };
 
 }  // namespace gz

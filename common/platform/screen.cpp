@@ -263,22 +263,24 @@ Image Screen::capture(int x1, int y1, int x2, int y2) const {
 
 void Screen::put(const Image& image, int x, int y, PutMode mode) {
     Page& page = activeRef();
+    // The part of the image on the page, as whole runs of each row: a
+    // window moved a row at a time copies most of itself on every step.
     bool changed = false;
-    for (int iy = 0; iy < image.height; ++iy) {
-        const int py = y + iy;
-        if (py < 0 || py >= kScreenHeight) {
-            continue;
-        }
-        for (int ix = 0; ix < image.width; ++ix) {
-            const int px = x + ix;
-            if (px < 0 || px >= kScreenWidth) {
-                continue;
+    const int left = std::max(0, -x);
+    const int right = std::min(image.width, kScreenWidth - x);
+    for (int iy = std::max(0, -y); iy < std::min(image.height, kScreenHeight - y) && left < right; ++iy) {
+        const std::uint8_t* from = image.pixels.data() + static_cast<std::size_t>(iy) * image.width + left;
+        std::uint8_t* to = &page[at(x + left, y + iy)];
+        const auto count = static_cast<std::size_t>(right - left);
+        if (mode == PutMode::Xor) {
+            for (std::size_t ix = 0; ix < count; ++ix) {
+                const auto value = static_cast<std::uint8_t>((to[ix] ^ from[ix]) & 15);
+                changed = changed || value != to[ix];
+                to[ix] = value;
             }
-            const std::uint8_t v = image.pixels[static_cast<std::size_t>(iy) * image.width + ix];
-            std::uint8_t& dst = page[at(px, py)];
-            const std::uint8_t value = mode == PutMode::Xor ? static_cast<std::uint8_t>((dst ^ v) & 15) : v;
-            changed = changed || dst != value;
-            dst = value;
+        } else if (changed || std::memcmp(to, from, count) != 0) {
+            changed = true;
+            std::memcpy(to, from, count);
         }
     }
     touchIf(changed);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <thread>
 
@@ -170,7 +171,7 @@ void SdlPlatform::handleEvents(bool allowPresent) {
 }
 
 void SdlPlatform::presentIfChanged(Clock::time_point now) {
-    if (!redrawNeeded_ && screen_.page(screen_.visiblePage()) == *presentedPage_) {
+    if (showsVisiblePage()) {
         // Drawn again with the same pixels (a screen that reprints its line
         // on every pass): nothing to show. The check takes this refresh's
         // turn, so it runs at most once a refresh too.
@@ -185,10 +186,30 @@ void SdlPlatform::presentNow() {
     presentedVersion_ = screen_.visibleVersion();
     const bool wholeWindow = redrawNeeded_;
     redrawNeeded_ = false;
-    *presentedPage_ = screen_.page(screen_.visiblePage());
-    video_->present(*presentedPage_, wholeWindow);
+    const Page& page = screen_.page(screen_.visiblePage());
+    if (video_->shownPage() == nullptr) {
+        *presentedPage_ = page;
+    }
+    video_->present(page, wholeWindow);
     lastPresent_ = Clock::now();
     ++presentedFrames_;
+}
+
+bool SdlPlatform::showsVisiblePage() const {
+    if (redrawNeeded_) {
+        return false;
+    }
+    // Where the program scales the picture itself its scaler holds the page
+    // shown; a second copy would cost a page's copy on every frame.
+    const std::uint8_t* shown = video_->shownPage();
+    if (shown == nullptr) {
+        if (video_->drawsOnWindowSurface()) {
+            return false;  // nothing drawn yet
+        }
+        shown = presentedPage_->data();
+    }
+    const Page& page = screen_.page(screen_.visiblePage());
+    return std::memcmp(page.data(), shown, page.size()) == 0;
 }
 
 void SdlPlatform::takeScreenshot() {
@@ -243,7 +264,7 @@ void SdlPlatform::sleepUntil(Clock::time_point due, Clock::time_point wakeBy) {
         // takes another picture.
         Clock::time_point until = wakeBy;
         if (presentPending()) {
-            if (!redrawNeeded_ && screen_.page(screen_.visiblePage()) == *presentedPage_) {
+            if (showsVisiblePage()) {
                 // Drawn again with the same pixels (a prompt reprinted on
                 // every pass): nothing to wake for.
                 presentedVersion_ = screen_.visibleVersion();

@@ -86,6 +86,8 @@ private:
     // of the keyboard port or a quit request ends the sleep at `due`.
     void sleepUntil(Clock::time_point due, Clock::time_point wakeBy);
     bool presentPending() const;
+    // The window shows the visible page as it is now.
+    bool showsVisiblePage() const;
 
     PlatformOptions options_;
     Screen screen_;
@@ -103,6 +105,7 @@ private:
     Clock::time_point lastPresent_;
     Clock::duration refresh_;
     std::uint64_t presentedVersion_ = ~std::uint64_t{0};
+    // The page shown, where a renderer draws it (see SdlVideo::shownPage).
     std::unique_ptr<Page> presentedPage_ = std::make_unique<Page>();
     bool redrawNeeded_ = true;
     std::uint64_t presentedFrames_ = 0;

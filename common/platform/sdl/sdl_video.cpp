@@ -196,9 +196,9 @@ SdlVideo::~SdlVideo() {
 
 void SdlVideo::present(const Page& page, bool wholeWindow) {
     if (renderer_ == nullptr) {
-        const std::vector<SDL_Rect> written = drawOnSurface(page, wholeWindow);
-        if (!written.empty()) {
-            SDL_UpdateWindowSurfaceRects(window_, written.data(), static_cast<int>(written.size()));
+        handedOver_ = drawOnSurface(page, wholeWindow);
+        if (!handedOver_.empty()) {
+            SDL_UpdateWindowSurfaceRects(window_, handedOver_.data(), static_cast<int>(handedOver_.size()));
         }
         return;
     }
@@ -240,12 +240,17 @@ std::vector<SDL_Rect> SdlVideo::drawOnSurface(const Page& page, bool wholeWindow
         staging_.resize(static_cast<std::size_t>(target.w) * target.h);
         const int stagingPitch = target.w * 4;
         runs = scaler_->draw(page, staging_.data(), stagingPitch);
-        for (const RowRun& run : runs) {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const RowRun& run = runs[i];
+            const ColumnSpan& columns = scaler_->columns()[i];
+            if (columns.left >= columns.right) {
+                continue;
+            }
             auto* to = static_cast<std::uint8_t*>(surface->pixels) + (target.y + run.first) * surface->pitch +
-                       target.x * surface->format->BytesPerPixel;
-            SDL_ConvertPixels(target.w, run.end - run.first, SDL_PIXELFORMAT_ARGB8888,
-                              staging_.data() + static_cast<std::size_t>(run.first) * target.w, stagingPitch, format,
-                              to, surface->pitch);
+                       (target.x + columns.left) * surface->format->BytesPerPixel;
+            SDL_ConvertPixels(columns.right - columns.left, run.end - run.first, SDL_PIXELFORMAT_ARGB8888,
+                              staging_.data() + static_cast<std::size_t>(run.first) * target.w + columns.left,
+                              stagingPitch, format, to, surface->pitch);
         }
     }
     if (SDL_MUSTLOCK(surface)) {
@@ -254,10 +259,16 @@ std::vector<SDL_Rect> SdlVideo::drawOnSurface(const Page& page, bool wholeWindow
     if (wholeWindow) {
         return {SDL_Rect{0, 0, surface->w, surface->h}};
     }
+    // Only the changed columns are handed over: the window system copies
+    // no more than a window moving in the middle of a still picture.
     std::vector<SDL_Rect> rects;
     rects.reserve(runs.size());
-    for (const RowRun& run : runs) {
-        rects.push_back({target.x, target.y + run.first, target.w, run.end - run.first});
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const ColumnSpan& columns = scaler_->columns()[i];
+        if (columns.left < columns.right) {
+            rects.push_back({target.x + columns.left, target.y + runs[i].first, columns.right - columns.left,
+                             runs[i].end - runs[i].first});
+        }
     }
     return rects;
 }

@@ -65,6 +65,9 @@ public:
     // window when `wholeWindow` (it was resized or uncovered), else what
     // changed. Never waits for the display's refresh.
     void present(const Page& page, bool wholeWindow);
+    // The page the window surface shows, where this program scales it (null
+    // before it is first drawn and where a renderer draws).
+    const std::uint8_t* shownPage() const { return scaler_ ? scaler_->drawn() : nullptr; }
     void toggleFullscreen();
     bool fullscreen() const;
     // Time between display refreshes (60 Hz when the display does not say).
@@ -76,6 +79,9 @@ public:
     // renderer's output instead of showing it.
     Frame capture(const Page& page);
     SDL_Window* window() const { return window_; }
+    // The rectangles of the window surface the last present() handed to
+    // the window system: all it shows anew.
+    const std::vector<SDL_Rect>& handedOver() const { return handedOver_; }
     // True when the picture is scaled by this program straight into the
     // window (no graphics card to do it), false when a renderer draws it.
     bool drawsOnWindowSurface() const { return renderer_ == nullptr; }
@@ -84,9 +90,9 @@ private:
     // The renderer's texture of the page; false when it cannot be made.
     bool makePageTexture();
     void draw(const Page& page);
-    // Scales the changed rows into the window surface (all of it when
-    // `wholeWindow`) and returns the rectangles written, or none when
-    // there is no surface to draw on.
+    // Scales what changed into the window surface (all of it when
+    // `wholeWindow`) and returns the rectangles whose pixels changed, or
+    // none when there is no surface to draw on.
     std::vector<SDL_Rect> drawOnSurface(const Page& page, bool wholeWindow);
     // The page at whole multiples for the sharp filter, or null when the
     // page texture itself is to be drawn (a whole-multiple target needs no
@@ -100,6 +106,7 @@ private:
     SDL_Point scaledForSize_{0, 0};
     // The picture for a window surface whose pixels are not 32-bit RGB.
     std::vector<std::uint32_t> staging_;
+    std::vector<SDL_Rect> handedOver_;
     SDL_Texture* texture_ = nullptr;
     SDL_Texture* multiplied_ = nullptr;  // the sharp filter's whole-multiple page
     SDL_Point multipliedSize_{0, 0};
