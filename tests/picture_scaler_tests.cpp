@@ -173,5 +173,26 @@ TEST(PictureScaler, AMovedPageShowsWhatItsTapsGive) {
     }
 }
 
+// A canvas wants red in the first byte: given the palette in that order the
+// scaler gives the same picture in that order, blends included.
+TEST(PictureScaler, APaletteInAnotherByteOrderGivesThePictureInThatOrder) {
+    std::mt19937 random(5);
+    Page page{};
+    std::generate(page.begin(), page.end(), [&random] { return static_cast<std::uint8_t>(random() % 16); });
+    const auto swapRedBlue = [](std::uint32_t argb) {
+        return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+    };
+    std::array<std::uint32_t, 16> swapped = argbPalette();
+    std::transform(swapped.begin(), swapped.end(), swapped.begin(), swapRedBlue);
+    for (const ScaleFilter filter : {ScaleFilter::Sharp, ScaleFilter::Linear}) {
+        const Size size{1500, 900};
+        std::vector<std::uint32_t> picture = pictureFromTaps(page, size, filter);
+        std::transform(picture.begin(), picture.end(), picture.begin(), swapRedBlue);
+        std::vector<std::uint32_t> shown(picture.size(), 0);
+        PictureScaler(size.width, size.height, filter, swapped).draw(page, shown.data(), size.width * 4);
+        EXPECT_EQ(shown, picture) << static_cast<int>(filter);
+    }
+}
+
 }  // namespace
 }  // namespace gz

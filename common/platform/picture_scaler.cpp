@@ -108,9 +108,10 @@ std::vector<ScaleTap> scaleTaps(int length, int pageLength, ScaleFilter filter) 
     return taps;
 }
 
-PictureScaler::PictureScaler(int width, int height, ScaleFilter filter)
+PictureScaler::PictureScaler(int width, int height, ScaleFilter filter, const std::array<std::uint32_t, 16>& colours)
     : width_(width),
       height_(height),
+      colours_(colours),
       across_(scaleTaps(width, kScreenWidth, filter)),
       down_(scaleTaps(height, kScreenHeight, filter)),
       scaledRows_(static_cast<std::size_t>(std::max(0, width)) * kScreenHeight) {
@@ -153,7 +154,7 @@ void PictureScaler::scaleRow(const std::uint8_t* pageRow, int left, int right, s
     if (left >= right) {
         return;
     }
-    const std::array<std::uint32_t, 16> colours = argbPalette();
+    const std::array<std::uint32_t, 16>& colours = colours_;
     const auto first = spans_.begin() + spanAt_[static_cast<std::size_t>(left)];
     const auto end = spans_.begin() + spanAt_[static_cast<std::size_t>(right - 1)] + 1;
     for (auto it = first; it != end; ++it) {

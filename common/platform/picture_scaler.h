@@ -45,8 +45,11 @@ struct ColumnSpan {
 
 class PictureScaler {
 public:
-    // A picture of this size, ARGB8888 (alpha opaque).
-    PictureScaler(int width, int height, ScaleFilter filter);
+    // A picture of this size, ARGB8888 (alpha opaque), or in the byte order
+    // of `colours`: the scaler blends each byte of a pixel on its own, so any
+    // order of the four works.
+    PictureScaler(int width, int height, ScaleFilter filter,
+                  const std::array<std::uint32_t, 16>& colours = argbPalette());
 
     // Writes the picture rows that differ from the last page drawn (all of
     // them the first time) into `pixels`, rows `pitch` bytes apart, and
@@ -87,6 +90,7 @@ private:
 
     int width_;
     int height_;
+    std::array<std::uint32_t, 16> colours_;
     std::vector<ScaleTap> across_;
     std::vector<Span> spans_;
     std::vector<int> spanAt_;  // the span of each picture column

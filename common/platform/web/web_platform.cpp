@@ -101,9 +101,9 @@ EM_JS(int, gzPictureSize, (int* out), {
     return picture.generation;
 });
 
-// Puts the rows of `runs` (pairs of first row and end row) of an RGBA
-// picture on the canvas; only those reach the screen.
-EM_JS(void, gzPresent, (const void* rgba, int width, int height, const int* runs, int runCount), {
+// Puts the rectangles `rects` (x, y, width, height each) of an RGBA picture
+// on the canvas; only those reach the screen.
+EM_JS(void, gzPresent, (const void* rgba, int width, int height, const int* rects, int rectCount), {
     const canvas = Module.canvas;
     if (!canvas) {
         return;
@@ -121,10 +121,9 @@ EM_JS(void, gzPresent, (const void* rgba, int width, int height, const int* runs
     }
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
     const image = new ImageData(pixels, width, height);
-    for (let i = 0; i < runCount; ++i) {
-        const first = HEAP32[(runs >> 2) + 2 * i];
-        const end = HEAP32[(runs >> 2) + 2 * i + 1];
-        Module.gzorbContext.putImageData(image, 0, 0, 0, first, width, end - first);
+    for (let i = 0; i < rectCount; ++i) {
+        const at = (rects >> 2) + 4 * i;
+        Module.gzorbContext.putImageData(image, 0, 0, HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
     }
     Module.gzorbPresents = (Module.gzorbPresents || 0) + 1;
 });
@@ -227,6 +226,14 @@ std::uint32_t canvasPixel(std::uint32_t rgb) {
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16) | 0xFF000000u;
 }
 
+// The palette in the canvas's byte order, so the scaled picture goes to the
+// canvas as it is.
+std::array<std::uint32_t, 16> canvasPalette() {
+    std::array<std::uint32_t, 16> colours{};
+    std::transform(kPalette.begin(), kPalette.end(), colours.begin(), canvasPixel);
+    return colours;
+}
+
 }  // namespace
 
 WebPlatform::WebPlatform(const PlatformOptions& options)
@@ -323,7 +330,7 @@ bool WebPlatform::followPictureSize() {
     pictureGeneration_ = generation;
     pictureWidth_ = std::clamp(size[0], 1, kMaxPictureSide);
     pictureHeight_ = std::clamp(size[1], 1, kMaxPictureSide);
-    scaler_ = std::make_unique<PictureScaler>(pictureWidth_, pictureHeight_, options_.filter);
+    scaler_ = std::make_unique<PictureScaler>(pictureWidth_, pictureHeight_, options_.filter, canvasPalette());
     picture_.assign(static_cast<std::size_t>(pictureWidth_) * pictureHeight_, 0);
     presentedVersion_ = ~std::uint64_t{0};
     return true;
@@ -348,20 +355,18 @@ void WebPlatform::presentIfDue() {
     // prints the same text over and over costs a comparison.
     const std::vector<RowRun> runs =
         scaler_->draw(screen_.page(screen_.visiblePage()), picture_.data(), pictureWidth_ * 4);
-    if (runs.empty()) {
-        return;
+    // Only the columns that changed in each run of rows are sent.
+    rects_.clear();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const ColumnSpan& columns = scaler_->columns()[i];
+        if (columns.left < columns.right) {
+            rects_.insert(rects_.end(), {columns.left, runs[i].first, columns.right - columns.left,
+                                         runs[i].end - runs[i].first});
+        }
     }
-    for (const RowRun& run : runs) {
-        auto* row = picture_.data() + static_cast<std::size_t>(run.first) * pictureWidth_;
-        std::transform(row, row + static_cast<std::size_t>(run.end - run.first) * pictureWidth_, row,
-                       [](std::uint32_t argb) {
-                           // ARGB to the canvas's R, G, B, A in memory order.
-                           return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
-                       });
+    if (!rects_.empty()) {
+        gzPresent(picture_.data(), pictureWidth_, pictureHeight_, rects_.data(), static_cast<int>(rects_.size() / 4));
     }
-    static_assert(sizeof(RowRun) == 2 * sizeof(int), "runs are passed as pairs of ints");
-    gzPresent(picture_.data(), pictureWidth_, pictureHeight_, reinterpret_cast<const int*>(runs.data()),
-              static_cast<int>(runs.size()));
 }
 
 void WebPlatform::followTyping() {

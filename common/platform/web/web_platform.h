@@ -109,7 +109,8 @@ private:
     Chance chance_;
     std::vector<std::uint32_t> rgba_;  // the page for a screenshot
     std::unique_ptr<PictureScaler> scaler_;
-    std::vector<std::uint32_t> picture_;
+    std::vector<std::uint32_t> picture_;  // in the canvas's byte order
+    std::vector<int> rects_;              // changed rectangles of it
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     int pictureGeneration_ = -1;
