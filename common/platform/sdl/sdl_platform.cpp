@@ -25,10 +25,12 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 // a second, fine enough for every delay it counts.
 constexpr auto kPassInterval = std::chrono::microseconds(500);
 // How many passes' turns one sleep gathers. A pass-counted delay (a fall, a
-// held arrow's repeat, the PAUSED blink) lands up to this much late, less
-// than a display refresh; a key, a window event, a clock tick the screen
-// waits for and a picture to show end the sleep sooner.
-constexpr auto kPassBatch = std::chrono::milliseconds(10);
+// held arrow's repeat, the PAUSED blink) lands up to this much late, within
+// the display refresh that shows it; a key, a window event, a clock tick
+// the screen waits for and a picture to show end the sleep sooner. Every
+// wake costs a waiting screen processor (SDL's event pump, the kernel's
+// task switches): 16 ms instead of 10 took a fifth to a third off each.
+constexpr auto kPassBatch = std::chrono::milliseconds(16);
 // Presenting takes a millisecond or two, far more on a loaded machine whose
 // window system waits for its turn; a tone ending sooner than this is not
 // held up by it, so the next tone of a sweep joins on. The short tones of
