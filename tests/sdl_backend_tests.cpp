@@ -846,9 +846,10 @@ TEST_F(SdlBackend, QueuedSoundIsPlayedOutBeforeTheBackendCloses) {
     const auto last = std::find_if(samples.rbegin(), samples.rend(), sounding);
     ASSERT_NE(first, samples.end());
     // A loaded host may call a tone late enough to open a new run; the pause
-    // between runs is silence of its own and not part of what is heard. No
-    // tone here is silent for a millisecond.
-    constexpr std::ptrdiff_t kPauseSamples = SpeakerSynth::kDefaultSampleRate / 1000;
+    // between runs, however short, is silence of its own and not part of
+    // what is heard. A sounding tone is never silent for more than the one
+    // sample its fade starts from.
+    constexpr std::ptrdiff_t kPauseSamples = 4;
     std::ptrdiff_t heardSamples = last.base() - first;
     for (auto it = first; it != last.base();) {
         const auto silenceEnd = std::find_if(it, last.base(), sounding);
