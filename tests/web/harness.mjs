@@ -2,6 +2,7 @@
 // the installed Chromium started headless through puppeteer-core (nothing
 // downloads a browser), and reading the programs' text back from the canvas
 // with their own font.
+import {after, before} from "node:test";
 import {createServer} from "node:http";
 import {mkdtempSync, readFileSync, rmSync, statSync} from "node:fs";
 import {tmpdir} from "node:os";
@@ -48,6 +49,22 @@ export function serveSite() {
     url: `http://127.0.0.1:${server.address().port}/`,
     close: () => new Promise((closed) => server.close(closed)),
   })));
+}
+
+// The site served and a browser started before the tests of the suite (or
+// file) it is called in, both closed after them: `used.site` and
+// `used.chromium` while the tests run.
+export function useSiteAndBrowser() {
+  const used = {site: null, chromium: null};
+  before(async () => {
+    used.site = await serveSite();
+    used.chromium = await startBrowser();
+  });
+  after(async () => {
+    await used.chromium?.close();
+    await used.site?.close();
+  });
+  return used;
 }
 
 // Starts Chromium headless with a fresh profile; close() removes it. Given

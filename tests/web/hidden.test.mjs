@@ -1,33 +1,22 @@
 // A game in a tab that goes into the background pauses, as P pauses it, and
 // stays paused when the tab comes back until the player presses P.
-import {after, before, test} from "node:test";
+import {test} from "node:test";
 import assert from "node:assert/strict";
-import {readScreen, serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
+import {readScreen, sleep, useSiteAndBrowser, waitForText} from "./harness.mjs";
 
-let site;
-let chromium;
-
-before(async () => {
-  site = await serveSite();
-  chromium = await startBrowser();
-});
-
-after(async () => {
-  await chromium?.close();
-  await site?.close();
-});
+const used = useSiteAndBrowser();
 
 test("a game in a hidden tab pauses until P", {timeout: 120000}, async () => {
-  const page = await chromium.browser.newPage();
+  const page = await used.chromium.browser.newPage();
   page.on("pageerror", (e) => console.error(`page error: ${e.message}`));
-  await page.goto(site.url);
+  await page.goto(used.site.url);
   await waitForText(page, 23, " PRESS SPACE TO VIEW HIGH SCORES ", {column: 24});
   await page.keyboard.press("Enter");
   await waitForText(page, 16, "LINES", {column: 45});
   assert.equal((await readScreen(page)).rows[16].substr(64, 6), "      ", "not paused before");
 
   // Another tab in front hides this one, as the player switching tabs does.
-  const other = await chromium.browser.newPage();
+  const other = await used.chromium.browser.newPage();
   await other.bringToFront();
   assert.equal(await page.evaluate(() => document.visibilityState), "hidden");
   // Nothing is drawn while nobody can see it: the pause shows on return,

@@ -1,29 +1,18 @@
 // The page around the programs: what it shows while loading and when a
 // program cannot run, and the picture's pixels on a captured page.
-import {after, before, describe, test} from "node:test";
+import {describe, test} from "node:test";
 import assert from "node:assert/strict";
 import {readFileSync} from "node:fs";
 import {join} from "node:path";
-import {SITE, serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
+import {SITE, sleep, startBrowser, useSiteAndBrowser, waitForText} from "./harness.mjs";
 
 describe("the page loads, fails and draws visibly", {timeout: 300000}, () => {
-  let site;
-  let chromium;
-
-  before(async () => {
-    site = await serveSite();
-    chromium = await startBrowser();
-  });
-
-  after(async () => {
-    await chromium?.close();
-    await site?.close();
-  });
+  const used = useSiteAndBrowser();
 
   // A fresh page with `change(request)` answering requests it returns a
   // response for (puppeteer's respond() shape).
   async function pageWith(change) {
-    const context = await chromium.browser.createBrowserContext();
+    const context = await used.chromium.browser.createBrowserContext();
     const page = await context.newPage();
     if (change) {
       await page.setRequestInterception(true);
@@ -55,7 +44,7 @@ describe("the page loads, fails and draws visibly", {timeout: 300000}, () => {
     await cdp.send("Network.enable");
     await cdp.send("Network.emulateNetworkConditions",
                    {offline: false, latency: 50, downloadThroughput: 400000 / 8, uploadThroughput: 400000 / 8});
-    await page.goto(site.url, {waitUntil: "domcontentloaded"});
+    await page.goto(used.site.url, {waitUntil: "domcontentloaded"});
     const seen = new Set();
     const values = [];
     while (await page.evaluate(() => document.body.dataset.program !== "running")) {
@@ -87,7 +76,7 @@ describe("the page loads, fails and draws visibly", {timeout: 300000}, () => {
   ]) {
     test(`${what} is a message with a reload button`, async () => {
       const {page, close} = await pageWith(change);
-      await page.goto(site.url);
+      await page.goto(used.site.url);
       const shown = await failure(page);
       assert.ok(shown.text.includes(says), shown.text);
       assert.deepEqual([shown.button, shown.focused, shown.loadingHidden], ["Reload", "restart", true]);
@@ -144,7 +133,7 @@ describe("the page loads, fails and draws visibly", {timeout: 300000}, () => {
     test(`at ${width}x${height}${filter ? ` with ${filter}` : ""} the captured page shows ${even ? "equal" : "unequal"} pixels`, async () => {
       const {page, close} = await pageWith();
       await page.setViewport({width, height});
-      await page.goto(site.url + (filter ? `?filter=${filter}` : ""));
+      await page.goto(used.site.url + (filter ? `?filter=${filter}` : ""));
       await waitForText(page, 23, "PRESS SPACE TO VIEW HIGH SCORES");
       await sleep(300);
       const rect = await page.$eval("#screen", (e) => {
@@ -214,7 +203,7 @@ describe("the page loads, fails and draws visibly", {timeout: 300000}, () => {
     const means = [];
     for (const when of ["first load", "reload"]) {
       if (when === "first load") {
-        await page.goto(site.url);
+        await page.goto(used.site.url);
       } else {
         await page.reload();
       }
@@ -241,14 +230,14 @@ describe("the page loads, fails and draws visibly", {timeout: 300000}, () => {
     await page.evaluateOnNewDocument(() => {
       delete window.WebAssembly;
     });
-    await page.goto(site.url);
+    await page.goto(used.site.url);
     assert.match((await failure(page)).text, /has no WebAssembly/);
     await close();
   });
 
   test("a program that faults stops with a message, and Reload starts it again", async () => {
     const {page, close} = await pageWith();
-    await page.goto(site.url);
+    await page.goto(used.site.url);
     await waitForText(page, 0, "PRESS SPACE");
     // A fault in the program's own code: a write far outside its memory.
     await page.evaluate(() => setTimeout(() => Module._gzorb_speaker_render(0x7ffffff0, 0x7ffffff0, 1)));

@@ -1,11 +1,11 @@
 // The site on a phone, by touch and with a gamepad, and the keys the page
 // leaves to the browser. Each test opens its own page on one browser.
-import {after, before, describe, test} from "node:test";
+import {after, describe, test} from "node:test";
 import assert from "node:assert/strict";
 import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {readScreen, serveSite, sleep, startBrowser, textColour, waitForMenuGone, waitForText} from "./harness.mjs";
+import {readScreen, sleep, textColour, useSiteAndBrowser, waitForMenuGone, waitForText} from "./harness.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
 const PHONES = [
@@ -14,25 +14,15 @@ const PHONES = [
 ];
 
 describe("the site by touch, by gamepad and with the browser's keys", {timeout: 600000}, () => {
-  let site;
-  let chromium;
+  const used = useSiteAndBrowser();
   const work = mkdtempSync(join(tmpdir(), "gzorb-play-test-"));
 
-  before(async () => {
-    site = await serveSite();
-    chromium = await startBrowser();
-  });
-
-  after(async () => {
-    await chromium?.close();
-    await site?.close();
-    rmSync(work, {recursive: true, force: true});
-  });
+  after(() => rmSync(work, {recursive: true, force: true}));
 
   async function phonePage({width, height}, query = "") {
-    const page = await chromium.browser.newPage();
+    const page = await used.chromium.browser.newPage();
     await page.setViewport({width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
-    await page.goto(site.url + query);
+    await page.goto(used.site.url + query);
     await page.waitForFunction(() => document.body.dataset.program === "running", {timeout: 30000});
     return page;
   }
@@ -144,7 +134,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   });
 
   test("a gamepad types the desktop's keys: one key a button, held directions repeat", async () => {
-    const page = await chromium.browser.newPage();
+    const page = await used.chromium.browser.newPage();
     // A standard-mapping pad whose state the test sets.
     await page.evaluateOnNewDocument(() => {
       const pad = {index: 0, connected: true, mapping: "standard", axes: [0, 0, 0, 0],
@@ -152,7 +142,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
       window.fakePad = pad;
       navigator.getGamepads = () => [pad];
     });
-    await page.goto(site.url);
+    await page.goto(used.site.url);
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
     const keys = [];
     await page.exposeFunction("sawKey", (k) => keys.push(k));
@@ -194,8 +184,8 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   });
 
   test("keys no program reads are the browser's, Tab reaches the page's buttons, the programs' keys reach them", async () => {
-    const page = await chromium.browser.newPage();
-    await page.goto(site.url);
+    const page = await used.chromium.browser.newPage();
+    await page.goto(used.site.url);
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
     // What the page did with each key: a key the browser is to act on is
     // left without preventDefault.
@@ -246,8 +236,8 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   });
 
   test("a key's click is heard within 50 ms of the key", async (t) => {
-    const page = await chromium.browser.newPage();
-    await page.goto(site.url);
+    const page = await used.chromium.browser.newPage();
+    await page.goto(used.site.url);
     await importSoundsOn(page);
     // The first key starts the sound; the clicks after it are timed.
     await page.keyboard.press("ArrowDown");
