@@ -72,6 +72,32 @@ protected:
         options.mute = true;
         return options;
     }
+    // Starts the backend with sound on SDL's disk driver, which writes what
+    // the audio thread renders, in real time, to a file in `out`: the
+    // samples a listener would hear. False when there is no such driver.
+    bool startRecordingSound(const test::TempDir& out) {
+        stop();
+        const std::string raw = out.path() + "/speaker.raw";
+        test::setEnv("SDL_DISKAUDIOFILE", raw.c_str());
+        audioDriver_ = "disk";
+        PlatformOptions options = mutedOptions();
+        options.mute = false;
+        start(options);
+        if (IsSkipped() || platform_->muted()) {
+            test::unsetEnv("SDL_DISKAUDIOFILE");
+            return false;
+        }
+        return true;
+    }
+    // Closes the recording backend and gives what it played.
+    std::vector<std::int16_t> recordedSound(const test::TempDir& out) {
+        platform_.reset();
+        test::unsetEnv("SDL_DISKAUDIOFILE");
+        const Bytes bytes = out.readBytes("speaker.raw");
+        std::vector<std::int16_t> samples(bytes.size() / 2);
+        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+        return samples;
+    }
 
     static void pushKey(SDL_Scancode code, bool down, bool repeat = false, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
@@ -817,30 +843,16 @@ TEST_F(SdlBackend, DrawingTheSamePixelsAgainPresentsNothing) {
     }
 }
 
-// SDL's disk driver writes what the audio thread renders, in real time, to
-// a file: the samples a listener would hear.
 TEST_F(SdlBackend, QueuedSoundIsPlayedOutBeforeTheBackendCloses) {
-    stop();
     const test::TempDir out;
-    const std::string raw = out.path() + "/speaker.raw";
-    test::setEnv("SDL_DISKAUDIOFILE", raw.c_str());
-    audioDriver_ = "disk";
-    PlatformOptions options = mutedOptions();
-    options.mute = false;
-    start(options);
-    if (IsSkipped() || platform_->muted()) {
+    if (!startRecordingSound(out)) {
         GTEST_SKIP() << "no disk audio driver";
     }
     // The downward sweep the game plays as it leaves: 48 tones of 0.1 tick.
     for (int f = 1000; f >= 50; f -= 20) {
         platform_->sound(f, 0.1);
     }
-    platform_.reset();
-    test::unsetEnv("SDL_DISKAUDIOFILE");
-
-    const Bytes bytes = out.readBytes("speaker.raw");
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const std::vector<std::int16_t> samples = recordedSound(out);
     const auto sounding = [](std::int16_t v) { return v != 0; };
     const auto first = std::find_if(samples.begin(), samples.end(), sounding);
     const auto last = std::find_if(samples.rbegin(), samples.rend(), sounding);
@@ -867,16 +879,8 @@ TEST_F(SdlBackend, QueuedSoundIsPlayedOutBeforeTheBackendCloses) {
 // Silent for a while, the device closes so the sound server can rest; the
 // next tone opens it again and is heard whole, fading in from silence.
 TEST_F(SdlBackend, ASilentDeviceRestsAndTheNextToneIsHeardWhole) {
-    stop();
     const test::TempDir out;
-    const std::string raw = out.path() + "/speaker.raw";
-    test::setEnv("SDL_DISKAUDIOFILE", raw.c_str());
-    audioDriver_ = "disk";
-    PlatformOptions options = mutedOptions();
-    options.mute = false;
-    start(options);
-    if (IsSkipped() || platform_->muted()) {
-        test::unsetEnv("SDL_DISKAUDIOFILE");
+    if (!startRecordingSound(out)) {
         GTEST_SKIP() << "no disk audio driver";
     }
     platform_->sound(440, 1);
@@ -890,12 +894,7 @@ TEST_F(SdlBackend, ASilentDeviceRestsAndTheNextToneIsHeardWhole) {
     // The disk driver starts its file afresh when the device opens again.
     platform_->sound(1000, 2);
     EXPECT_FALSE(platform_->soundResting());
-    platform_.reset();
-    test::unsetEnv("SDL_DISKAUDIOFILE");
-
-    const Bytes bytes = out.readBytes("speaker.raw");
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const std::vector<std::int16_t> samples = recordedSound(out);
     const auto sounding = [](std::int16_t v) { return v != 0; };
     const auto first = std::find_if(samples.begin(), samples.end(), sounding);
     const auto last = std::find_if(samples.rbegin(), samples.rend(), sounding);
