@@ -218,16 +218,6 @@
     canvas.focus();
   }
 
-  function download(name, blob) {
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(blob);
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }
-
   function plainButton(id, action) {
     const button = document.getElementById(id);
     button.addEventListener("click", (event) => {
@@ -286,7 +276,7 @@
       } else if (command === "screenshot") {
         shot.toBlob((blob) => {
           if (blob) {
-            download(argument, blob);
+            GzorbTransfer.download(argument, blob);
             say(`Screenshot ${argument}`);
           }
         }, "image/png");

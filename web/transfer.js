@@ -134,6 +134,8 @@ const GzorbTransfer = (() => {
     return files;
   }
 
+  // Hands `blob` to the browser as a download called `name` (exports, and
+  // the page's screenshots).
   function download(name, blob) {
     const link = document.createElement("a");
     link.href = URL.createObjectURL(blob);
@@ -242,5 +244,5 @@ const GzorbTransfer = (() => {
     };
   }
 
-  return {setUp, zip, unzip};
+  return {setUp, zip, unzip, download};
 })();
