@@ -144,6 +144,9 @@ void remember(Game& game, Bytes head, const SettingsRecord& record, const HighSc
 // replaced, as its contents would be lost.
 WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record) {
     Files& files = game.platform.files();
+    // Another writer saving between the read below and the write would have
+    // its save written over.
+    const FolderHold hold = files.hold();
     const SettingsFileSeen& seen = game.settingsFileSeen;
     SettingsRecord written = record;
     HighScoreTable table = game.highScores;

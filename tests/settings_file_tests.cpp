@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <thread>
 
 #include "highscores.h"
 #include "settings_file.h"
@@ -285,6 +288,49 @@ TEST_F(SettingsFileTest, TwoCopiesOfTheGameInOneFolderKeepEachOthersScoresAndSet
     addEntry(a, "Dee", 40);
     ASSERT_TRUE(saveHighScores(a));
     EXPECT_EQ(names(readFile("GZORB.DAT")), (std::vector<std::string>{"Imported", "Dee", "", "", ""}));
+}
+
+// Another copy saving at the same moment holds the folder while it reads,
+// merges and writes. A save that starts meanwhile waits for it and joins
+// its table; one that read first would write over its score or lose its
+// own. A holder that never lets go delays a save, but the save is made.
+TEST_F(SettingsFileTest, ASaveWaitsForAnotherWriterHoldingTheFolderAndKeepsItsScore) {
+    writeFile("GZORB.DAT", settingsBytes(0, 0, 1));
+    Game& a = game();
+    Game b(platform());
+    loadSettingsFile(a);
+    loadSettingsFile(b);
+    addEntry(a, "Ay", 50);
+    addEntry(b, "Zed", 70);
+    const Bytes theirs = encodeSettingsFile(b.settingsRecord, b.highScores);
+
+    // The other writer: its own Files on the folder, on a thread of its own.
+    Files other(path("").string());
+    std::promise<bool> holding;
+    std::thread writer([&] {
+        const FolderHold hold = other.hold();
+        holding.set_value(hold.held());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(other.writeAtomic("GZORB.DAT", theirs));
+    });
+    EXPECT_TRUE(holding.get_future().get());
+    EXPECT_TRUE(saveHighScores(a));
+    writer.join();
+    EXPECT_EQ(names(readFile("GZORB.DAT")), (std::vector<std::string>{"Zed", "Ay", "", "", ""}));
+
+    std::promise<bool> stuckHolding;
+    std::promise<void> saved;
+    std::thread stuck([&] {
+        const FolderHold hold = other.hold();
+        stuckHolding.set_value(hold.held());
+        saved.get_future().wait();
+    });
+    EXPECT_TRUE(stuckHolding.get_future().get());
+    addEntry(a, "Bea", 60);
+    EXPECT_TRUE(saveHighScores(a));
+    saved.set_value();
+    stuck.join();
+    EXPECT_EQ(names(readFile("GZORB.DAT")), (std::vector<std::string>{"Zed", "Bea", "Ay", "", ""}));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ const GzorbStorage = (() => {
   // Past this the browser is taken not to answer; a refusal comes in
   // milliseconds.
   const ANSWER_MS = 5000;
+  // The Web Lock every tab's program takes for its folder.
+  const LOCK = "gzorb-files";
 
   // What a player can make of a refusal.
   function reason(error) {
@@ -68,6 +70,8 @@ const GzorbStorage = (() => {
       // closed by the browser since): the next persist writes everything.
       this.storedKnown = false;
       this.db = null;
+      // Ends this tab's hold on the folder, while it has one.
+      this.letGoHold = null;
       this.channel = "BroadcastChannel" in window ? new BroadcastChannel("gzorb-files") : null;
       if (this.channel) {
         this.channel.onmessage = (event) => this.takeOthersChange(event.data);
@@ -156,27 +160,7 @@ const GzorbStorage = (() => {
     // empty and every save reports its failure).
     async load() {
       try {
-        const db = await this.open();
-        const entries = await new Promise((resolve, reject) => {
-          const found = new Map();
-          const transaction = db.transaction([STORE], "readonly");
-          const prefix = this.directory + "/";
-          transaction.objectStore(STORE).openCursor().onsuccess = (event) => {
-            const cursor = event.target.result;
-            if (!cursor) {
-              return;
-            }
-            const key = String(cursor.key);
-            const name = key.slice(prefix.length);
-            const value = cursor.value;
-            if (key.startsWith(prefix) && !name.includes("/") && value && value.contents && this.FS.isFile(value.mode)) {
-              found.set(name, {contents: new Uint8Array(value.contents), mode: value.mode, timestamp: value.timestamp});
-            }
-            cursor.continue();
-          };
-          transaction.oncomplete = () => resolve(found);
-          transaction.onabort = () => reject(transaction.error || failure("AbortError"));
-        });
+        const entries = await this.readStored(await this.open());
         for (const [name, entry] of entries) {
           this.put(name, entry);
         }
@@ -185,6 +169,80 @@ const GzorbStorage = (() => {
         return null;
       } catch (e) {
         return reason(e);
+      }
+    }
+
+    // What the database holds for the folder: name -> entry.
+    readStored(db) {
+      return new Promise((resolve, reject) => {
+        const found = new Map();
+        const transaction = db.transaction([STORE], "readonly");
+        const prefix = this.directory + "/";
+        transaction.objectStore(STORE).openCursor().onsuccess = (event) => {
+          const cursor = event.target.result;
+          if (!cursor) {
+            return;
+          }
+          const key = String(cursor.key);
+          const name = key.slice(prefix.length);
+          const value = cursor.value;
+          if (key.startsWith(prefix) && !name.includes("/") && value && value.contents && this.FS.isFile(value.mode)) {
+            found.set(name, {contents: new Uint8Array(value.contents), mode: value.mode, timestamp: value.timestamp});
+          }
+          cursor.continue();
+        };
+        transaction.oncomplete = () => resolve(found);
+        transaction.onabort = () => reject(transaction.error || failure("AbortError"));
+      });
+    }
+
+    // Holds the folder against the other tabs (each holds it for its own
+    // read, merge and write; see the programs' Files::hold) and brings the
+    // copy up to what the database holds, since another tab's last change
+    // may be stored before its message about it arrives. Resolves to
+    // false when the browser has no locks or the other holder kept it
+    // past `waitMs`; the caller then goes on without.
+    async hold(waitMs) {
+      let held = false;
+      if (navigator.locks) {
+        const giveUp = new AbortController();
+        const timer = setTimeout(() => giveUp.abort(), waitMs);
+        held = await new Promise((granted) => {
+          navigator.locks.request(LOCK, {signal: giveUp.signal}, () => {
+            granted(true);
+            return new Promise((letGo) => {
+              this.letGoHold = letGo;
+            });
+          }).catch(() => granted(false));
+        });
+        clearTimeout(timer);
+      }
+      await this.refresh();
+      return held;
+    }
+
+    letGo() {
+      if (this.letGoHold) {
+        this.letGoHold();
+        this.letGoHold = null;
+      }
+    }
+
+    // Takes what other tabs stored since this one last heard of it.
+    async refresh() {
+      if (!this.storedKnown) {
+        return;
+      }
+      try {
+        const entries = await this.readStored(await this.open());
+        const puts = [...entries].filter(([name, entry]) => !sameEntry(entry, this.stored.get(name)));
+        const deletes = [...this.stored.keys()].filter((name) => !entries.has(name));
+        if (puts.length > 0 || deletes.length > 0) {
+          this.takeOthersChange({puts, deletes});
+        }
+      } catch (e) {
+        // The copy stays as it is; the write that follows reports what the
+        // storage does.
       }
     }
 
@@ -364,6 +422,8 @@ const GzorbStorage = (() => {
         return true;
       },
       restore: () => storage.restore(),
+      hold: (waitMs) => storage.hold(waitMs),
+      letGo: () => storage.letGo(),
     };
     // Closing, reloading or leaving the tab ends the program without a
     // word; hiding it may be the last the page hears before it is

@@ -26,6 +26,43 @@ std::string upper(std::string s) {
 
 Files::Files(std::string directory) : directory_(std::move(directory)) {}
 
+FolderHold::FolderHold(System* system, bool held, std::function<void()> letGo)
+    : system_(system), held_(held), letGo_(std::move(letGo)) {}
+
+FolderHold::FolderHold(FolderHold&& other) noexcept
+    : system_(std::exchange(other.system_, nullptr)),
+      held_(std::exchange(other.held_, false)),
+      letGo_(std::exchange(other.letGo_, nullptr)) {}
+
+FolderHold& FolderHold::operator=(FolderHold&& other) noexcept {
+    if (this != &other) {
+        letGoAll();
+        system_ = std::exchange(other.system_, nullptr);
+        held_ = std::exchange(other.held_, false);
+        letGo_ = std::exchange(other.letGo_, nullptr);
+    }
+    return *this;
+}
+
+FolderHold::~FolderHold() { letGoAll(); }
+
+void FolderHold::letGoAll() {
+    if (letGo_) {
+        std::exchange(letGo_, nullptr)();
+    }
+    letGoSystem(std::exchange(system_, nullptr));
+    held_ = false;
+}
+
+FolderHold Files::hold() {
+    FolderHold::System* system = FolderHold::takeSystem(directory_, kHoldWaitMs);
+    bool held = system != nullptr;
+    if (holdTake_) {
+        held = holdTake_() && held;
+    }
+    return FolderHold(system, held, holdLetGo_);
+}
+
 bool Files::isPlainName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") {
         return false;

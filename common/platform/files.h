@@ -103,6 +103,34 @@ private:
     State* state_;
 };
 
+// Other writers of a folder held off while it lasts; see Files::hold().
+class FolderHold {
+public:
+    FolderHold(FolderHold&& other) noexcept;
+    FolderHold& operator=(FolderHold&& other) noexcept;
+    FolderHold(const FolderHold&) = delete;
+    FolderHold& operator=(const FolderHold&) = delete;
+    ~FolderHold();
+
+    // False when the wait for another holder ran out and the caller went on
+    // without holding.
+    bool held() const { return held_; }
+
+private:
+    friend class Files;
+    // The system's own lock, as each system has it.
+    struct System;
+    FolderHold(System* system, bool held, std::function<void()> letGo);
+    // The system's lock on `directory`, waited for `waitMs` at most; null
+    // when it could not be had.
+    static System* takeSystem(const std::string& directory, int waitMs);
+    static void letGoSystem(System* system);
+    void letGoAll();
+    System* system_ = nullptr;
+    bool held_ = false;
+    std::function<void()> letGo_;
+};
+
 class Files {
 public:
     // Works in `directory` (the current directory by default).
@@ -127,6 +155,15 @@ public:
     // file has (in any letter case); never replaces anything. The outcome
     // names the file.
     WriteOutcome writeUnique(const std::string& stem, const std::string& extension, const Bytes& content);
+
+    // Holds other writers of the folder off (a second copy of the program,
+    // another browser tab: whoever takes the same hold) while the caller
+    // reads a file, works out its new content from it and writes it, so
+    // that nothing another writer saves meanwhile is lost. Waits for
+    // another holder kHoldWaitMs at most and then goes on without: a save
+    // never hangs on a program that is stuck. Holds do not nest.
+    [[nodiscard]] FolderHold hold();
+    static constexpr int kHoldWaitMs = 3000;
 
     // Deletes the file; false when there was none or it could not go.
     bool remove(const std::string& name);
@@ -159,6 +196,14 @@ public:
     // back to what its lasting storage holds, so the old file is whole again
     // and the directory shows nothing the storage lacks.
     void setRestoreHook(std::function<void()> hook) { restoreHook_ = std::move(hook); }
+    // Run when a hold begins, after the system's own lock, and when it ends:
+    // a backend whose working copy other programs share through lasting
+    // storage (the browser's tabs) takes its hold there too and brings the
+    // copy up to date. `take` returns false when it could not hold.
+    void setHoldHooks(std::function<bool()> take, std::function<void()> letGo) {
+        holdTake_ = std::move(take);
+        holdLetGo_ = std::move(letGo);
+    }
 
     // Test hooks, see FileFaults. The old file always stays whole.
     void simulateDiskLimit(std::optional<std::uint64_t> bytes) { faults_.diskLimit = bytes; }
@@ -177,6 +222,8 @@ private:
     FileFaults faults_;
     std::function<bool()> commitHook_;
     std::function<void()> restoreHook_;
+    std::function<bool()> holdTake_;
+    std::function<void()> holdLetGo_;
 };
 
 // Replaces the file at `path` (any path, taken as it is spelt, not as a DOS

@@ -110,7 +110,7 @@ describe("saving in the browser", {timeout: 600000}, () => {
 
   // From the menu: a game left at once with Esc and Y, which enters the
   // table when any score qualifies, and `name` typed into it.
-  async function enterScore(tab, name) {
+  async function typeScore(tab, name) {
     await tab.bringToFront();
     await waitForText(tab, 23, MENU_FOOTER, {column: 24});
     await tab.keyboard.press("Enter");
@@ -120,6 +120,11 @@ describe("saving in the browser", {timeout: 600000}, () => {
     await tab.keyboard.press("y");
     await waitForText(tab, 9, "YOU GOT A HIGH SCORE!", {column: 30});
     await tab.keyboard.type(name);
+  }
+
+  // The same, and the name entered.
+  async function enterScore(tab, name) {
+    await typeScore(tab, name);
     await tab.keyboard.press("Enter");
   }
 
@@ -341,6 +346,40 @@ describe("saving in the browser", {timeout: 600000}, () => {
       await enterScore(page, "Dee");
       await leaveTable(page);
       assert.deepEqual(tableNames(await stored(page, "GZORB.DAT")).slice(0, 2), ["Imported", "Dee"]);
+    } finally {
+      await other.close();
+    }
+  });
+
+  test("a tab's save waits while another tab holds the folder, and keeps what that tab stored meanwhile", async () => {
+    await importBytes(page, "GZORB.DAT", settingsFile(1));
+    await open(page);
+    const other = await newTab();
+    try {
+      await typeScore(other, "Bee");
+      // This tab holds the folder as a program's save does, and stores a
+      // table of its own while the other tab's save waits.
+      await page.evaluate(() => new Promise((held) => {
+        navigator.locks.request("gzorb-files", () => {
+          held();
+          return new Promise((letGo) => {
+            window.letGoOfFolder = letGo;
+          });
+        });
+      }));
+      await other.keyboard.press("Enter");
+      await sleep(500);
+      const waiting = await readScreen(other);
+      assert.ok(!waiting.rows[22].includes(TABLE_FOOTER), "the save went ahead of the hold");
+      const theirs = [...settingsFile(1, [["Zed", 70]])];
+      assert.equal(await page.evaluate(async (bytes) => {
+        Module.FS.writeFile("/gzorb/GZORB.DAT", new Uint8Array(bytes));
+        const error = await Module.gzorbStorage.persist();
+        window.letGoOfFolder();
+        return error;
+      }, theirs), null);
+      await waitForText(other, 23, TABLE_FOOTER, {column: 24});
+      assert.deepEqual(tableNames(await stored(page, "GZORB.DAT")).slice(0, 2), ["Zed", "Bee"]);
     } finally {
       await other.close();
     }

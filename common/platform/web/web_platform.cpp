@@ -165,6 +165,21 @@ EM_JS(int, gzPersistUnwaited, (), {
     return Module.gzorbStorage && Module.gzorbStorage.persistUnwaited() ? 1 : 0;
 });
 
+// Holds the folder against the other tabs for a read, merge and write
+// (Files::hold); 1 when held.
+EM_ASYNC_JS(int, gzHold, (int waitMs), {
+    if (!Module.gzorbStorage) {
+        return 0;
+    }
+    return (await Module.gzorbStorage.hold(waitMs)) ? 1 : 0;
+});
+
+EM_JS(void, gzLetGo, (), {
+    if (Module.gzorbStorage) {
+        Module.gzorbStorage.letGo();
+    }
+});
+
 EM_JS(void, gzRestore, (), {
     if (Module.gzorbStorage) {
         Module.gzorbStorage.restore();
@@ -245,6 +260,8 @@ WebPlatform::WebPlatform(const PlatformOptions& options)
     speaker_ = std::make_unique<WebSpeaker>(options_.mute);
     files_.setCommitHook([this] { return (pageGoingAway_ ? gzPersistUnwaited() : gzPersist()) != 0; });
     files_.setRestoreHook([] { gzRestore(); });
+    // Nothing may wait while the page goes away: its saves then go without.
+    files_.setHoldHooks([this] { return !pageGoingAway_ && gzHold(Files::kHoldWaitMs) != 0; }, [] { gzLetGo(); });
     current_ = this;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyDown);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyUp);

@@ -44,6 +44,8 @@ class WebSpeaker;
 // - every change to a file is then persisted to the browser's storage; a
 //   persist that fails makes the write report failure, the page says so,
 //   and a write given up is taken back from the working copy;
+// - Files::hold holds the folder against the page's other tabs (a Web Lock)
+//   and first takes what they stored;
 // - the page being hidden, closed or reloaded runs the program's saver
 //   (Platform::setSaverBeforeEnd).
 // Only one WebPlatform exists at a time (it owns the page's key handlers).
