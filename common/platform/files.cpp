@@ -190,15 +190,4 @@ bool Files::remove(const std::string& name) {
     return true;
 }
 
-WriteOutcome FileReplacement::replaceWith(const Bytes& content) {
-    WriteOutcome outcome = open();
-    if (outcome) {
-        outcome = write(content);
-    }
-    if (outcome) {
-        outcome = commit();
-    }
-    return outcome;
-}
-
 }  // namespace gz

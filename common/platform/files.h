@@ -214,6 +214,9 @@ public:
 
 private:
     std::string pathOf(const std::string& entry) const;
+    // A replacement of the file at `path` (empty: a name that names no
+    // file, which fails at open) with this folder's faults and hooks.
+    FileReplacement replacementIn(std::string path, std::optional<std::uint64_t> keepOldFrom, bool newFileOnly);
     // The system's own deletion of the directory entry `entry`, which must
     // be a regular file; true when it went.
     bool deleteRegularFile(const std::string& entry);

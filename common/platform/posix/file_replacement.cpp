@@ -19,6 +19,7 @@
 
 #include "platform/files.h"
 #include "platform/posix/posix_files.h"
+#include "platform/posix/replacement_state.h"
 
 namespace gz {
 namespace fs = std::filesystem;
@@ -191,65 +192,6 @@ std::string WriteOutcome::reason() const {
 }
 
 // ---- FileReplacement ------------------------------------------------------
-
-struct FileReplacement::State {
-    FileFaults* faults = nullptr;
-    const std::function<bool()>* commitHook = nullptr;  // the Files object's
-    const std::function<void()>* restoreHook = nullptr;
-    std::string path;                                   // as the caller named it
-    std::optional<std::uint64_t> keepOldFrom;
-    bool newFileOnly = false;  // writeUnique: there is no old file
-
-    bool opened = false;
-    std::string baseName;  // the entry replaced, in the target's directory
-    UniqueFd dirFd;
-    UniqueFd oldFd;
-    struct stat oldStat {};
-    UniqueFd tempFd;
-    std::string tempName;  // empty while the temporary is unnamed
-    std::uint64_t written = 0;
-    // In the working copy, but refused by the lasting storage.
-    bool unpersisted = false;
-
-    WriteOutcome fail(int error) {
-        WriteOutcome outcome;
-        outcome.error = error != 0 ? error : EIO;
-        return outcome;
-    }
-    // A write that landed, once the commit hook has passed it on.
-    WriteOutcome passedOn(WriteOutcome landed) {
-        unpersisted = commitHook != nullptr && *commitHook && !(*commitHook)();
-        return unpersisted ? WriteOutcome{EIO, {}} : landed;
-    }
-    // A refused change that will not be tried again leaves the working copy.
-    void restoreIfUnpersisted() {
-        if (unpersisted && restoreHook != nullptr && *restoreHook) {
-            (*restoreHook)();
-        }
-        unpersisted = false;
-    }
-    void dropTemporary() {
-        if (!tempName.empty() && dirFd) {
-            ::unlinkat(dirFd.get(), tempName.c_str(), 0);
-        }
-        tempName.clear();
-        tempFd.reset();
-        oldFd.reset();
-        dirFd.reset();
-        opened = false;
-    }
-    bool overLimit(std::uint64_t more) const {
-        return faults != nullptr && faults->diskLimit && written + more > *faults->diskLimit;
-    }
-
-    WriteOutcome open();
-    WriteOutcome findTarget();
-    WriteOutcome makeTemporary();
-    void keepOwnerAndMode();
-    WriteOutcome copyTail();
-    bool nameTemporary();
-    WriteOutcome publish(const std::string& name, bool replace);
-};
 
 WriteOutcome FileReplacement::State::findTarget() {
     int error = 0;
@@ -461,6 +403,13 @@ bool FileReplacement::State::nameTemporary() {
     return false;
 }
 
+WriteOutcome FileReplacement::State::flushTemporary() {
+    beforeCall(faults);
+    return ::fsync(tempFd.get()) == 0 ? WriteOutcome{} : fail(errno);
+}
+
+WriteOutcome FileReplacement::State::publishNew(const std::string& name) { return publish(name, false); }
+
 // Puts the flushed temporary in place as `name`: over an old file when
 // `replace`, else only where no file is.
 WriteOutcome FileReplacement::State::publish(const std::string& name, bool replace) {
@@ -501,26 +450,6 @@ WriteOutcome FileReplacement::State::publish(const std::string& name, bool repla
     return {};
 }
 
-FileReplacement::FileReplacement(State* state) : state_(state) {}
-
-FileReplacement::FileReplacement(FileReplacement&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
-
-FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
-    if (this != &other) {
-        abandon();
-        delete state_;
-        state_ = std::exchange(other.state_, nullptr);
-    }
-    return *this;
-}
-
-FileReplacement::~FileReplacement() {
-    abandon();
-    delete state_;
-}
-
-WriteOutcome FileReplacement::open() { return state_ != nullptr ? state_->open() : WriteOutcome{EBADF, {}}; }
-
 WriteOutcome FileReplacement::write(const Bytes& bytes) {
     if (state_ == nullptr || !state_->opened) {
         return WriteOutcome{EBADF, {}};
@@ -538,7 +467,7 @@ WriteOutcome FileReplacement::write(const Bytes& bytes) {
 
 WriteOutcome FileReplacement::commit() {
     if (state_ != nullptr && state_->unpersisted) {
-        return state_->passedOn(WriteOutcome{0, state_->baseName});
+        return state_->passedOn(WriteOutcome{0, *state_->unpersisted});
     }
     if (state_ == nullptr || !state_->opened) {
         return WriteOutcome{EBADF, {}};
@@ -553,9 +482,9 @@ WriteOutcome FileReplacement::commit() {
     if (!outcome) {
         return outcome;
     }
-    beforeCall(s.faults);
-    if (::fsync(s.tempFd.get()) != 0) {
-        return s.fail(errno);
+    outcome = s.flushTemporary();
+    if (!outcome) {
+        return outcome;
     }
     outcome = s.publish(s.baseName, true);
     if (!outcome) {
@@ -567,71 +496,6 @@ WriteOutcome FileReplacement::commit() {
     outcome.name = s.baseName;
     s.dropTemporary();
     return s.passedOn(outcome);
-}
-
-void FileReplacement::abandon() {
-    if (state_ != nullptr) {
-        state_->dropTemporary();
-        state_->restoreIfUnpersisted();
-    }
-}
-
-FileReplacement Files::beginReplace(const std::string& name, std::optional<std::uint64_t> keepOldFrom) {
-    auto state = std::make_unique<FileReplacement::State>();
-    state->faults = &faults_;
-    state->commitHook = &commitHook_;
-    state->restoreHook = &restoreHook_;
-    state->keepOldFrom = keepOldFrom;
-    if (isPlainName(name)) {
-        state->path = pathOf(resolve(name).value_or(name));
-    }
-    return FileReplacement(state.release());
-}
-
-WriteOutcome Files::writeUnique(const std::string& stem, const std::string& extension, const Bytes& content) {
-    if (!isPlainName(stem + extension)) {
-        return WriteOutcome{EINVAL, {}};
-    }
-    auto state = std::make_unique<FileReplacement::State>();
-    state->faults = &faults_;
-    state->commitHook = &commitHook_;
-    state->restoreHook = &restoreHook_;
-    state->newFileOnly = true;
-    state->path = pathOf(stem + extension);
-    FileReplacement replacement(state.release());
-    WriteOutcome outcome = replacement.open();
-    if (outcome) {
-        outcome = replacement.write(content);
-    }
-    FileReplacement::State& s = *replacement.state_;
-    beforeCall(s.faults);
-    if (outcome && ::fsync(s.tempFd.get()) != 0) {
-        outcome = s.fail(errno);
-    }
-    for (int n = 1; outcome && n < 100000; ++n) {
-        const std::string name = stem + "-" + std::to_string(n) + extension;
-        if (resolve(name)) {
-            continue;
-        }
-        outcome = s.publish(name, false);
-        if (outcome) {
-            outcome.name = name;
-            outcome = s.passedOn(outcome);
-            s.restoreIfUnpersisted();
-            return outcome;
-        }
-        if (outcome.error == EEXIST) {
-            outcome = {};  // taken since the look: the next number
-        }
-    }
-    return outcome ? WriteOutcome{EEXIST, {}} : outcome;
-}
-
-WriteOutcome writeFileAtomic(const std::string& path, const Bytes& content) {
-    auto state = std::make_unique<FileReplacement::State>();
-    state->path = path;
-    FileReplacement replacement(state.release());
-    return replacement.replaceWith(content);
 }
 
 }  // namespace gz

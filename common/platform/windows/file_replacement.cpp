@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/windows/replacement_state.h"
 #include "platform/windows/windows_files.h"
 
 namespace gz {
@@ -96,65 +97,6 @@ std::string WriteOutcome::reason() const {
 }
 
 // ---- FileReplacement ------------------------------------------------------
-
-struct FileReplacement::State {
-    FileFaults* faults = nullptr;
-    const std::function<bool()>* commitHook = nullptr;  // the Files object's
-    const std::function<void()>* restoreHook = nullptr;
-    std::string path;  // as the caller named it
-    std::optional<std::uint64_t> keepOldFrom;
-    bool newFileOnly = false;  // writeUnique: there is no old file
-
-    bool opened = false;
-    std::wstring dir;     // the target's folder
-    std::wstring target;  // the full path replaced
-    UniqueHandle oldFile;
-    std::uint64_t oldSize = 0;
-    UniqueHandle tempFile;
-    std::wstring tempPath;
-    std::uint64_t written = 0;
-    // In the working copy, but refused by the lasting storage: its name.
-    std::optional<std::string> unpersisted;
-
-    WriteOutcome fail(int error) {
-        WriteOutcome outcome;
-        outcome.error = error != 0 ? error : EIO;
-        return outcome;
-    }
-    WriteOutcome passedOn(WriteOutcome landed) {
-        unpersisted.reset();
-        if (commitHook != nullptr && *commitHook && !(*commitHook)()) {
-            unpersisted = landed.name;
-            return WriteOutcome{EIO, {}};
-        }
-        return landed;
-    }
-    // A refused change that will not be tried again leaves the working copy.
-    void restoreIfUnpersisted() {
-        if (unpersisted && restoreHook != nullptr && *restoreHook) {
-            (*restoreHook)();
-        }
-        unpersisted.reset();
-    }
-    void dropTemporary() {
-        tempFile.reset();
-        if (!tempPath.empty()) {
-            ::DeleteFileW(tempPath.c_str());
-        }
-        tempPath.clear();
-        oldFile.reset();
-        opened = false;
-    }
-    bool overLimit(std::uint64_t more) const {
-        return faults != nullptr && faults->diskLimit && written + more > *faults->diskLimit;
-    }
-
-    WriteOutcome open();
-    WriteOutcome findTarget();
-    WriteOutcome makeTemporary();
-    WriteOutcome copyTail();
-    WriteOutcome publish(const std::wstring& to, bool replace);
-};
 
 WriteOutcome FileReplacement::State::findTarget() {
     const std::optional<std::wstring> wide = windows::widen(path);
@@ -276,6 +218,16 @@ WriteOutcome FileReplacement::State::copyTail() {
     return {};
 }
 
+WriteOutcome FileReplacement::State::flushTemporary() {
+    beforeCall(faults);
+    return ::FlushFileBuffers(tempFile.get()) ? WriteOutcome{} : fail(lastErrno());
+}
+
+WriteOutcome FileReplacement::State::publishNew(const std::string& name) {
+    const std::optional<std::wstring> wide = windows::widen(name);
+    return publish(dir + L"\\" + wide.value_or(L""), false);
+}
+
 // Puts the flushed temporary in place at `to`: over an old file when
 // `replace`, else only where no file is. The temporary is closed first: a
 // file cannot be moved while it is open without sharing.
@@ -298,26 +250,6 @@ WriteOutcome FileReplacement::State::publish(const std::wstring& to, bool replac
         std::this_thread::sleep_for(kBusyPause);
     }
 }
-
-FileReplacement::FileReplacement(State* state) : state_(state) {}
-
-FileReplacement::FileReplacement(FileReplacement&& other) noexcept : state_(std::exchange(other.state_, nullptr)) {}
-
-FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
-    if (this != &other) {
-        abandon();
-        delete state_;
-        state_ = std::exchange(other.state_, nullptr);
-    }
-    return *this;
-}
-
-FileReplacement::~FileReplacement() {
-    abandon();
-    delete state_;
-}
-
-WriteOutcome FileReplacement::open() { return state_ != nullptr ? state_->open() : WriteOutcome{EBADF, {}}; }
 
 WriteOutcome FileReplacement::write(const Bytes& bytes) {
     if (state_ == nullptr || !state_->opened || !state_->tempFile) {
@@ -362,9 +294,9 @@ WriteOutcome FileReplacement::commit() {
     if (!outcome) {
         return outcome;
     }
-    beforeCall(s.faults);
-    if (!::FlushFileBuffers(s.tempFile.get())) {
-        return s.fail(lastErrno());
+    outcome = s.flushTemporary();
+    if (!outcome) {
+        return outcome;
     }
     // The old file is let go of before it is replaced.
     s.oldFile.reset();
@@ -376,73 +308,6 @@ WriteOutcome FileReplacement::commit() {
     outcome.name = windows::narrow(slash == std::wstring::npos ? s.target : s.target.substr(slash + 1));
     s.dropTemporary();
     return s.passedOn(outcome);
-}
-
-void FileReplacement::abandon() {
-    if (state_ != nullptr) {
-        state_->dropTemporary();
-        state_->restoreIfUnpersisted();
-    }
-}
-
-FileReplacement Files::beginReplace(const std::string& name, std::optional<std::uint64_t> keepOldFrom) {
-    auto state = std::make_unique<FileReplacement::State>();
-    state->faults = &faults_;
-    state->commitHook = &commitHook_;
-    state->restoreHook = &restoreHook_;
-    state->keepOldFrom = keepOldFrom;
-    if (isPlainName(name)) {
-        state->path = pathOf(resolve(name).value_or(name));
-    }
-    return FileReplacement(state.release());
-}
-
-WriteOutcome Files::writeUnique(const std::string& stem, const std::string& extension, const Bytes& content) {
-    if (!isPlainName(stem + extension)) {
-        return WriteOutcome{EINVAL, {}};
-    }
-    auto state = std::make_unique<FileReplacement::State>();
-    state->faults = &faults_;
-    state->commitHook = &commitHook_;
-    state->restoreHook = &restoreHook_;
-    state->newFileOnly = true;
-    state->path = pathOf(stem + extension);
-    FileReplacement replacement(state.release());
-    WriteOutcome outcome = replacement.open();
-    if (outcome) {
-        outcome = replacement.write(content);
-    }
-    FileReplacement::State& s = *replacement.state_;
-    beforeCall(s.faults);
-    if (outcome && !::FlushFileBuffers(s.tempFile.get())) {
-        outcome = s.fail(lastErrno());
-    }
-    for (int n = 1; outcome && n < 100000; ++n) {
-        const std::string name = stem + "-" + std::to_string(n) + extension;
-        if (resolve(name)) {
-            continue;
-        }
-        const std::optional<std::wstring> wide = windows::widen(name);
-        outcome = s.publish(s.dir + L"\\" + wide.value_or(L""), false);
-        if (outcome) {
-            outcome.name = name;
-            s.dropTemporary();
-            outcome = s.passedOn(outcome);
-            s.restoreIfUnpersisted();
-            return outcome;
-        }
-        if (outcome.error == EEXIST) {
-            outcome = {};  // taken since the look: the next number
-        }
-    }
-    return outcome ? WriteOutcome{EEXIST, {}} : outcome;
-}
-
-WriteOutcome writeFileAtomic(const std::string& path, const Bytes& content) {
-    auto state = std::make_unique<FileReplacement::State>();
-    state->path = path;
-    FileReplacement replacement(state.release());
-    return replacement.replaceWith(content);
 }
 
 }  // namespace gz
