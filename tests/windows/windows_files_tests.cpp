@@ -45,8 +45,19 @@ constexpr const char* kChildVariable = "GZORB_TEST_CHILD";
     std::string path;
     int milliseconds = 0;
     in >> path >> milliseconds;
-    const UniqueHandle held(::CreateFileW(widen(path).value().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    // The parent's probe for the hold opens the file for a moment, and an
+    // open shared with no one fails while it does: that is tried again.
+    UniqueHandle held;
+    for (int tries = 0; tries < 3000 && !held; ++tries) {
+        held.reset(::CreateFileW(widen(path).value().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!held && ::GetLastError() != ERROR_SHARING_VIOLATION) {
+            break;
+        }
+        if (!held) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     std::exit(held ? 0 : 3);
 }
@@ -86,7 +97,8 @@ public:
             ::CloseHandle(process_.hThread);
         }
     }
-    ~Child() { wait(); }
+    // A test that ended early ends its child too.
+    ~Child() { stop(); }
     // Ends the child now, for one that would hold on for longer.
     void stop() {
         if (started_ && status_ < 0) {
@@ -124,6 +136,19 @@ bool heldElsewhere(const std::string& path) {
     return !probe && ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+// Waits for a child started to hold `path` to have it open: true once it
+// has. Under Wine on a loaded machine a child may take seconds to start.
+bool waitUntilHeldElsewhere(const std::string& path) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!heldElsewhere(path)) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 void setReadOnly(const std::string& path, bool readOnly) {
     const std::wstring wide = widen(path).value();
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
@@ -154,10 +179,7 @@ TEST_P(WindowsSaving, AFileHeldByAnotherProgramIsWaitedForThenRefused) {
     for (const int holdMilliseconds : {400, 2500}) {
         temp_.writeBytes("work/" + kind().name, old);
         Child holder("hold " + target() + " " + std::to_string(holdMilliseconds));
-        for (int tries = 0; tries < 500 && !heldElsewhere(target()); ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(heldElsewhere(target()));
+        ASSERT_TRUE(waitUntilHeldElsewhere(target()));
         const bool saved = save();
         EXPECT_EQ(saved, holdMilliseconds < 1000) << holdMilliseconds;
         EXPECT_EQ(holder.wait(), 0);
@@ -173,10 +195,7 @@ TEST_P(WindowsSaving, TheNextSaveRemovesTemporariesThatNoLiveWriteHolds) {
     {
         // Held for longer than any save takes on a loaded machine, then ended.
         Child live("hold " + inWork(".gzorb-Live22") + " 60000");
-        for (int tries = 0; tries < 500 && !heldElsewhere(inWork(".gzorb-Live22")); ++tries) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_TRUE(heldElsewhere(inWork(".gzorb-Live22")));
+        ASSERT_TRUE(waitUntilHeldElsewhere(inWork(".gzorb-Live22")));
         EXPECT_TRUE(save());
         EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{".gzorb-Live22", ".gzorb-notes.txt", kind().name}));
         live.stop();
