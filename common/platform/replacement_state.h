@@ -17,7 +17,7 @@
 
 namespace gz {
 
-struct ReplacementRequest {
+struct SharedReplacementState {
     FileFaults* faults = nullptr;
     const std::function<bool()>* commitHook = nullptr;  // the Files object's
     const std::function<void()>* restoreHook = nullptr;

@@ -13,7 +13,7 @@
 
 namespace gz {
 
-struct FileReplacement::State : ReplacementRequest {
+struct FileReplacement::State : SharedReplacementState {
     std::string baseName;  // the entry replaced, in the target's directory
     posix::UniqueFd dirFd;
     posix::UniqueFd oldFd;

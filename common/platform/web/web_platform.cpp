@@ -318,8 +318,6 @@ bool WebPlatform::keyUp(const BrowserKey& key) {
     return keyboard_.release(key).consumed;
 }
 
-void WebPlatform::setHidden(bool hidden) { hidden_ = hidden; }
-
 void WebPlatform::pageGoingAway() {
     pageGoingAway_ = true;
     saveBeforeEnd();

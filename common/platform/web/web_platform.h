@@ -72,7 +72,7 @@ public:
     bool keyUp(const BrowserKey& key);
     void blur() { keyboard_.blur(); }
     // The tab went into the background (hidden) or came back.
-    void setHidden(bool hidden);
+    void setHidden(bool hidden) { hidden_ = hidden; }
     // The page last drawn on the canvas, or null before the first.
     const std::uint8_t* shownPage() const { return scaler_ != nullptr ? scaler_->drawn() : nullptr; }
     // The page is being hidden, closed or reloaded, and the program may get

@@ -10,7 +10,7 @@
 
 namespace gz {
 
-struct FileReplacement::State : ReplacementRequest {
+struct FileReplacement::State : SharedReplacementState {
     std::wstring dir;     // the target's folder
     std::wstring target;  // the full path replaced
     windows::UniqueHandle oldFile;
