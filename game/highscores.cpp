@@ -42,9 +42,14 @@ std::string typeName(Game& game, const std::string& placeText, bool& closed) {
     std::string nameEntry;
     for (;;) {
         const std::string key = platform.inkey();
-        if (key.empty() && platform.takeQuitRequest()) {
-            closed = true;
-            return nameEntry;
+        if (key.empty()) {
+            // The look for a close may bring in keys typed just before it:
+            // the entry ends once those are taken too.
+            if (closed) {
+                return nameEntry;
+            }
+            closed = platform.takeQuitRequest();
+            continue;
         }
         if (key.size() != 1) {
             // Nothing waiting, or an extended key: neither takes part.
