@@ -863,17 +863,21 @@ TEST_F(SdlBackend, QueuedSoundIsPlayedOutBeforeTheBackendCloses) {
     // sample its fade starts from.
     constexpr std::ptrdiff_t kPauseSamples = 4;
     std::ptrdiff_t heardSamples = last.base() - first;
+    int pauses = 0;
     for (auto it = first; it != last.base();) {
         const auto silenceEnd = std::find_if(it, last.base(), sounding);
         if (silenceEnd - it >= kPauseSamples) {
             heardSamples -= silenceEnd - it;
+            ++pauses;
         }
         it = std::find_if_not(silenceEnd, last.base(), sounding);
     }
     const double heardSeconds = static_cast<double>(heardSamples) / SpeakerSynth::kDefaultSampleRate;
     // The fades lie inside the tones, so all of the sweep is there, within
-    // a sample or two at its ends.
-    EXPECT_NEAR(heardSeconds, 4.8 * kTickSeconds, 0.0005);
+    // a sample or two at the ends of each run (a run starts and ends on a
+    // whole sample).
+    const double sampleSeconds = 1.0 / SpeakerSynth::kDefaultSampleRate;
+    EXPECT_NEAR(heardSeconds, 4.8 * kTickSeconds, 0.0005 + 2 * sampleSeconds * pauses) << pauses << " pauses";
 }
 
 // Silent for a while, the device closes so the sound server can rest; the
