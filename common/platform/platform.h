@@ -147,6 +147,14 @@ public:
     // busy: its key reads are checks between steps of work and take none.
     void beginWork() { pacing_.beginWork(); }
     void endWork() { pacing_.endWork(); }
+    // Between beginClockWatch() and endClockWatch() (see ClockWatchScope)
+    // the program waits for the clock to tick a number of times, and what
+    // it shows changes only when that wait ends: a backend that lets its
+    // host sleep past a tick while the program waits (the browser's) wakes
+    // at each tick instead, so the wait ends when it would on the desktop.
+    void beginClockWatch() { ++clockWatch_; }
+    void endClockWatch() { clockWatch_ = clockWatch_ > 0 ? clockWatch_ - 1 : 0; }
+    bool watchingClock() const { return clockWatch_ > 0; }
 
     // ---- Messages ------------------------------------------------------
     // One line on the standard error stream, "<program>: <line>", for the
@@ -188,6 +196,7 @@ protected:
     // What the host last said about the program being seen.
     bool hidden_ = false;
     bool typing_ = false;
+    int clockWatch_ = 0;
     // Every backend calls this at each of its polls.
     static void endIfTerminated() {
         if (terminationSignal() != 0) {
@@ -228,6 +237,18 @@ public:
     ~WorkScope() { platform_.endWork(); }
     WorkScope(const WorkScope&) = delete;
     WorkScope& operator=(const WorkScope&) = delete;
+
+private:
+    Platform& platform_;
+};
+
+// Marks a wait on the clock's ticks for a scope, however the scope is left.
+class ClockWatchScope {
+public:
+    explicit ClockWatchScope(Platform& platform) : platform_(platform) { platform_.beginClockWatch(); }
+    ~ClockWatchScope() { platform_.endClockWatch(); }
+    ClockWatchScope(const ClockWatchScope&) = delete;
+    ClockWatchScope& operator=(const ClockWatchScope&) = delete;
 
 private:
     Platform& platform_;

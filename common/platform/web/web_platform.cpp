@@ -460,6 +460,11 @@ void WebPlatform::idle() {
         followTyping();
         presentIfDue();
         Clock::time_point end = hidden ? now + kHiddenTurn : forecast_.sleepEnd(now, kIdleTurn, kLearningTurn);
+        if (watchingClock()) {
+            // The wait may end at the clock's next tick.
+            end = std::min(end, now + std::chrono::duration_cast<Clock::duration>(untilNextTick(knownWall_)) +
+                                    std::chrono::milliseconds(1));
+        }
         if (screen_.visibleVersion() != presentedVersion_ && !hidden) {
             // A change held back to the display's pace is shown at its next frame.
             end = std::min(end, std::max(lastPresent_ + kFrameInterval, now + std::chrono::milliseconds(1)));
@@ -528,7 +533,10 @@ double WebPlatform::timer() {
         idleDeadline_ = now;
     }
     auto wall = knownWall_;
-    if (idleDeadline_ < now && paceRunning_ && now - idleDeadline_ < kCatchUpLimit) {
+    // A wait on the clock's ticks counts them as they come, from its start:
+    // polls owed from before it (the work of drawing what it holds up)
+    // must not read as ticks of the wait.
+    if (idleDeadline_ < now && paceRunning_ && now - idleDeadline_ < kCatchUpLimit && !watchingClock()) {
         wall -= std::chrono::duration_cast<std::chrono::system_clock::duration>(now - idleDeadline_);
     }
     const double value = timeOfDaySeconds(wall);
