@@ -11,7 +11,14 @@ window.gzorbSound = (() => {
   const WORKLET_BLOCK = 256;
   const WORKLET_BLOCKS_AHEAD = 2;
   const PROCESSOR_BLOCK = 1024;
-  const QUIET_BEFORE_SUSPEND = 2000;
+  // The audio device is let go soon after the last tone, so a game, whose
+  // tones come a second or so apart, rests between them: a running context
+  // costs the page's audio thread a pull every few milliseconds, and some
+  // engines far more. Where waking the device takes long, it is let go only
+  // after a quiet spell, so the clicks of a player's keys stay prompt.
+  const REST_AFTER = 100;
+  const REST_AFTER_WHEN_SLOW_TO_WAKE = 2000;
+  const SLOW_TO_WAKE = 15;
   const STALLED_AFTER_MS = 150;
 
   // Renders `count` samples of the program's speaker into `out` (floats).
@@ -47,10 +54,9 @@ window.gzorbSound = (() => {
     // While nothing sounds the node rests: it plays out what it has and
     // then silence, and asks for nothing, so a quiet program costs the
     // page no turns. The next tone wakes it with two blocks.
-    // Quiet for a while, the audio device is let go too: a running context
-    // costs the page's audio thread a pull every few milliseconds.
     let resting = true;
     let sleepTimer = 0;
+    let wakeMs = 0;
     const rest = () => {
       resting = true;
       clearTimeout(sleepTimer);
@@ -61,7 +67,13 @@ window.gzorbSound = (() => {
           context.gzorbResting = true;
           context.suspend().catch(() => {});
         }
-      }, QUIET_BEFORE_SUSPEND);
+      }, wakeMs > SLOW_TO_WAKE ? REST_AFTER_WHEN_SLOW_TO_WAKE : REST_AFTER);
+    };
+    const resume = () => {
+      const asked = performance.now();
+      return context.resume().then(() => {
+        wakeMs = performance.now() - asked;
+      });
     };
     let lastAsked = 0;
     let quietBlocks = 0;
@@ -73,7 +85,7 @@ window.gzorbSound = (() => {
         resting = false;
         clearTimeout(sleepTimer);
         if (context.gzorbResting) {
-          context.resume().then(() => {
+          resume().then(() => {
             context.gzorbResting = false;
           }, () => {});
         }
@@ -97,9 +109,21 @@ window.gzorbSound = (() => {
           send();
         }
       } else if (event.data.soundAtFrame !== undefined) {
-        Module.gzorbSoundStarts = Module.gzorbSoundStarts || [];
-        Module.gzorbSoundStarts.push({frame: event.data.soundAtFrame, stamp: context.getOutputTimestamp(),
-                                      outputLatency: context.outputLatency || 0, baseLatency: context.baseLatency || 0});
+        // The output's timestamp is kept from a moment the sample has been
+        // played at: one from before a rest of the device pairs an old
+        // wall time with the context's time, which stood still meanwhile.
+        const frame = event.data.soundAtFrame;
+        const note = (tries) => {
+          const stamp = context.getOutputTimestamp();
+          if (stamp.contextTime < frame / context.sampleRate && tries > 0) {
+            setTimeout(() => note(tries - 1), 5);
+            return;
+          }
+          Module.gzorbSoundStarts = Module.gzorbSoundStarts || [];
+          Module.gzorbSoundStarts.push({frame, stamp, outputLatency: context.outputLatency || 0,
+                                        baseLatency: context.baseLatency || 0});
+        };
+        note(40);
       }
     };
     // Woken, the node is sent two blocks at once, then one as each is
