@@ -63,8 +63,11 @@ web-test: web
 	cd tests/web && npm ci --no-audit --no-fund
 	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
 
-# The browser's processor use on each waiting screen.
+# The browser's processor use on each waiting screen and its key to sound,
+# in each engine, in a window on a private X server with a private sound
+# server.
 web-bench: web
+	./scripts/install-deps --measure
 	cd tests/web && npm ci --no-audit --no-fund
 	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site npm run bench
 
