@@ -84,14 +84,21 @@ window.gzorbSound = (() => {
       if ((resting || stalled) && Module.gzorbAudio === wanted) {
         resting = false;
         clearTimeout(sleepTimer);
+        lastAsked = performance.now();
         if (context.gzorbResting) {
           resume().then(() => {
             context.gzorbResting = false;
           }, () => {});
         }
-        for (let i = 0; i < WORKLET_BLOCKS_AHEAD; ++i) {
-          send();
-        }
+        // Rendered once the program gives the page its turn, not at once:
+        // a tone starts at the next sample rendered, and the program goes
+        // on queueing the tones of its sweep until it waits, so they are
+        // all there to follow the first without a break.
+        queueMicrotask(() => {
+          for (let i = 0; i < WORKLET_BLOCKS_AHEAD; ++i) {
+            send();
+          }
+        });
       }
     };
     rest();
