@@ -71,6 +71,7 @@ function freePort() {
 async function startWebKit(env, width, height, removeProfile) {
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`], {env, stdio: ["ignore", "ignore", "inherit"]});
+  process.on("exit", () => driver.kill());
   const base = `http://127.0.0.1:${port}`;
   const call = async (method, path, body) => {
     const response = await fetch(base + path, {method, headers: {"Content-Type": "application/json"},

@@ -33,6 +33,8 @@ const CORES = process.env.GZORB_BENCH_CORES ?? `0-${cpus().length - 1}`;
 // The desk: one JSON line a request, one a reply.
 const desk = spawn(new URL("../../scripts/browser-desk", import.meta.url).pathname,
                    ["--display", DISPLAY, "--cores", CORES], {stdio: ["pipe", "pipe", "inherit"]});
+// A run stopped from outside still takes the desk down.
+process.on("exit", () => desk.kill("SIGTERM"));
 const replies = createInterface({input: desk.stdout})[Symbol.asyncIterator]();
 const {env, pulse, xserver} = JSON.parse((await replies.next()).value);
 async function ask(request) {
@@ -168,8 +170,36 @@ async function measureEngine(name) {
     return {prompt, quiet};
   }
 
+  // The engine's own price for a changed picture, apart from any program:
+  // a canvas of the program's size, desynchronized as the page's is, whose
+  // `width`x`height` corner changes `perSecond` times a second.
+  async function measureBareCanvas(screen, width, height, perSecond) {
+    await page.goto("about:blank");
+    await page.evaluate((width, height, perSecond) => {
+      const canvas = document.createElement("canvas");
+      canvas.width = 1280;
+      canvas.height = 960;
+      document.body.style.margin = "0";
+      document.body.appendChild(canvas);
+      const context = canvas.getContext("2d", {alpha: false, desynchronized: true});
+      const image = new ImageData(width, height);
+      let shade = 0;
+      setInterval(() => {
+        shade ^= 255;
+        for (let i = 0; i < image.data.length; i += 4) {
+          image.data[i] = shade;
+          image.data[i + 3] = 255;
+        }
+        context.putImageData(image, 0, 0);
+      }, 1000 / perSecond);
+    }, width, height, perSecond);
+    await measure(screen);
+  }
+
   await page.goto("about:blank");
   await measure("a blank page (the engine alone)");
+  await measureBareCanvas("a bare canvas, a character cell changed 5 times a second", 16, 28, 5);
+  await measureBareCanvas("a bare canvas, a 1200x600 block changed 18.2 times a second", 1200, 600, 18.2);
   await page.goto(bare.url);
   await clickCanvas();
   // The first key makes the audio context.
