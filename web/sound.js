@@ -1,24 +1,30 @@
 // The program's speaker through Web Audio, started at the user's first key
 // or click (browsers allow no sound before). The page renders the samples
 // from the program's synthesiser in blocks; an AudioWorklet plays them off
-// the main thread, with two small blocks in hand, so a tone starts soon
-// after its key. Where the browser has no AudioWorklet (an old browser, a
+// the main thread, with a few small blocks in hand; a tone that follows
+// silence starts at the next sample rendered, so it is heard soon after
+// its key. Where the browser has no AudioWorklet (an old browser, a
 // page not served from a secure origin) a ScriptProcessor node pulls
 // larger blocks instead.
 "use strict";
 
 window.gzorbSound = (() => {
   const WORKLET_BLOCK = 256;
-  const WORKLET_BLOCKS_AHEAD = 2;
+  // Four in hand: an engine that plays into a sound server renders a
+  // device's whole buffer (some 10 ms) at once, and the page's main thread,
+  // which refills the node, may be held up about as long.
+  const WORKLET_BLOCKS_AHEAD = 4;
   const PROCESSOR_BLOCK = 1024;
   // The audio device is let go soon after the last tone, so a game, whose
   // tones come a second or so apart, rests between them: a running context
   // costs the page's audio thread a pull every few milliseconds, and some
-  // engines far more. Where waking the device takes long, it is let go only
-  // after a quiet spell, so the clicks of a player's keys stay prompt.
+  // engines far more. Where waking the device usually takes long (Firefox
+  // takes a second or two to say it has), it is let go only after a quiet
+  // spell, so the clicks of a player's keys stay prompt.
   const REST_AFTER = 100;
   const REST_AFTER_WHEN_SLOW_TO_WAKE = 2000;
   const SLOW_TO_WAKE = 15;
+  const WAKES_JUDGED = 5;
   const STALLED_AFTER_MS = 150;
 
   // Renders `count` samples of the program's speaker into `out` (floats).
@@ -53,10 +59,16 @@ window.gzorbSound = (() => {
     };
     // While nothing sounds the node rests: it plays out what it has and
     // then silence, and asks for nothing, so a quiet program costs the
-    // page no turns. The next tone wakes it with two blocks.
+    // page no turns. The next tone wakes it with a few blocks.
     let resting = true;
     let sleepTimer = 0;
-    let wakeMs = 0;
+    // The last few wakes' lengths: one slow wake on a busy moment does
+    // not make a quick device slow.
+    const wakesMs = [];
+    const slowToWake = () => {
+      const sorted = [...wakesMs].sort((a, b) => a - b);
+      return sorted.length > 0 && sorted[Math.floor(sorted.length / 2)] > SLOW_TO_WAKE;
+    };
     const rest = () => {
       resting = true;
       clearTimeout(sleepTimer);
@@ -67,12 +79,13 @@ window.gzorbSound = (() => {
           context.gzorbResting = true;
           context.suspend().catch(() => {});
         }
-      }, wakeMs > SLOW_TO_WAKE ? REST_AFTER_WHEN_SLOW_TO_WAKE : REST_AFTER);
+      }, slowToWake() ? REST_AFTER_WHEN_SLOW_TO_WAKE : REST_AFTER);
     };
     const resume = () => {
       const asked = performance.now();
       return context.resume().then(() => {
-        wakeMs = performance.now() - asked;
+        wakesMs.push(performance.now() - asked);
+        wakesMs.splice(0, wakesMs.length - WAKES_JUDGED);
       });
     };
     let lastAsked = 0;
@@ -133,8 +146,8 @@ window.gzorbSound = (() => {
         note(40);
       }
     };
-    // Woken, the node is sent two blocks at once, then one as each is
-    // played.
+    // Woken, the node is sent its blocks in hand at once, then one as
+    // each is played.
     return {node, buffer, blockSamples: WORKLET_BLOCK, blocksAtOnce: WORKLET_BLOCKS_AHEAD,
             blocksQueued: WORKLET_BLOCKS_AHEAD, kind: "worklet"};
   }
