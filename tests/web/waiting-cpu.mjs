@@ -26,6 +26,8 @@ import {SITE, readScreen, serveSite, sleep, textColour, waitForText} from "./har
 const SECONDS = Number(process.env.GZORB_BENCH_SECONDS ?? 5);
 const SETTLED = Number(process.env.GZORB_BENCH_SETTLED ?? 15);
 const CLICKS = Number(process.env.GZORB_BENCH_CLICKS ?? 30);
+// GZORB_BENCH_CPU=0 leaves the processor out: sound alone, in a minute or two.
+const CPU = process.env.GZORB_BENCH_CPU !== "0";
 const engines = (process.env.GZORB_BENCH_ENGINES ?? ENGINES.join(",")).split(",");
 const DISPLAY = process.env.GZORB_BENCH_DISPLAY ?? ":37";
 const CORES = process.env.GZORB_BENCH_CORES ?? `0-${cpus().length - 1}`;
@@ -89,11 +91,15 @@ addEventListener("keydown", () => {
   if (context.state !== "running") {
     context.resume();
   }
-  const tone = new OscillatorNode(context, {type: "square", frequency: 300});
-  const gain = new GainNode(context, {gain: 0.2});
-  tone.connect(gain).connect(context.destination);
+  // A buffer of its own length, so no engine's idea of the current time
+  // can cut it short.
+  const click = new AudioBuffer({length: 264, sampleRate: 48000});
+  click.getChannelData(0).forEach((_, i, samples) => {
+    samples[i] = (Math.floor(i / 80) % 2 ? -0.2 : 0.2);
+  });
+  const tone = new AudioBufferSourceNode(context, {buffer: click});
+  tone.connect(context.destination);
   tone.start();
-  tone.stop(context.currentTime + 0.0055);
 });
 </script>`;
 const bare = await new Promise((done) => {
@@ -125,6 +131,9 @@ async function measureEngine(name) {
   // compiled again into faster code, the audio device kept a while after
   // a tone). `still` checks that the screen still shows when a window ends.
   async function measure(screen, {seconds = SECONDS, settle = true, still = async () => {}} = {}) {
+    if (!CPU) {
+      return;
+    }
     await sleep(1500);
     const entering = await share(seconds);
     await still();
@@ -174,6 +183,9 @@ async function measureEngine(name) {
   // a canvas of the program's size, desynchronized as the page's is, whose
   // `width`x`height` corner changes `perSecond` times a second.
   async function measureBareCanvas(screen, width, height, perSecond) {
+    if (!CPU) {
+      return;
+    }
     await page.goto("about:blank");
     await page.evaluate((width, height, perSecond) => {
       const canvas = document.createElement("canvas");
