@@ -18,12 +18,14 @@ window.gzorbSound = (() => {
   // The audio device is let go soon after the last tone, so a game, whose
   // tones come a second or so apart, rests between them: a running context
   // costs the page's audio thread a pull every few milliseconds, and some
-  // engines far more. Where waking the device usually takes long (Firefox
-  // takes a second or two to say it has), it is let go only after a quiet
-  // spell, so the clicks of a player's keys stay prompt.
+  // engines far more (WebKit a quarter of a core). Where waking the device
+  // has taken long of late (Firefox takes a second to say it has, every
+  // other time, and its first tone then comes some 15 ms late), it is let
+  // go only after a quiet spell, so the clicks of a player's keys stay
+  // prompt.
   const REST_AFTER = 100;
   const REST_AFTER_WHEN_SLOW_TO_WAKE = 2000;
-  const SLOW_TO_WAKE = 15;
+  const SLOW_TO_WAKE = 500;
   const WAKES_JUDGED = 5;
   const STALLED_AFTER_MS = 150;
 
@@ -62,13 +64,11 @@ window.gzorbSound = (() => {
     // page no turns. The next tone wakes it with a few blocks.
     let resting = true;
     let sleepTimer = 0;
-    // The last few wakes' lengths: one slow wake on a busy moment does
-    // not make a quick device slow.
+    // The last few wakes' lengths: a device slow to wake is so only every
+    // other time, and one quick to wake may take a few tens of
+    // milliseconds on a busy moment.
     const wakesMs = [];
-    const slowToWake = () => {
-      const sorted = [...wakesMs].sort((a, b) => a - b);
-      return sorted.length > 0 && sorted[Math.floor(sorted.length / 2)] > SLOW_TO_WAKE;
-    };
+    const slowToWake = () => wakesMs.some((ms) => ms > SLOW_TO_WAKE);
     const rest = () => {
       resting = true;
       clearTimeout(sleepTimer);
