@@ -22,7 +22,7 @@ const GzorbTransfer = (() => {
   ];
   // Both the archive's own size and what its game files unpack to.
   const ARCHIVE_BOUND = 4 * MiB;
-  const WRONG_KIND = "only sprite sets, .GZB, and GZORB.DAT can be";
+  const WRONG_KIND = "not a sprite set, .GZB, or GZORB.DAT";
 
   function kindOf(name) {
     const upper = name.toUpperCase();
@@ -211,8 +211,9 @@ const GzorbTransfer = (() => {
             folder.FS.unlink(path(REPLACED));
           }
           byName.set(SETTINGS, settings);
-          settingsNote = `. The game takes its scores and settings when ${program === "gzorb" ? "it next starts (reload the page)" : "gzorb next starts"}` +
-            (current && !sameBytes(current, settings.bytes) ? "; Undo import puts back the ones it replaced" : "");
+          const which = byName.size > 1 ? SETTINGS : "it";
+          settingsNote = program === "gzorb" ? `: the game takes ${which} when it next starts (reload the page)`
+                                             : `: the game takes ${which} when it next starts`;
         }
       }
       const taken = [];
@@ -279,6 +280,9 @@ const GzorbTransfer = (() => {
       },
       // The program will not run, so nothing chosen can be kept.
       cannotStart(why) {
+        if (running) {
+          return;
+        }
         cannotRun = why;
         if (waiting.length) {
           say(`Not imported: ${waiting.map((file) => file.name).join(", ")} (${why})`, true);

@@ -273,8 +273,7 @@ describe("imports", {timeout: 300000}, () => {
     assert.equal(tableNames(await folderFile(page, "GZORB.DAT"))[0], "Mine");
 
     assert.equal(await importPaths(page, [path("GZORB.DAT", theirs)], {scores: "replace"}), true);
-    assert.equal(await status(page), "Imported GZORB.DAT. The game takes its scores and settings when it next starts " +
-                                     "(reload the page); Undo import puts back the ones it replaced");
+    assert.equal(await status(page), "Imported GZORB.DAT: the game takes it when it next starts (reload the page)");
     assert.deepEqual(tableNames(await folderFile(page, "GZORB.OLD")), tableNames(mine));
     await open();
     assert.equal(await shownBest(page), "Theirs");

@@ -370,7 +370,7 @@ describe("saving in the browser", {timeout: 600000}, () => {
       return join(work, name);
     });
     await importPaths(page, paths);
-    assert.match(await status(page), /^Imported ONE\.GZB, TWO\.GZB; not taken .*notes\.txt/);
+    assert.match(await status(page), /^Imported ONE\.GZB, TWO\.GZB; not taken: notes\.txt/);
     assert.deepEqual(await stored(page, "ONE.GZB"), set);
     assert.deepEqual(await stored(page, "TWO.GZB"), set);
     assert.equal(await stored(page, "notes.txt"), null);
@@ -390,8 +390,10 @@ describe("saving in the browser", {timeout: 600000}, () => {
       "import sys, zipfile, json; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; " +
       "print(json.dumps({i.filename: list(z.read(i)) for i in z.infolist()}))", archive]);
     const inArchive = JSON.parse(listed);
-    assert.deepEqual(Object.keys(inArchive).sort(), names);
-    for (const name of names) {
+    // The GZORB.DAT an import replaced is the page's to put back, not a game file.
+    const games = names.filter((name) => name !== "GZORB.OLD");
+    assert.deepEqual(Object.keys(inArchive).sort(), games);
+    for (const name of games) {
       assert.deepEqual(Buffer.from(inArchive[name]), before[name], name);
     }
 
