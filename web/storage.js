@@ -66,6 +66,8 @@ const GzorbStorage = (() => {
       this.directory = directory;
       this.onChange = onChange;
       this.fit = fit;
+      // The files load() found over what `fit` takes: {name, length}.
+      this.cut = [];
       // What the database holds, as far as this tab knows: name -> entry.
       this.stored = new Map();
       // False when the database may hold something else (never read, or
@@ -159,12 +161,11 @@ const GzorbStorage = (() => {
 
     // Fills the folder from the database. Resolves to null, or to the
     // reason the saved files could not be read (the folder then starts
-    // empty and every save reports its failure). Files that `fit` cut are
-    // in `this.cut` ({name, length}), and the next persist stores them cut.
+    // empty and every save reports its failure). The files `fit` cut are
+    // stored cut by the next persist.
     async load() {
       try {
         const entries = await this.readStored(await this.open());
-        this.cut = [];
         for (const [name, entry] of entries) {
           this.put(name, entry);
           if (entry.storedLength !== entry.contents.length) {
