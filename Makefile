@@ -109,7 +109,7 @@ screenshots: deps
 	@echo "The pictures are in $(BUILD)/screenshots/"
 
 bench: build
-	./$(BUILD)/gzorb_bench
+	@./$(BUILD)/gzorb_bench
 
 # Every fuzz target for FUZZ_SECONDS each (clang and libFuzzer; see tests/fuzz/run).
 fuzz:
