@@ -2,8 +2,8 @@
 # scripts/install-deps on a machine without apt-get and dpkg-query: PATH is
 # a folder of links to every other command here, with a stand-in for
 # another system's package manager where a case names one (only its name is
-# ever looked at). A library is taken away by pointing pkg-config at an
-# empty folder, as on a machine that lacks its development files.
+# ever looked at). A library is taken away by a pkg-config that is the real
+# one over an empty folder, as on a machine that lacks its development files.
 # usage: install_deps_test.sh SOURCE_DIR
 set -uo pipefail
 src=$1
@@ -15,7 +15,12 @@ fail() {
   failures=$((failures + 1))
 }
 
-mkdir -p "$work/bin" "$work/no-pc"
+mkdir -p "$work/bin" "$work/no-pc" "$work/bin-no-pc"
+cat >"$work/bin-no-pc/pkg-config" <<STUB
+#!/bin/sh
+PKG_CONFIG_LIBDIR="$work/no-pc" PKG_CONFIG_PATH= exec "$(command -v pkg-config)" "\$@"
+STUB
+chmod +x "$work/bin-no-pc/pkg-config"
 declare -A seen=([apt-get]=1 [dpkg-query]=1)
 tools=()
 IFS=: read -r -a dirs <<<"$PATH"
@@ -30,17 +35,21 @@ for dir in "${dirs[@]}"; do
   done
 done
 ln -s "${tools[@]}" "$work/bin"
-# run MANAGER [ENV...] -- ARGS...: install-deps with MANAGER (or "none") the
-# only package manager on PATH; its output in $out, its status in $status.
+# run MANAGER [no-pc] -- ARGS...: install-deps with MANAGER (or "none") the
+# only package manager on PATH, and with "no-pc" the empty pkg-config; its
+# output in $out, its status in $status.
 run() {
-  local manager=$1 stub="$work/manager-$1"
+  local manager=$1 stub="$work/manager-$1" path
   shift
   mkdir -p "$stub"
   [ "$manager" = none ] || ln -sf /bin/false "$stub/$manager"
-  local env=()
-  while [ "$1" != -- ]; do env+=("$1"); shift; done
+  path="$stub:$work/bin"
+  if [ "$1" = no-pc ]; then
+    path="$stub:$work/bin-no-pc:$work/bin"
+    shift
+  fi
   shift
-  out=$(env -u GZORB_STAGE_LOG PATH="$stub:$work/bin" "${env[@]}" "$src/scripts/install-deps" "$@" 2>&1)
+  out=$(env -u GZORB_STAGE_LOG PATH="$path" "$src/scripts/install-deps" "$@" 2>&1)
   status=$?
 }
 
@@ -58,7 +67,7 @@ fi
 # SDL2 missing: each system's own package is named, and nothing found is.
 # manager  system's SDL2 package  its libpng package (found: never named)
 while read -r manager sdl png; do
-  run "$manager" PKG_CONFIG_LIBDIR="$work/no-pc" --
+  run "$manager" no-pc --
   [ "$status" -ne 0 ] || fail "$manager: went on without SDL2"
   grep -q "not found: SDL2 (pkg-config sdl2)$" <<<"$out" || fail "$manager: SDL2 not named as missing: $out"
   if [ "$sdl" = - ]; then
