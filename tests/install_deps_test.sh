@@ -49,7 +49,9 @@ run() {
     shift
   fi
   shift
-  out=$(env -u GZORB_STAGE_LOG PATH="$path" "$src/scripts/install-deps" "$@" 2>&1)
+  # As make started on a terminal runs it, telling so to what it starts.
+  out=$(env -u GZORB_STAGE_LOG PATH="$path" MAKE_TERMOUT=/dev/tty MAKE_TERMERR=/dev/tty \
+        "$src/scripts/install-deps" "$@" 2>&1)
   status=$?
 }
 
