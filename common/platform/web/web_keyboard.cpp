@@ -48,6 +48,23 @@ std::uint8_t makeCodeOfBrowserKey(const std::string& code) {
     return key != nullptr ? key->make : 0;
 }
 
+BrowserKey browserKeyOf(const PcKey& pc) {
+    BrowserKey key;
+    for (const HostKey& host : hostKeys()) {
+        if (host.make == pc.make && !host.keypad && !host.code.empty()) {
+            // A key with a text of its own is named as the key that has
+            // that name alone is coded.
+            key.code = std::string(host.code);
+            key.key = !pc.text.empty() ? key.code : pc.character != 0 ? std::string(1, pc.character) : std::string();
+            break;
+        }
+    }
+    if (key.key.empty()) {
+        key.code.clear();
+    }
+    return key;
+}
+
 WebKeyboard::Outcome WebKeyboard::press(const BrowserKey& key) {
     const HostKey* host = hostKeyByCode(key.code);
     if (host != nullptr) {

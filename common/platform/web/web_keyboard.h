@@ -82,4 +82,10 @@ private:
 // The set-1 make code of a browser key code, 0 for keys the PC lacked.
 std::uint8_t makeCodeOfBrowserKey(const std::string& browserCode);
 
+// The browser's event for a press of a PC key by a device without a layout
+// (the page's on-screen keys, the browser's game controllers), which
+// WebKeyboard turns back into that key; an empty code for keys no such
+// device types (Shift, Ctrl).
+BrowserKey browserKeyOf(const PcKey& key);
+
 }  // namespace gz
