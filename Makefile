@@ -62,7 +62,8 @@ web-serve: web
 # The site in the installed Chromium, headless.
 web-test: web
 	cd tests/web && npm ci --no-audit --no-fund
-	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
+	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_CONFORMANCE=$(CURDIR)/$(BUILD_WEB)/conformance \
+		GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
 
 # The browser's processor use on each waiting screen.
 web-bench: web
