@@ -90,6 +90,14 @@ public:
     Screen& screen() { return screen_; }
 
     // ---- Keyboard ------------------------------------------------------
+    // The PC keyboard (PcKeyboard), which every host types on through the
+    // shared key tables (pc_keys.h): printable characters come from the
+    // host's text input, so keyboard layouts work, special keys from its
+    // key events, and no key enters the buffer twice. A held key repeats
+    // into the buffer at the host's repeat rate, as the PC's typematic did;
+    // a device that does not repeat (a game controller's directions) gets
+    // the typematic's own. The host hands its keys over at its polls.
+    //
     // Reads one key from the 15-entry buffer without waiting: "" when none
     // waits, one character, or "\0" + scan character for an extended key
     // (arrows "H" "P" "K" "M", F1 ";", F2..F10 "<".."D", Home "G", End "O",
