@@ -56,7 +56,7 @@ TEST(PageKeys, EveryKeyADeviceTypesComesOutAsItself) {
         const Typed typed = browsers ? Typed{{}, 0} : Typed{{deviceText(key)}, key.make};
         EXPECT_EQ(typedByThePage(key), typed) << key.name;
     }
-    // Letters, digits, punctuation and the named keys of the Overview.
+    // Letters, digits, punctuation and the keys with texts of their own.
     EXPECT_GE(typable, 70);
 }
 

@@ -9,9 +9,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// By make code. Letters and digits type themselves; the keys the Overview
-// names enter their key texts: extended keys "\0" and their scan
-// character.
+// By make code. Letters and digits type themselves; Enter, Escape,
+// Backspace, Tab, F1..F10 and the cursor keys enter their key texts, an
+// extended key's being "\0" and its scan character.
 constexpr PcKey kPcKeys[] = {
     {"Escape", "ESC", 1, "\x1b", 0},
     {"1", "", 2, "", '1'},
