@@ -23,6 +23,8 @@
     statusLine.title = text;
     statusLine.className = isError ? "error" : "";
   }
+  // Import and export; files chosen before the program runs wait for it.
+  const transfer = GzorbTransfer.setUp({program, say});
 
   // ---- Loading, and a program that cannot run --------------------------------
   const loading = document.getElementById("loading");
@@ -43,6 +45,7 @@
       return;
     }
     failed = true;
+    transfer.cannotStart(`${program} did not start`);
     loading.hidden = true;
     document.body.dataset.program = "failed";
     document.getElementById("overlayText").textContent = text;
@@ -182,7 +185,7 @@
   const pad = document.getElementById("pad");
   const padToggle = document.getElementById("padToggle");
   window.gzorbControls.buildPad(pad, program, canvas);
-  window.gzorbControls.watchGamepads();
+  window.gzorbControls.watchGamepads(say);
   const touch = params.has("touch") || matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
   function showPad(shown) {
     pad.hidden = !shown;
@@ -232,9 +235,8 @@
   const importFile = document.getElementById("importFile");
   plainButton("import", () => importFile.click());
   importFile.addEventListener("change", () => canvas.focus());
-  let transfer = null;
-  plainButton("export", () => transfer && transfer.exportChosen());
-  plainButton("exportAll", () => transfer && transfer.exportAll());
+  plainButton("export", () => transfer.exportChosen());
+  plainButton("exportAll", () => transfer.exportAll());
   document.getElementById("restart").addEventListener("click", () => location.reload());
 
   const programArguments = params.has("mute") ? ["--mute"] : [];
@@ -258,10 +260,12 @@
     gzorbTyping: (on) => window.gzorbControls.typing(on),
     preRun: [() => {
       // Both programs work in the same folder, kept in the browser's storage.
-      const onChange = () => transfer && transfer.refreshExportList();
-      const storage = GzorbStorage.attach(Module, {directory: DIRECTORY, say, onChange});
-      transfer = GzorbTransfer.setUp({
-        FS: Module.FS, directory: DIRECTORY, say, onChange,
+      const onChange = () => transfer.refreshExportList();
+      const storage = GzorbStorage.attach(Module, {
+        directory: DIRECTORY, say, onChange, fit: GzorbTransfer.fitStored, sayCut: GzorbTransfer.sayCut,
+      });
+      transfer.attach({
+        FS: Module.FS, directory: DIRECTORY, onChange,
         persist: () => Module.gzorbStorage.persist().then((error) => {
           if (error) {
             storage.restore();
@@ -295,7 +299,7 @@
       loading.hidden = true;
       document.body.dataset.program = "running";
       canvas.focus();
-      transfer.refreshExportList();
+      transfer.ready();
     },
     programEnded() {
       if (failed) {
