@@ -1,3 +1,4 @@
+// The front: what every poll of every backend shares, written once.
 #include "platform/platform.h"
 
 #include <cstdio>
