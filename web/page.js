@@ -216,8 +216,8 @@
 
   // ---- What the program asks of the page ----------------------------------
   // The picture and the on-screen keys go fullscreen together: a touch
-  // player has no other keys. (Safari before 16.4 spells it its own way;
-  // an iPhone's has no fullscreen for a page, and no button for it.)
+  // player has no other keys. (Safari before 16.4 spells it its own way; a
+  // browser with neither gets no button for it.)
   const play = document.getElementById("play");
   const enterFullscreen = play.requestFullscreen ?? play.webkitRequestFullscreen;
   const exitFullscreen = document.exitFullscreen ?? document.webkitExitFullscreen;
