@@ -193,7 +193,9 @@ window.gzorbControls = (() => {
   const STICK_PRESS = 16000 / 32767;
   const STICK_RELEASE = 8000 / 32767;
 
-  function watchGamepads() {
+  // Pads the browser gives without its standard mapping are not read: their
+  // buttons mean nothing known. `say` tells the player of one.
+  function watchGamepads(say) {
     if (!navigator.getGamepads) {
       return;
     }
@@ -203,9 +205,11 @@ window.gzorbControls = (() => {
     const follow = (name, travel) => {
       stick[name] = stick[name] ? travel > STICK_RELEASE : travel > STICK_PRESS;
     };
+    const usablePads = () => [...navigator.getGamepads()]
+      .filter((pad) => pad && pad.connected !== false && pad.mapping === "standard");
     let polling = false;
     function poll() {
-      const pads = [...navigator.getGamepads()].filter((pad) => pad && pad.connected !== false);
+      const pads = usablePads();
       const directions = new Set();
       const buttons = new Set();
       for (const pad of pads) {
@@ -260,12 +264,17 @@ window.gzorbControls = (() => {
     // look twice a second costs nothing and finds a pad the browser did
     // not announce.
     const start = () => {
-      if (!polling && !document.hidden && [...navigator.getGamepads()].some((pad) => pad)) {
+      if (!polling && !document.hidden && usablePads().length > 0) {
         polling = true;
         requestAnimationFrame(poll);
       }
     };
-    window.addEventListener("gamepadconnected", start);
+    window.addEventListener("gamepadconnected", (event) => {
+      if (event.gamepad.mapping !== "standard") {
+        say(`Gamepad ${event.gamepad.id} is not used: the browser knows no standard layout for it`, true);
+      }
+      start();
+    });
     setInterval(start, 500);
     window.addEventListener("blur", () => repeater.releaseAll());
   }

@@ -23,6 +23,8 @@
     statusLine.title = text;
     statusLine.className = isError ? "error" : "";
   }
+  // Import and export; files chosen before the program runs wait for it.
+  const transfer = GzorbTransfer.setUp({program, say});
 
   // ---- Loading, and a program that cannot run --------------------------------
   const loading = document.getElementById("loading");
@@ -43,6 +45,7 @@
       return;
     }
     failed = true;
+    transfer.cannotStart(`${program} did not start`);
     loading.hidden = true;
     document.body.dataset.program = "failed";
     document.getElementById("overlayText").textContent = text;
@@ -182,7 +185,7 @@
   const pad = document.getElementById("pad");
   const padToggle = document.getElementById("padToggle");
   window.gzorbControls.buildPad(pad, program, canvas);
-  window.gzorbControls.watchGamepads();
+  window.gzorbControls.watchGamepads(say);
   // The keys show by themselves where the main pointer is a finger (or
   // with ?touch), and follow it should that change, until the player shows
   // or hides them: only the player's choice is kept, so a laptop with a
@@ -243,9 +246,8 @@
   const importFile = document.getElementById("importFile");
   plainButton("import", () => importFile.click());
   importFile.addEventListener("change", () => canvas.focus());
-  let transfer = null;
-  plainButton("export", () => transfer && transfer.exportChosen());
-  plainButton("exportAll", () => transfer && transfer.exportAll());
+  plainButton("export", () => transfer.exportChosen());
+  plainButton("exportAll", () => transfer.exportAll());
   document.getElementById("restart").addEventListener("click", () => location.reload());
 
   const programArguments = params.has("mute") ? ["--mute"] : [];
@@ -269,10 +271,12 @@
     gzorbTyping: (on) => window.gzorbControls.typing(on),
     preRun: [() => {
       // Both programs work in the same folder, kept in the browser's storage.
-      const onChange = () => transfer && transfer.refreshExportList();
-      const storage = GzorbStorage.attach(Module, {directory: DIRECTORY, say, onChange});
-      transfer = GzorbTransfer.setUp({
-        FS: Module.FS, directory: DIRECTORY, say, onChange,
+      const onChange = () => transfer.refreshExportList();
+      const storage = GzorbStorage.attach(Module, {
+        directory: DIRECTORY, say, onChange, fit: GzorbTransfer.fitStored, sayCut: GzorbTransfer.sayCut,
+      });
+      transfer.attach({
+        FS: Module.FS, directory: DIRECTORY, onChange,
         persist: () => Module.gzorbStorage.persist().then((error) => {
           if (error) {
             storage.restore();
@@ -306,7 +310,7 @@
       loading.hidden = true;
       document.body.dataset.program = "running";
       canvas.focus();
-      transfer.refreshExportList();
+      transfer.ready();
     },
     programEnded() {
       if (failed) {

@@ -6,6 +6,7 @@ import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {readScreen, sleep, textColour, useSiteAndBrowser, waitForMenuGone, waitForText} from "./harness.mjs";
+import {importPaths} from "./game-files.mjs";
 import {PHONE_LANDSCAPE, PHONE_PORTRAIT, centreOf, compose, fingerOn, tapKey, touchPage} from "./touch.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
@@ -23,9 +24,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   async function importSoundsOn(page) {
     const settings = join(work, "GZORB.DAT");
     writeFileSync(settings, Buffer.from([1, 0]));
-    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#import")]);
-    await chooser.accept([settings]);
-    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Imported"));
+    await importPaths(page, [settings]);
     await page.reload();
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
   }
@@ -93,7 +92,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
     const page = await used.chromium.browser.newPage();
     // A standard-mapping pad whose state the test sets.
     await page.evaluateOnNewDocument(() => {
-      const pad = {index: 0, connected: true, mapping: "standard", axes: [0, 0, 0, 0],
+      const pad = {index: 0, id: "Test pad", connected: true, mapping: "standard", axes: [0, 0, 0, 0],
                    buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
       window.fakePad = pad;
       navigator.getGamepads = () => [pad];
@@ -136,6 +135,22 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
       await sleep(60);
       assert.deepEqual(keys.splice(0), [key], `button ${button}`);
     }
+    // A pad the browser cannot map is not read, and the player is told so
+    // when it comes.
+    await page.evaluate(() => {
+      fakePad.mapping = "";
+      const event = new Event("gamepadconnected");
+      event.gamepad = fakePad;
+      window.dispatchEvent(event);
+    });
+    for (const button of [0, 13]) {
+      await set({button, pressed: true});
+      await sleep(600);
+      await set({button, pressed: false});
+      await sleep(60);
+    }
+    assert.deepEqual(keys, []);
+    assert.match(await page.$eval("#status", (e) => e.textContent), /^Gamepad Test pad is not used/);
     await page.close();
   });
 

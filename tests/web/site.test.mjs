@@ -8,6 +8,7 @@ import {existsSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, 
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {HEADLESS_GZORB, SITE, compareCanvasWith, readScreen, serveSite, textColour, sleep, startBrowser, waitForText} from "./harness.mjs";
+import {importPaths} from "./game-files.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
 const WHITE = "#ffffff";
@@ -28,12 +29,7 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     return Buffer.from(await page.evaluate((n) => Array.from(Module.FS.readFile(`/gzorb/${n}`)), name));
   }
 
-  async function importFile(path, into = page) {
-    await into.bringToFront();
-    const [chooser] = await Promise.all([into.waitForFileChooser(), into.click("#import")]);
-    await chooser.accept([path]);
-    await into.waitForFunction(() => document.getElementById("status").textContent.startsWith("Imported"));
-  }
+  const importFile = (path, into = page) => importPaths(into, [path]);
 
   before(async () => {
     site = await serveSite();
