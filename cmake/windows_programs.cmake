@@ -1,6 +1,6 @@
-# The Windows programs as a player gets them: the icon, windowed game and
-# designer, console gzbtool, and the zip and installer `make windows-package`
-# makes (included at the end of the main CMakeLists.txt).
+# The Windows programs as a player gets them: their icon and version
+# information, and the zip and installer `make windows-package` makes
+# (included at the end of the main CMakeLists.txt).
 
 # The icon is drawn by the same code that draws the window's icon, into an
 # icon file of PNG images, and linked into both programs as their resource.
@@ -10,13 +10,37 @@ add_custom_command(
   COMMAND "${GZORB_ICONGEN}" --ico "${ICON_FILE}"
   DEPENDS "${GZORB_ICONGEN}"
   COMMENT "Drawing the Windows icon")
-file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/gzorb.rc.in" "1 ICON \"@ICON_FILE@\"\n")
-configure_file("${CMAKE_CURRENT_BINARY_DIR}/gzorb.rc.in" "${CMAKE_CURRENT_BINARY_DIR}/gzorb.rc" @ONLY)
-set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/gzorb.rc" PROPERTIES OBJECT_DEPENDS "${ICON_FILE}")
-foreach(program gzorb gzorbd)
-  target_sources(${program} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/gzorb.rc")
-  # A windowed program: started from the Start menu, no console opens.
-  set_target_properties(${program} PROPERTIES WIN32_EXECUTABLE ON)
+
+# Each program's resources: version information for Explorer's Details, and
+# for the game and the designer the icon and the manifest. All three are
+# console programs, so that a Command Prompt waits for them and shows their
+# output (see common/platform/windows/console.cpp).
+set(GZORB_VERSION_MINOR "${PROJECT_VERSION_MINOR}")
+set(GZORB_VERSION_PATCH "${PROJECT_VERSION_PATCH}")
+foreach(part GZORB_VERSION_MINOR GZORB_VERSION_PATCH)
+  if("${${part}}" STREQUAL "")
+    set(${part} 0)
+  endif()
+endforeach()
+set(PROGRAM_MANIFEST "${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/program.manifest")
+foreach(program gzorb gzorbd gzbtool)
+  if(program STREQUAL "gzorb")
+    set(PROGRAM_DESCRIPTION "gzorb, a falling-block puzzle game")
+  elseif(program STREQUAL "gzorbd")
+    set(PROGRAM_DESCRIPTION "gzorbd, the sprite designer of gzorb")
+  else()
+    set(PROGRAM_DESCRIPTION "gzbtool, the sprite-sheet converter of gzorb")
+  endif()
+  set(PROGRAM_EXTRA_RESOURCES "")
+  set(resource_files "")
+  if(NOT program STREQUAL "gzbtool")
+    set(PROGRAM_EXTRA_RESOURCES "1 ICON \"${ICON_FILE}\"\n1 24 \"${PROGRAM_MANIFEST}\"")
+    set(resource_files "${ICON_FILE}" "${PROGRAM_MANIFEST}")
+  endif()
+  set(PROGRAM ${program})
+  configure_file(packaging/windows/program.rc.in "${CMAKE_CURRENT_BINARY_DIR}/${program}.rc" @ONLY)
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${program}.rc" PROPERTIES OBJECT_DEPENDS "${resource_files}")
+  target_sources(${program} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/${program}.rc")
 endforeach()
 
 # ---- The zip and the installer ---------------------------------------------
