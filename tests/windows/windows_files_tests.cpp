@@ -188,6 +188,23 @@ TEST_P(WindowsSaving, AFileHeldByAnotherProgramIsWaitedForThenRefused) {
     }
 }
 
+// Read at start while another program holds it: the game plays on the
+// defaults and tells the player so.
+TEST(WindowsSettingsFile, AFileHeldAtStartIsToldOf) {
+    TempDir dir;
+    dir.write("GZORB.DAT", std::string(768, 'x'));
+    dir.write("end.script", "wait 1\nend\n");
+    Child holder("hold " + dir.path() + "/GZORB.DAT 60000");
+    ASSERT_TRUE(waitUntilHeldElsewhere(dir.path() + "/GZORB.DAT"));
+    const ProgramRun run = runProgram("gzorb", {"--headless", "--script", "end.script"}, dir.path());
+    holder.stop();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("gzorb: GZORB.DAT in "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" cannot be read: this run starts from the default settings and high scores\n"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST_P(WindowsSaving, TheNextSaveRemovesTemporariesThatNoLiveWriteHolds) {
     temp_.write("work/.gzorb-Stale1", "left by a killed save");
     temp_.write("work/.gzorb-Live22", "a save still running");
