@@ -46,9 +46,44 @@ endforeach()
 # ---- The zip and the installer ---------------------------------------------
 set(GZORB_WINDOWS_DOCS "${CMAKE_CURRENT_BINARY_DIR}/windows-docs")
 configure_file(packaging/windows/README-Windows.txt "${GZORB_WINDOWS_DOCS}/README.txt" @ONLY NEWLINE_STYLE CRLF)
-configure_file(packaging/windows/LICENSES.txt "${GZORB_WINDOWS_DOCS}/LICENSES.txt" @ONLY NEWLINE_STYLE CRLF)
+
+# Text in Windows' line ends at `path`, touched only when it changes.
+function(gzorb_write_windows_text path text)
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE "${path}.new" "${text}")
+  configure_file("${path}.new" "${path}" COPYONLY)
+endfunction()
+
+# The licence the programs are under, and the licences of all they carry:
+# the summary, then the copyright files of the libraries' own source
+# packages (scripts/windows-deps keeps SDL2's and libpng's; zlib's and the
+# mingw-w64 runtime's come with Debian's packages of them).
+set(GZORB_SDL2_VERSION "${SDL2_VERSION}")
+set(GZORB_LIBPNG_VERSION "${PNG_VERSION_STRING}")
+set(GZORB_ZLIB_VERSION "${ZLIB_VERSION_STRING}")
+string(REGEX MATCH "^[0-9]+" GZORB_GCC_VERSION "${CMAKE_CXX_COMPILER_VERSION}")
+set(GZORB_NOTICES
+  "SDL2" "${GZORB_WINDOWS_PREFIX}/share/doc/libsdl2/copyright"
+  "libpng" "${GZORB_WINDOWS_PREFIX}/share/doc/libpng1.6/copyright"
+  "zlib" "/usr/share/doc/libz-mingw-w64-dev/copyright"
+  "the mingw-w64 runtime" "/usr/share/doc/mingw-w64-x86-64-dev/copyright")
+configure_file(packaging/windows/LICENSES.txt "${GZORB_WINDOWS_DOCS}/LICENSES-summary.txt" @ONLY)
+file(READ "${GZORB_WINDOWS_DOCS}/LICENSES-summary.txt" licences)
+while(GZORB_NOTICES)
+  list(POP_FRONT GZORB_NOTICES part notice)
+  if(NOT EXISTS "${notice}")
+    message(FATAL_ERROR "${notice}, the copyright file of ${part}, is missing: `make windows` makes it")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${notice}")
+  file(READ "${notice}" text)
+  string(APPEND licences "\n\n==== ${part} ====\n\n${text}")
+endwhile()
+gzorb_write_windows_text("${GZORB_WINDOWS_DOCS}/LICENSES.txt" "${licences}")
+file(READ COPYING gpl)
+gzorb_write_windows_text("${GZORB_WINDOWS_DOCS}/COPYING.txt" "${gpl}")
 install(TARGETS gzorb gzorbd gzbtool RUNTIME DESTINATION .)
-install(FILES "${GZORB_WINDOWS_DOCS}/README.txt" "${GZORB_WINDOWS_DOCS}/LICENSES.txt" "${ICON_FILE}" DESTINATION .)
+install(FILES "${GZORB_WINDOWS_DOCS}/README.txt" "${GZORB_WINDOWS_DOCS}/LICENSES.txt" "${GZORB_WINDOWS_DOCS}/COPYING.txt"
+              "${ICON_FILE}" DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_NAME gzorb)
@@ -59,11 +94,16 @@ set(CPACK_PACKAGE_FILE_NAME "gzorb-${PROJECT_VERSION}-windows-x64")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY gzorb)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY gzorb)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
-set(CPACK_RESOURCE_FILE_LICENSE "${GZORB_WINDOWS_DOCS}/LICENSES.txt")
+# The licence page shows the programs' licence, which asks nothing of
+# someone who only installs and plays: its button goes on, as Next does.
+set(CPACK_RESOURCE_FILE_LICENSE "${GZORB_WINDOWS_DOCS}/COPYING.txt")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 # A 64-bit installer into the 64-bit Program Files.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_DEFINES "Target amd64-unicode
+  !define MUI_LICENSEPAGE_TEXT_TOP 'gzorb is free software under the GNU General Public License, version 2 or later.'
+  !define MUI_LICENSEPAGE_TEXT_BOTTOM 'You need not accept it to install and play: it says what you may do when you copy, change or pass on the programs. LICENSES.txt, installed beside them, names the licences of the libraries they hold.'
+  !define MUI_LICENSEPAGE_BUTTON '$(^NextBtn)'")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_PACKAGE_NAME gzorb)
 set(CPACK_NSIS_DISPLAY_NAME "gzorb ${PROJECT_VERSION}")
