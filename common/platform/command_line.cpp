@@ -245,7 +245,6 @@ std::string dataFolderLine(const ParsedCommandLine& cl) {
 }  // namespace
 
 int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry) {
-    connectConsole();
     const std::string& title = entry.title;
     const std::vector<std::string> words = commandLineWords(argc, argv);
     std::vector<const char*> wordPointers;
@@ -295,6 +294,9 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         checkPlatformOptions(cl.options);
         if (!folder.empty()) {
             enterDataDirectory(folder);
+        }
+        if (!cl.options.headless) {
+            releaseOwnConsole();
         }
         platform = makePlatform(cl.options);
         platform->setProgramName(title);
