@@ -67,7 +67,7 @@ web: build test-deps
 	@$(NEW_LOG)
 	@NODE_PATH=/usr/share/nodejs $(STAGE) "configuring the browser build" emcmake cmake -S . -B $(BUILD_WEB) \
 		-DCMAKE_BUILD_TYPE=Release -DGZORB_FONTGEN=$(CURDIR)/$(BUILD)/fontgen \
-		-DGZORB_ICONS=$(CURDIR)/$(BUILD)/icons/hicolor $(CMAKE_FLAGS)
+		-DGZORB_ICONGEN=$(CURDIR)/$(BUILD)/icongen -DGZORB_KEYTABLEGEN=$(CURDIR)/$(BUILD)/keytablegen $(CMAKE_FLAGS)
 	@NODE_PATH=/usr/share/nodejs $(STAGE) "building for the browser" cmake --build $(BUILD_WEB) -j $(JOBS)
 
 web-serve: web
@@ -78,7 +78,8 @@ web-serve: web
 web-test: web
 	@$(NEW_LOG)
 	@$(STAGE) "installing the tests' DevTools client" sh -c 'cd tests/web && npm ci --no-audit --no-fund'
-	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
+	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_CONFORMANCE=$(CURDIR)/$(BUILD_WEB)/conformance \
+		GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
 
 # The browser's processor use on each waiting screen.
 web-bench: web

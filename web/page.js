@@ -186,16 +186,15 @@
   const padToggle = document.getElementById("padToggle");
   window.gzorbControls.buildPad(pad, program, canvas);
   window.gzorbControls.watchGamepads(say);
-  const touch = params.has("touch") || matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
+  // The keys show by themselves where the main pointer is a finger (or
+  // with ?touch), and follow it should that change, until the player shows
+  // or hides them: only the player's choice is kept, so a laptop with a
+  // touch screen is not held to the keys one visit showed.
+  const fingerFirst = matchMedia("(pointer: coarse)");
   function showPad(shown) {
     pad.hidden = !shown;
     padToggle.textContent = shown ? "Hide keys" : "Keys";
     padToggle.setAttribute("aria-pressed", String(shown));
-    try {
-      localStorage.setItem("gzorb-pad", shown ? "shown" : "hidden");
-    } catch (e) {
-      // Storage refused: the choice lasts for this visit.
-    }
   }
   let padChoice = null;
   try {
@@ -203,21 +202,33 @@
   } catch (e) {
     padChoice = null;
   }
-  showPad(padChoice ? padChoice === "shown" : touch);
+  const showByItself = () => showPad(padChoice ? padChoice === "shown" : params.has("touch") || fingerFirst.matches);
+  showByItself();
+  fingerFirst.addEventListener?.("change", showByItself);
   padToggle.addEventListener("click", () => {
     showPad(pad.hidden);
+    padChoice = pad.hidden ? "hidden" : "shown";
+    try {
+      localStorage.setItem("gzorb-pad", padChoice);
+    } catch (e) {
+      // Storage refused: the choice lasts for this visit.
+    }
     padToggle.blur();
     canvas.focus();
   });
 
   // ---- What the program asks of the page ----------------------------------
+  // The picture and the on-screen keys go fullscreen together: a touch
+  // player has no other keys. (Safari before 16.4 spells it its own way; a
+  // browser with neither gets no button for it.)
+  const play = document.getElementById("play");
+  const enterFullscreen = play.requestFullscreen ?? play.webkitRequestFullscreen;
+  const exitFullscreen = document.exitFullscreen ?? document.webkitExitFullscreen;
+  document.getElementById("fullscreen").hidden = !enterFullscreen;
   function toggleFullscreen() {
-    const frame = document.getElementById("frame");
-    if (document.fullscreenElement) {
-      document.exitFullscreen().catch(() => {});
-    } else {
-      frame.requestFullscreen().catch(() => {});
-    }
+    const shown = document.fullscreenElement ?? document.webkitFullscreenElement;
+    const asked = shown ? exitFullscreen?.call(document) : enterFullscreen?.call(play);
+    asked?.catch?.(() => {});
     canvas.focus();
   }
 
