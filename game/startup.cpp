@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/host_path.h"
 #include "play.h"
 #include "settings_file.h"
 #include "sprite_loading.h"
@@ -14,14 +15,15 @@ namespace {
 
 // Why the set named on the command line was not loaded, for the player who
 // typed it: the loading box's note tells only that it was not.
-std::string whyNotLoaded(Files& files, const std::string& fileName) {
-    if (!Files::isPlainName(fileName)) {
-        return "a sprite set is named (as MYSET), not given as a path; it is looked for in " + files.directoryPath();
+std::string whyNotLoaded(Platform& platform, const std::string& fileName) {
+    SpriteFilePlace place(platform, fileName);
+    if (!Files::isPlainName(place.name())) {
+        return "not a file name";
     }
-    if (!files.resolve(fileName)) {
-        return "no such file in " + files.directoryPath();
+    if (!place.files().resolve(place.name())) {
+        return "no such file in " + place.files().directoryPath();
     }
-    if (!files.exists(fileName)) {
+    if (!place.files().exists(place.name())) {
         return "not a readable file";
     }
     return "not a sprite file (it does not start with \"Gzorb\")";
@@ -30,7 +32,10 @@ std::string whyNotLoaded(Files& files, const std::string& fileName) {
 }  // namespace
 
 std::string spriteFileArgument(const std::string& commandLine) {
-    return upperCase(commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size())));
+    const std::string name = commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size()));
+    // A folder is named as it is spelt on a disk that tells letter case.
+    const std::size_t folder = folderPartLength(name);
+    return name.substr(0, folder) + upperCase(name.substr(folder));
 }
 
 double countStepsInOneSecond(Platform& platform, const std::function<void()>& step) {
@@ -78,7 +83,7 @@ NextScreen startUp(Game& game, const std::string& commandLine) {
     if (!setName.empty() && game.spriteLoadStatus != SpriteLoadStatus::UserFileLoaded) {
         const std::string fileName = withSpriteExtension(setName);
         platform.tell("sprite set " + printableForMessage(fileName) +
-                      " NOT loaded: " + whyNotLoaded(platform.files(), fileName));
+                      " NOT loaded: " + whyNotLoaded(platform, fileName));
     }
     return NextScreen::MenuBody;
 }

@@ -231,6 +231,20 @@ TEST_F(Chooser, LongNamesShowThirteenColumnsAndLoadInFull) {
     EXPECT_EQ(slotPixel(0, 0, 0), 4);
 }
 
+// Names are UTF-8 on disk; the list, the loading box and the set's name
+// show them in the screen's code page 437, which holds \xC4 but no euro sign.
+TEST_F(Chooser, NamesAreShownInTheScreensOwnCharacters) {
+    writeSpriteFile("\xc3\x84rger.gzb", 6);     // Ärger
+    writeSpriteFile("\xe2\x82\xacuro.gzb", 1);  // €uro
+    ASSERT_EQ(run({{kDown}, {"\r"}}), NextScreen::MenuFull);
+    EXPECT_EQ(listed(shots_[1])[1], padded("\x8erger.gzb"));
+    EXPECT_EQ(listed(shots_[1])[2], padded("?uro.gzb"));
+    EXPECT_EQ(game_.spriteLoadStatus, SpriteLoadStatus::UserFileLoaded);
+    EXPECT_EQ(slotPixel(0, 0, 0), 6);
+    EXPECT_EQ(textAt(platform_.screen().page(0), 17, centreColumn(11), 11), "(\x8erger.gzb)");
+    EXPECT_EQ(game_.spriteSetName, "\x8eRGER");
+}
+
 TEST_F(Chooser, UnreadableDirectoryOffersDefaultAlone) {
     Files missing((dir_ / "nowhere").string());
     EXPECT_EQ(spriteFileEntries(missing), std::vector<std::string>{"Default"});

@@ -302,8 +302,10 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
     std::unique_ptr<Platform> platform;
     try {
         const std::string folder = dataFolderInUse(cl);
-        // A script named on the command line is found where the player
-        // typed its name.
+        // A script, or a file the program is given, named on the command
+        // line is found where the player typed its name.
+        std::error_code ec;
+        const std::string startFolder = utf8Of(std::filesystem::current_path(ec));
         if (!folder.empty() && !cl.options.scriptPath.empty()) {
             cl.options.scriptPath = utf8Of(std::filesystem::absolute(hostPath(cl.options.scriptPath)));
         }
@@ -317,6 +319,7 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         }
         platform = makePlatform(cl.options);
         platform->setProgramName(title);
+        platform->setStartFolder(startFolder);
         entry.run(*platform, cl.rest);
     } catch (const ScriptError& e) {
         // Refused as a bad option is: nothing has started.

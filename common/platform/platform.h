@@ -134,6 +134,11 @@ public:
 
     // ---- Files ---------------------------------------------------------
     virtual Files& files() = 0;
+    // The folder the program was started in, before it entered its data
+    // folder (runFromCommandLine sets it): a relative path the player typed
+    // is taken from there. Empty: from the current directory.
+    void setStartFolder(std::string folder) { startFolder_ = std::move(folder); }
+    const std::string& startFolder() const { return startFolder_; }
 
     // ---- Pacing --------------------------------------------------------
     // A poll that finds nothing new is the program waiting, and takes one
@@ -199,6 +204,7 @@ protected:
 
 private:
     std::string programName_ = "gzorb";
+    std::string startFolder_;
     bool failed_ = false;
 };
 
