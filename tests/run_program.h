@@ -99,9 +99,9 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     return run;
 }
 
-// A copy of the built program `program` in `root`/usr/games, as an install
-// puts it: away from the build's CMakeCache.txt, it runs as an installed
-// copy does (see runsInstalled). Returns its path.
+// A copy of the built program `program` in `root`/usr/games: away from the
+// build's CMakeCache.txt, it runs as an installed copy does (see
+// runsInstalled). Returns its path.
 inline std::string installedCopy(const std::string& root, const std::string& program) {
     std::filesystem::create_directories(root + "/usr/games");
     const std::string installed = root + "/usr/games/" + program;

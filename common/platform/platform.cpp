@@ -249,13 +249,8 @@ namespace {
 // Where the player's files are, for --help.
 std::string dataFolderLine(const ParsedCommandLine& cl) {
     const std::string folder = dataFolderInUse(cl);
-    std::error_code ec;
-    std::string shown = std::filesystem::absolute(folder.empty() ? "." : folder, ec).lexically_normal().string();
-    if (shown.size() > 1 && shown.back() == '/') {
-        shown.pop_back();
-    }
     return std::string("Files (GZORB.DAT, sprite sets) are kept in ") +
-           (folder.empty() ? "the current directory, " : "") + shown +
+           (folder.empty() ? "the current directory, " : "") + shownDataFolder(folder) +
            ";\n--data-dir DIR keeps them in DIR, --data-dir . in the current directory.\n";
 }
 
@@ -340,6 +335,16 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
     platform.reset();
     endAsSignalled();
     return status;
+}
+
+std::string shownDataFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::path shown = std::filesystem::absolute(hostPath(folder.empty() ? "." : folder), ec).lexically_normal();
+    // "/x/." normalises to "/x/"; a root keeps its separator.
+    if (!shown.has_filename() && shown != shown.root_path()) {
+        shown = shown.parent_path();
+    }
+    return utf8Of(shown);
 }
 
 std::string dataFolderInUse(const ParsedCommandLine& commandLine) {

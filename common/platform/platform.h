@@ -336,10 +336,16 @@ bool runsInstalled();
 // directory.
 std::string dataFolderInUse(const ParsedCommandLine& commandLine);
 
-// Makes `dir` the current directory, creating it and any missing parent
-// (mode 0700, less the umask) first. Throws std::runtime_error naming the
-// folder and the reason when it cannot.
+// Creates `dir` and any missing parent (mode 0700, less the umask) unless
+// they are there. Throws std::runtime_error naming the folder and the
+// reason when it cannot.
+void makeDataDirectory(const std::string& dir);
+// Makes `dir` the current directory, creating it first as
+// makeDataDirectory does; throws as it does.
 void enterDataDirectory(const std::string& dir);
+// A data folder (dataFolderInUse's answer) as a message names it: an
+// absolute path, the current directory's for "".
+std::string shownDataFolder(const std::string& folder);
 
 // A program as its main hands it over.
 struct ProgramEntry {

@@ -40,15 +40,20 @@ std::string userDataDirectory() {
     return folder;
 }
 
-void enterDataDirectory(const std::string& dir) {
+void makeDataDirectory(const std::string& dir) {
     // A folder under the user's profile is private to the user already: it
     // inherits the profile's access rules.
     std::error_code ec;
-    const std::filesystem::path path = hostPath(dir);
-    std::filesystem::create_directories(path, ec);
-    if (!ec) {
-        std::filesystem::current_path(path, ec);
+    std::filesystem::create_directories(hostPath(dir), ec);
+    if (ec) {
+        throw std::runtime_error("cannot use the data folder " + dir + ": " + ec.message());
     }
+}
+
+void enterDataDirectory(const std::string& dir) {
+    makeDataDirectory(dir);
+    std::error_code ec;
+    std::filesystem::current_path(hostPath(dir), ec);
     if (ec) {
         throw std::runtime_error("cannot use the data folder " + dir + ": " + ec.message());
     }
