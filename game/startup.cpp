@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/host_path.h"
+#include "platform/printable.h"
 #include "play.h"
 #include "settings_file.h"
 #include "sprite_loading.h"

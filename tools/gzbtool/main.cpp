@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "operands.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/data_folder.h"
 #include "platform/host_path.h"
-#include "platform/platform.h"
 #include "sheet.h"
 #include "standard_sprites.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/data_folder.h"
 #include "platform/host_path.h"
-#include "platform/platform.h"
 #include "spritefile.h"
 
 namespace gz::tool {
