@@ -232,10 +232,11 @@ TEST_F(Chooser, LongNamesShowThirteenColumnsAndLoadInFull) {
 }
 
 // Names are UTF-8 on disk; the list, the loading box and the set's name
-// show them in the screen's code page 437, which holds \xC4 but no euro sign.
+// show them in the screen's code page 437, which holds Ä but no euro sign.
 TEST_F(Chooser, NamesAreShownInTheScreensOwnCharacters) {
-    writeSpriteFile("\xc3\x84rger.gzb", 6);     // Ärger
-    writeSpriteFile("\xe2\x82\xacuro.gzb", 1);  // €uro
+    // Made through the file layer, which takes UTF-8 names on every system.
+    ASSERT_TRUE(platform_.files().writeAtomic("\xc3\x84rger.gzb", spriteFile(Bytes(3401, 6))));     // Ärger
+    ASSERT_TRUE(platform_.files().writeAtomic("\xe2\x82\xacuro.gzb", spriteFile(Bytes(3401, 1))));  // €uro
     ASSERT_EQ(run({{kDown}, {"\r"}}), NextScreen::MenuFull);
     EXPECT_EQ(listed(shots_[1])[1], padded("\x8erger.gzb"));
     EXPECT_EQ(listed(shots_[1])[2], padded("?uro.gzb"));

@@ -80,11 +80,13 @@ TEST(GzbtoolDataFolder, TheBuildsCopyKeepsThemInTheCurrentDirectory) {
 #else
     const char* const kUserDataVariable = "XDG_DATA_HOME";
 #endif
-    const std::string xdg = dir.path() + "/xdg";
     const char separator = static_cast<char>(fs::path::preferred_separator);
+    const std::string xdg = dir.path() + separator + "xdg";
     const std::vector<Case> cases = {
         {{"standard", "MYSET.GZB"}, 0, "wrote " + dir.path() + separator + "MYSET.GZB", ""},
-        {{"--user-data", "standard", "MYSET.GZB"}, 0, "wrote " + xdg + separator + "gzorb" + separator + "MYSET.GZB",
+        {{"--user-data", "standard", "MYSET.GZB"},
+         0,
+         "wrote " + xdg + separator + "gzorb" + separator + "MYSET.GZB",
          ""},
         {{"--data-dir", "sets", "standard", "MYSET.GZB"},
          0,

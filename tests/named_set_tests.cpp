@@ -90,7 +90,7 @@ TEST(NamedSet, AnInstalledCopyLooksForBareNamesInTheUserFolderAndPathsAsGiven) {
         {"HERE", "gzorb: sprite set HERE.GZB NOT loaded: no such file in " + xdg + "/gzorb\n"},
         {"../nosuch", "gzorb: sprite set ../NOSUCH.GZB NOT loaded: no such file in " + dir.path() + "\n"},
     };
-    std::vector<std::future<test::ProgramRun>> runs;
+    std::vector<std::future<test::ProgramRun> > runs;
     for (const Case& c : cases) {
         runs.push_back(std::async(std::launch::async, [&, name = c.name] {
             return runProgram(installed, {"--mute", name}, dir.path() + "/somewhere",

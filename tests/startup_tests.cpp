@@ -25,7 +25,7 @@ TEST(SpriteFileArgument, TakesTheWholeRestUpperCasedWithoutLeadingSpaces) {
         {"   ", ""},
         {"myset", "MYSET"},
         {"  my set.gzb  ", "MY SET.GZB  "},
-        {"a-z\x84\xe1", "A-Z\x84\xe1"},  // only a..z change
+        {"a-z\x84\xe1", "A-Z\x84\xe1"},        // only a..z change
         {"../Sets/my.set", "../Sets/MY.SET"},  // a folder part as typed
     };
     for (const auto& [in, out] : cases) {

@@ -322,7 +322,8 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
 
 std::string shownDataFolder(const std::string& folder) {
     std::error_code ec;
-    std::filesystem::path shown = std::filesystem::absolute(hostPath(folder.empty() ? "." : folder), ec).lexically_normal();
+    std::filesystem::path shown =
+        std::filesystem::absolute(hostPath(folder.empty() ? "." : folder), ec).lexically_normal();
     // "/x/." normalises to "/x/"; a root keeps its separator.
     if (!shown.has_filename() && shown != shown.root_path()) {
         shown = shown.parent_path();

@@ -200,8 +200,7 @@ int writeSpriteFile(const SetOperand& set, const Bytes& file) {
     if (!written) {
         return fail(set.given + ": cannot be written (" + written.reason() + ")");
     }
-    std::printf("wrote %s\n",
-                utf8Of(hostPath(place.files.directoryPath()) / hostPath(written.name)).c_str());
+    std::printf("wrote %s\n", utf8Of(hostPath(place.files.directoryPath()) / hostPath(written.name)).c_str());
     return 0;
 }
 

@@ -20,6 +20,12 @@ const char* const kUserDataUnknown = "the folder for application data is not kno
 
 namespace {
 
+void failToUseIf(const std::string& dir, const std::error_code& ec) {
+    if (ec) {
+        throw std::runtime_error("cannot use the data folder " + dir + ": " + ec.message());
+    }
+}
+
 bool isAbsolute(const std::wstring& path) {
     return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) || path.starts_with(L"\\\\");
 }
@@ -44,18 +50,14 @@ void makeDataDirectory(const std::string& dir) {
     // inherits the profile's access rules.
     std::error_code ec;
     std::filesystem::create_directories(hostPath(dir), ec);
-    if (ec) {
-        throw std::runtime_error("cannot use the data folder " + dir + ": " + ec.message());
-    }
+    failToUseIf(dir, ec);
 }
 
 void enterDataDirectory(const std::string& dir) {
     makeDataDirectory(dir);
     std::error_code ec;
     std::filesystem::current_path(hostPath(dir), ec);
-    if (ec) {
-        throw std::runtime_error("cannot use the data folder " + dir + ": " + ec.message());
-    }
+    failToUseIf(dir, ec);
 }
 
 }  // namespace gz
