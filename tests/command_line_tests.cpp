@@ -306,7 +306,7 @@ TEST(Programs, ASaveOrAPictureThatFailsFailsTheRun) {
     test::ProgramRun run = runProgram("gzorb", {"--headless", "--script", "end.script"}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "gzorb: GZORB.DAT not saved in " + dir.path() +
-                           " (not allowed to write there): this run's settings are lost\n");
+                           " (you may not write the file): this run's settings are lost\n");
     EXPECT_EQ(dir.readBytes("GZORB.DAT"), saveOn);
 
     // The steps after a picture that could not be written never run.

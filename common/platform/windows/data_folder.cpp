@@ -50,7 +50,7 @@ void enterDataDirectory(const std::string& dir) {
         std::filesystem::current_path(path, ec);
     }
     if (ec) {
-        throw std::runtime_error("cannot use the data folder " + dir + ": " + ec.message());
+        throw std::runtime_error("cannot use the data folder " + printableForMessage(dir, kLongestShownPath) + ": " + ec.message());
     }
 }
 
