@@ -140,7 +140,7 @@ bool writeAllAt(int fd, const std::uint8_t* bytes, std::size_t size, std::uint64
 
 std::string systemErrorReason(int error) {
     switch (error) {
-        case EFBIG: return "the file would pass the size limit set for the program (ulimit -f)";
+        case EFBIG: return "larger than the file size limit set for the program, ulimit -f";
         case ENOSPC:
         case EDQUOT: return "no room on the disk";
         case EROFS: return "the disk is read-only";
