@@ -117,7 +117,13 @@ std::optional<gz::Bytes> readSpriteFile(const std::string& path, std::string& er
         bool more = false;
         bytes = readStream(path, gz::kSpriteFileSize, more);
     } else if (Place place = placeOf(path); gz::Files::isPlainName(place.name)) {
-        bytes = place.files.read(place.name, gz::kSpriteFileSize);
+        // The file layer knows why (a link another user planted, say).
+        gz::FileOutcome why;
+        bytes = place.files.read(place.name, gz::kSpriteFileSize, &why);
+        if (!bytes && why.error != ENOENT) {
+            error = path + ": " + why.reason();
+            return bytes;
+        }
     }
     if (!bytes) {
         error = path == "-" ? "standard input cannot be read" : missingOrUnreadable(path);
