@@ -51,7 +51,7 @@ build-asan: deps
 # compiled to WebAssembly; the site ends up in $(BUILD_WEB)/site.
 web: build test-deps
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release \
-		-DGZORB_FONTGEN=$(CURDIR)/$(BUILD)/fontgen -DGZORB_ICONS=$(CURDIR)/$(BUILD)/icons/hicolor $(CMAKE_FLAGS)
+		-DGZORB_FONTGEN=$(CURDIR)/$(BUILD)/fontgen -DGZORB_ICONGEN=$(CURDIR)/$(BUILD)/icongen $(CMAKE_FLAGS)
 	NODE_PATH=/usr/share/nodejs cmake --build $(BUILD_WEB) -j $(JOBS)
 
 web-serve: web

@@ -91,7 +91,7 @@ void tellWhyUnreadable(DesignerState& state) {
         return;
     }
     state.platform.tell(printableForMessage(state.fileName) + " in " + state.platform.files().directoryPath() +
-                        " not read (" + why.reason() + ")");
+                        " cannot be read (" + why.reason() + ")");
 }
 
 }  // namespace

@@ -294,12 +294,14 @@ void loadSettingsFile(Game& game) {
     if (bytes) {
         decodeSettingsFile(*bytes, record, table);
     } else {
-        // The record keeps the zeros it started with. A file that is there
-        // but cannot be read is worth a word: the game plays on without it.
+        // The record keeps the zeros it started with.
         table = defaultHighScores();
         if (why.error != ENOENT) {
-            game.platform.tell(std::string(kSettingsFileName) + " in " + files.directoryPath() + " not read (" +
-                               why.reason() + "): the settings and scores start from their defaults");
+            // There, but not to be read (a link another user planted, another
+            // program holding it, no permission): the player would otherwise
+            // take the defaults for a loss of their scores.
+            game.platform.tell(std::string(kSettingsFileName) + " in " + files.directoryPath() + " cannot be read (" +
+                               why.reason() + "): this run starts from the default settings and high scores");
         }
     }
     rangeCheck(record);

@@ -46,8 +46,9 @@ Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& tab
 // missing, not a regular file or unreadable, the table is the default one
 // and the record is all zeros (sounds off, next piece shown, SLOW, save
 // off); a file that is there but cannot be read (a link another user
-// planted, a pipe, no permission) is also named on stderr with the reason.
-// Never fails and never creates the file.
+// planted, a pipe, another program holding it, no permission) is also told
+// of on the standard error stream, with the reason. Never fails and never
+// creates the file.
 void loadSettingsFile(Game& game);
 
 // Both saves below first look whether another writer (a second copy of the

@@ -189,7 +189,7 @@ TEST_P(PlantedLinks, AreNotReadThroughAndThePlayerIsTold) {
             EXPECT_EQ(run.told.find("link"), std::string::npos) << run.told;
             continue;
         }
-        EXPECT_NE(run.told.find(kind().name + " in " + work_ + " not read (a link another user made there, not followed)"),
+        EXPECT_NE(run.told.find(kind().name + " in " + work_ + " cannot be read (a link another user made there, not followed)"),
                   std::string::npos)
             << run.told;
         // The save made a new file, of nothing the link led to.

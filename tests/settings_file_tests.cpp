@@ -349,6 +349,9 @@ TEST_F(SettingsFileTest, ASaveWaitsForAnotherWriterHoldingTheFolderAndKeepsItsSc
 // copy's save may land between this save's read and its replace. It is found
 // by the look just before the replace, and merged in.
 TEST_F(SettingsFileTest, ASaveLandingJustBeforeTheReplaceIsMergedIn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' hold is a mutex of the session, which is always had";
+#endif
     test::Environment env;
     writeFile("not-a-folder", Bytes{1});
     env.set("XDG_CACHE_HOME", nullptr);

@@ -139,8 +139,9 @@ TEST(Signals, EndEitherProgramFromAnyScreenWithoutAskingSavingWhatItsExitSaves) 
 
 // A headless game on its menu, in `dir`, once it has said so.
 pid_t startOnTheMenu(const test::TempDir& dir, const std::vector<int>& ignored = {}) {
-    test::writeFileBytes(dir.path() + "/steps", Bytes{'p', 'n', 'g', ' ', 'u', 'p', '.', 'p', 'n', 'g', '\n', 'w',
-                                                        'a', 'i', 't', ' ', '8', '6', '4', '0', '0', '\n'});
+    // The menu shows a virtual second after the start, past the speed test.
+    const std::string steps = "wait 2\npng up.png\nwait 86400\n";
+    test::writeFileBytes(dir.path() + "/steps", Bytes(steps.begin(), steps.end()));
     const pid_t pid = start("gzorb", {"--headless", "--script", "steps"}, dir.path(), ignored);
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < deadline && !std::filesystem::exists(dir.path() + "/up.png")) {

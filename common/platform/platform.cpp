@@ -267,7 +267,6 @@ std::string dataFolderLine(const ParsedCommandLine& cl) {
 }  // namespace
 
 int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry) {
-    connectConsole();
     const std::string& title = entry.title;
     const std::vector<std::string> words = commandLineWords(argc, argv);
     std::vector<const char*> wordPointers;
@@ -276,7 +275,11 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
     }
     ParsedCommandLine cl = parseCommandLine(static_cast<int>(wordPointers.size()), wordPointers.data(), title);
     if (cl.error.empty() && !entry.takesOperand && !cl.rest.empty()) {
-        cl.error = "takes no file name, not '" + printableForMessage(cl.rest) + "' (see " + title + " --help)";
+        // The program always starts at its files screen, where any set can
+        // be opened; a name typed after it is not a reason to start nothing.
+        std::fprintf(stderr, "%s: takes no file name; '%s' ignored (open a set on the files screen)\n", title.c_str(),
+                     printableForMessage(cl.rest).c_str());
+        cl.rest.clear();
     }
     if (entry.takesOperand && cl.unknownOption.size() > 1 && cl.unknownOption.rfind("--", 0) != 0) {
         // Every word starting with "-" is taken for an option; a set's name
@@ -313,6 +316,9 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         checkPlatformOptions(cl.options);
         if (!folder.empty()) {
             enterDataDirectory(folder);
+        }
+        if (!cl.options.headless) {
+            releaseOwnConsole();
         }
         platform = makePlatform(cl.options);
         platform->setProgramName(title);

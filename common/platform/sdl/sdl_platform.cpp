@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/host_path.h"
 #include "platform/png.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_event_wait.h"
@@ -222,8 +223,9 @@ bool SdlPlatform::showsVisiblePage() const {
 void SdlPlatform::takeScreenshot() {
     const WriteOutcome written = writeScreenshot(files_, options_.title + "-shot", screen_.page(screen_.visiblePage()));
     if (written) {
-        std::fprintf(stderr, "%s: screenshot %s/%s\n", options_.title.c_str(), files_.directoryPath().c_str(),
-                     written.name.c_str());
+        // Named as the system names paths, with one kind of separator.
+        const std::string path = utf8Of(hostPath(files_.directoryPath()) / hostPath(written.name));
+        std::fprintf(stderr, "%s: screenshot %s\n", options_.title.c_str(), path.c_str());
     } else {
         std::fprintf(stderr, "%s: no screenshot written: %s\n", options_.title.c_str(), written.reason().c_str());
     }

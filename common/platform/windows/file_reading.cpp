@@ -40,6 +40,10 @@ std::optional<Bytes> Files::read(const std::string& name, std::size_t maxBytes, 
         return fail(FileOutcome{entry || !isPlainName(name) ? EINVAL : ENOENT, {}});
     }
     if (!windows::isRegularFile(*path)) {
+        const DWORD attributes = ::GetFileAttributesW(path->c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return fail(FileOutcome{EISDIR, {}});
+        }
         return fail(FileOutcome{EINVAL, {}, FileProblem::NotRegularFile});
     }
     const UniqueHandle file = openForReading(*path);
