@@ -9,6 +9,7 @@
 #include "dialogs.h"
 #include "editor_view.h"
 #include "keys.h"
+#include "platform/printable.h"
 
 namespace gz {
 

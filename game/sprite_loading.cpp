@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "platform/printable.h"
 #include "spritefile.h"
 #include "standard_sprites.h"
 #include "text.h"

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "host_environment.h"
-#include "platform/platform.h"
+#include "platform/command_line.h"
+#include "platform/data_folder.h"
 #include "platform/png.h"
 #include "run_program.h"
 #include "screen_text.h"

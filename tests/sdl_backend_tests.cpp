@@ -25,6 +25,7 @@
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/speaker.h"
+#include "platform/time_of_day.h"
 #include "temp_dir.h"
 
 namespace gz {

@@ -5,22 +5,14 @@
 "use strict";
 
 window.gzorbControls = (() => {
-  // The PC keyboard's typematic: half a second, then 10.9 a second.
-  const REPEAT_DELAY = 500;
-  const REPEAT_INTERVAL = 91.743;
-  const KEYS = {
-    Enter: {key: "Enter", code: "Enter"},
-    Escape: {key: "Escape", code: "Escape"},
-    Backspace: {key: "Backspace", code: "Backspace"},
-    Space: {key: " ", code: "Space"},
-    Up: {key: "ArrowUp", code: "ArrowUp"},
-    Down: {key: "ArrowDown", code: "ArrowDown"},
-    Left: {key: "ArrowLeft", code: "ArrowLeft"},
-    Right: {key: "ArrowRight", code: "ArrowRight"},
-    Comma: {key: ",", code: "Comma"},
-    Period: {key: ".", code: "Period"},
-    F1: {key: "F1", code: "F1"},
-  };
+  // The programs' own key tables (key-tables.js, made at build time): the
+  // browser event of each PC key, the game controllers' buttons, the stick's
+  // travel and the PC keyboard's typematic (half a second, then 10.9 a
+  // second).
+  const {
+    keys: KEYS, padButtons: PAD_BUTTONS, padDirections: PAD_DIRECTIONS, stickPress: STICK_PRESS,
+    stickRelease: STICK_RELEASE, repeatDelayMs: REPEAT_DELAY, repeatIntervalMs: REPEAT_INTERVAL,
+  } = window.gzorbKeyTables;
 
   // The key event a character would come with: letters as typed with
   // Shift, so the programs see capitals as from a gamepad's Y.
@@ -186,12 +178,9 @@ window.gzorbControls = (() => {
   }
 
   // ---- Gamepads --------------------------------------------------------------
-  // The browser's standard mapping, as the desktop maps SDL's buttons: each
-  // button is one key; the d-pad and the left stick are the held arrows.
-  const PAD_BUTTONS = {0: "Enter", 1: "Escape", 2: "Space", 3: "Y", 8: "N", 9: "P", 4: "Comma", 5: "Period"};
-  const PAD_DIRECTIONS = {12: "Up", 13: "Down", 14: "Left", 15: "Right"};
-  const STICK_PRESS = 16000 / 32767;
-  const STICK_RELEASE = 8000 / 32767;
+  // The browser's standard mapping, from the table the desktop maps SDL's
+  // buttons by: each button is one key; the d-pad and the left stick are the
+  // held arrows.
 
   // Pads the browser gives without its standard mapping are not read: their
   // buttons mean nothing known. `say` tells the player of one.

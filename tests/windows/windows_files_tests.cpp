@@ -13,6 +13,7 @@
 
 #include "designer_fixture.h"
 #include "host_environment.h"
+#include "platform/data_folder.h"
 #include "platform/platform.h"
 #include "platform/windows/windows_files.h"
 #include "run_program.h"

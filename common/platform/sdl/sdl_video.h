@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/picture_scaler.h"
-#include "platform/platform.h"
 #include "platform/screen.h"
 
 namespace gz {
