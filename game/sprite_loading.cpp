@@ -1,9 +1,11 @@
 #include "sprite_loading.h"
 
+#include <cerrno>
 #include <cmath>
 
 #include "platform/cp437.h"
 #include "platform/host_path.h"
+#include "platform/printable.h"
 #include "spritefile.h"
 #include "standard_sprites.h"
 #include "text.h"
@@ -193,9 +195,30 @@ SpriteLoadStatus loadSprites(Game& game, const std::string& fileName, const std:
     return fromFile ? SpriteLoadStatus::UserFileLoaded : SpriteLoadStatus::StandardSetLoaded;
 }
 
+namespace {
+
+// Why the set was not loaded, for the player who named or chose it: the
+// loading box's note tells only that it was not.
+std::string whyNotLoaded(Platform& platform, const std::string& fileName) {
+    SpriteFilePlace place(platform, fileName);
+    if (!Files::isPlainName(place.name())) {
+        return "not a file name";
+    }
+    FileOutcome why;
+    if (place.files().read(place.name(), kSpritePixelStart, &why)) {
+        return "not a sprite file (it does not start with \"Gzorb\")";
+    }
+    return why.error == ENOENT ? "no such file in " + place.files().directoryPath() : why.reason();
+}
+
+}  // namespace
+
 void switchSpriteSet(Game& game, const std::string& name) {
     game.spriteLoadStatus = loadSprites(game, name, "");
     if (game.spriteLoadStatus == SpriteLoadStatus::NotASpriteFile) {
+        const std::string fileName = withSpriteExtension(name);
+        game.platform.tell("sprite set " + printableForMessage(fileName) +
+                           " NOT loaded: " + whyNotLoaded(game.platform, fileName));
         game.spriteLoadStatus = loadSprites(game, "", name);
     }
     game.spriteSetName = game.spriteLoadStatus == SpriteLoadStatus::UserFileLoaded ? spriteSetNameOf(name) : "Default";

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/host_path.h"
-#include "platform/printable.h"
 #include "play.h"
 #include "settings_file.h"
 #include "sprite_loading.h"
@@ -11,26 +10,6 @@
 #include "title.h"
 
 namespace gz {
-
-namespace {
-
-// Why the set named on the command line was not loaded, for the player who
-// typed it: the loading box's note tells only that it was not.
-std::string whyNotLoaded(Platform& platform, const std::string& fileName) {
-    SpriteFilePlace place(platform, fileName);
-    if (!Files::isPlainName(place.name())) {
-        return "not a file name";
-    }
-    if (!place.files().resolve(place.name())) {
-        return "no such file in " + place.files().directoryPath();
-    }
-    if (!place.files().exists(place.name())) {
-        return "not a readable file";
-    }
-    return "not a sprite file (it does not start with \"Gzorb\")";
-}
-
-}  // namespace
 
 std::string spriteFileArgument(const std::string& commandLine) {
     const std::string name = commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size()));
@@ -79,13 +58,7 @@ NextScreen startUp(Game& game, const std::string& commandLine) {
 
     // A name the loader cannot use (missing, unreadable, not a sprite file,
     // or none given) brings the standard set, with a note for a given name.
-    const std::string setName = spriteFileArgument(commandLine);
-    switchSpriteSet(game, setName);
-    if (!setName.empty() && game.spriteLoadStatus != SpriteLoadStatus::UserFileLoaded) {
-        const std::string fileName = withSpriteExtension(setName);
-        platform.tell("sprite set " + printableForMessage(fileName) +
-                      " NOT loaded: " + whyNotLoaded(platform, fileName));
-    }
+    switchSpriteSet(game, spriteFileArgument(commandLine));
     return NextScreen::MenuBody;
 }
 

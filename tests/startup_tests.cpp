@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "other_user.h"
 #include "platform/host_path.h"
 #include "play.h"
 #include "settings_file.h"
@@ -215,7 +221,7 @@ TEST_F(StartUpTest, CommandLineSpriteFile) {
         {"junk", SpriteLoadStatus::StandardSetLoaded, "Default", "JUNK.GZB NOT loaded",
          "JUNK.GZB NOT loaded: not a sprite file (it does not start with \"Gzorb\")"},
         {"dir", SpriteLoadStatus::StandardSetLoaded, "Default", "DIR.GZB NOT loaded",
-         "DIR.GZB NOT loaded: not a readable file"},
+         "DIR.GZB NOT loaded: a directory has that name"},
         // A bare name is looked for in the folder in use, never where the
         // program was started.
         {"near", SpriteLoadStatus::StandardSetLoaded, "Default", "NEAR.GZB NOT loaded",
@@ -255,6 +261,31 @@ TEST_F(StartUpTest, CommandLineSpriteFile) {
         }
     }
 }
+
+#ifndef _WIN32
+// A set named by a path is read as any other: a link another user planted
+// in a shared folder is not followed to the player's own file.
+TEST_F(StartUpTest, APathIntoASharedFolderFollowsNoLinkAnotherUserPlanted) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as a second user";
+    }
+    std::filesystem::create_directories(path("private"));
+    writeFile("private/SECRET.GZB", solidSpriteFile(11));
+    std::filesystem::create_directories(path("shared"));
+    ASSERT_EQ(::chmod(path("").c_str(), 0711), 0);  // the other user passes through
+    ASSERT_EQ(::chmod(path("shared").c_str(), 01777), 0);
+    const std::string link = path("shared/PLANT.GZB").string();
+    const std::string secret = path("private/SECRET.GZB").string();
+    ASSERT_EQ(test::asOtherUser([&] { return ::symlink(secret.c_str(), link.c_str()); }), 0);
+    platform().setStartFolder(utf8Of(path("private")));
+
+    testing::internal::CaptureStderr();
+    startUp(game(), "../shared/plant");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gzorb: sprite set ../shared/PLANT.GZB NOT loaded: a link another user made there, not followed\n");
+    EXPECT_EQ(game().spriteLoadStatus, SpriteLoadStatus::StandardSetLoaded);
+}
+#endif
 
 }  // namespace
 }  // namespace gz

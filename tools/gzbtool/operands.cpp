@@ -121,7 +121,13 @@ std::optional<Bytes> readSpriteFile(const SetOperand& set, std::string& error) {
         }
     } else {
         Place place = placeOf(set.path);
-        bytes = place.files.read(place.name, kSpriteFileSize);
+        // The file layer knows why (a link another user planted, say).
+        FileOutcome why;
+        bytes = place.files.read(place.name, kSpriteFileSize, &why);
+        if (!bytes && (why.problem != FileProblem::None || (why.error != ENOENT && why.error != EINVAL))) {
+            error = set.given + ": " + why.reason();
+            return bytes;
+        }
     }
     if (!bytes) {
         error = missingOrUnreadable(set);

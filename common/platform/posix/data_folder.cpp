@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/data_folder.h"
+#include "platform/printable.h"
 
 namespace gz {
 
@@ -34,7 +35,8 @@ std::string userDataDirectory() {
 namespace {
 
 [[noreturn]] void failToUse(const std::string& dir, int error) {
-    throw std::runtime_error("cannot use the data folder " + dir + ": " + std::strerror(error));
+    throw std::runtime_error("cannot use the data folder " + printableForMessage(dir, kLongestShownPath) + ": " +
+                             std::strerror(error));
 }
 
 }  // namespace

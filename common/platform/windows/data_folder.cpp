@@ -10,6 +10,7 @@
 #include <shlobj.h>
 
 #include "platform/data_folder.h"
+#include "platform/printable.h"
 #include "platform/host_path.h"
 #include "platform/windows/windows_files.h"
 
@@ -22,7 +23,8 @@ namespace {
 
 void failToUseIf(const std::string& dir, const std::error_code& ec) {
     if (ec) {
-        throw std::runtime_error("cannot use the data folder " + dir + ": " + ec.message());
+        throw std::runtime_error("cannot use the data folder " + printableForMessage(dir, kLongestShownPath) + ": " +
+                                 ec.message());
     }
 }
 
