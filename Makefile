@@ -28,15 +28,15 @@ define configured
 	@$(STAGE) "configuring" cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 endef
 
-# The program alone.
+# The program and gzbtool. ARGS go to the program.
 play: deps
 	$(configured)
-	@$(STAGE) "building gzorb" cmake --build $(BUILD) -j $(JOBS) --target gzorb
+	@$(STAGE) "building gzorb and gzbtool" cmake --build $(BUILD) -j $(JOBS) --target gzorb gzbtool
 	@cd "$(CURDIR)" && ./$(BUILD)/gzorb $(ARGS)
 
 designer: deps
 	$(configured)
-	@$(STAGE) "building gzorbd" cmake --build $(BUILD) -j $(JOBS) --target gzorbd
+	@$(STAGE) "building gzorbd and gzbtool" cmake --build $(BUILD) -j $(JOBS) --target gzorbd gzbtool
 	@cd "$(CURDIR)" && ./$(BUILD)/gzorbd $(ARGS)
 
 deps:
