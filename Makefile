@@ -132,7 +132,7 @@ package:
 	@./scripts/install-deps --package
 	$(configured)
 	@$(STAGE) "building" cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
-	@$(STAGE) "packing" sh -c 'cd $(BUILD) && cpack'
+	@$(STAGE) "packing" sh -c 'cd $(BUILD) && cpack && cpack --config CPackSourceConfig.cmake'
 	@sed -n 's/^CPack: - package: \(.*\) generated\.$$/make package: \1/p' $(LOG)
 
 # Builds the package, checks it with lintian, installs it here, runs it and
@@ -170,7 +170,8 @@ windows: build
 # The zip and the 64-bit installer, in $(BUILD_WINDOWS)/package/.
 windows-package: windows
 	@$(NEW_LOG)
-	@$(STAGE) "packing the zip and the installer" sh -c 'cd $(BUILD_WINDOWS) && cpack'
+	@$(STAGE) "packing the zip, the installer and the source" \
+	  sh -c 'cd $(BUILD_WINDOWS) && cpack && cpack --config CPackSourceConfig.cmake'
 
 # A Wine prefix made once and its server kept running (until a minute after
 # the last program): without it each test pays Wine's start-up and ctest may
