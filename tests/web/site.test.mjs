@@ -8,6 +8,7 @@ import {existsSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, 
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {HEADLESS_GZORB, SITE, compareCanvasWith, readScreen, serveSite, textColour, sleep, startBrowser, waitForText} from "./harness.mjs";
+import {importPaths} from "./game-files.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
 const WHITE = "#ffffff";
@@ -28,12 +29,7 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     return Buffer.from(await page.evaluate((n) => Array.from(Module.FS.readFile(`/gzorb/${n}`)), name));
   }
 
-  async function importFile(path, into = page) {
-    await into.bringToFront();
-    const [chooser] = await Promise.all([into.waitForFileChooser(), into.click("#import")]);
-    await chooser.accept([path]);
-    await into.waitForFunction(() => document.getElementById("status").textContent.startsWith("Imported"));
-  }
+  const importFile = (path, into = page) => importPaths(into, [path]);
 
   before(async () => {
     site = await serveSite();
@@ -101,7 +97,7 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
     // The button and F11 toggle fullscreen; the keys stay with the program.
     await page.click("#fullscreen");
-    await page.waitForFunction(() => document.fullscreenElement?.id === "frame");
+    await page.waitForFunction(() => document.fullscreenElement?.id === "play");
     assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
     await page.keyboard.press("F11");
     await page.waitForFunction(() => document.fullscreenElement === null);
@@ -331,9 +327,18 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     await waitForText(page, 0, "EXIT GAME");
   });
 
-  test("the site is under 2 MB and starts again offline", async () => {
+  test("the site is under 2 MB, installs with every icon it names, and starts again offline", async () => {
     const bytes = readdirSync(SITE).reduce((sum, name) => sum + statSync(join(SITE, name)).size, 0);
     assert.ok(bytes < 2 * 1024 * 1024, `${bytes} bytes`);
+    // Each icon a PNG of its stated size (the width and height of its
+    // header); a 512 pixel one, and one a launcher may cut to its shape.
+    const {icons} = JSON.parse(readFileSync(join(SITE, "manifest.webmanifest"), "utf8"));
+    for (const icon of icons) {
+      const png = readFileSync(join(SITE, icon.src));
+      assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+    }
+    assert.ok(icons.some((icon) => icon.sizes === "512x512" && (icon.purpose ?? "any").includes("any")));
+    assert.ok(icons.some((icon) => icon.purpose?.includes("maskable")));
     await page.setOfflineMode(true);
     try {
       await open();
