@@ -14,8 +14,9 @@ namespace {
 // How late a caller may come after the moment it was let go and still be
 // in time for its next tone to join on: the browser runs its own work
 // between the program's turns, which on a loaded machine can hold the
-// program up for a frame or so.
-constexpr auto kCallerLateness = std::chrono::milliseconds(13);
+// program up for a frame or two (the tone's head start used to give it
+// as much).
+constexpr auto kCallerLateness = std::chrono::milliseconds(30);
 // How late a tone may come after the previous one's end in the program's
 // timeline and still continue its run.
 constexpr auto kJoinTolerance = std::chrono::milliseconds(13);
