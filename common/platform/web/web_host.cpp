@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -59,6 +60,7 @@ BrowserKey browserKey(const EmscriptenKeyboardEvent& event) {
     key.alt = event.altKey != 0;
     key.meta = event.metaKey != 0;
     key.repeat = event.repeat != 0;
+    key.device = page::deviceKey();
     return key;
 }
 
@@ -104,10 +106,10 @@ WebHost::WebHost(const PlatformOptions& options)
     // mask gives the files the permissions they have there.
     ::umask(022);
     speaker_ = std::make_unique<WebSpeaker>(options_.mute);
-    files_.setCommitHook([this] { return pageGoingAway_ ? page::persistUnwaited() : page::persist(); });
+    files_.setCommitHook([this] { return inPageEvent_ ? page::persistUnwaited() : page::persist(); });
     files_.setRestoreHook([] { page::restore(); });
     // Nothing may wait while the page goes away: its saves then go without.
-    files_.setHoldHooks([this] { return !pageGoingAway_ && page::hold(Files::kHoldWaitMs); }, [] { page::letGo(); });
+    files_.setHoldHooks([this] { return !inPageEvent_ && page::hold(Files::kHoldWaitMs); }, [] { page::letGo(); });
 }
 
 void WebHost::attach(Screen& screen, HostEvents& events) {
@@ -127,6 +129,7 @@ void WebHost::attach(Screen& screen, HostEvents& events) {
     lastPresent_ = lastYield_ - kFrameInterval;
     idleDeadline_ = lastYield_;
     presentIfDue();
+    offerKeyMapToPage();
     page::programStarted();
 }
 
@@ -169,9 +172,23 @@ bool WebHost::keyUp(const BrowserKey& key) {
 }
 
 void WebHost::pageGoingAway() {
-    pageGoingAway_ = true;
-    events_->saveBeforeEnd();
-    pageGoingAway_ = false;
+    fromPageEvent([this] { events_->saveBeforeEnd(); });
+}
+
+void WebHost::fromPageEvent(const std::function<void()>& work) {
+    const bool was = std::exchange(inPageEvent_, true);
+    work();
+    inPageEvent_ = was;
+}
+
+void WebHost::typingChanged(bool typing) {
+    typing_ = typing;
+    keyboard_->inputs().setTyping(typing);
+}
+
+void WebHost::useKeyMap(std::shared_ptr<const KeyMap> map) {
+    keyboard_->inputs().use(map);
+    page::padMap(padMapText(map.get()).c_str());
 }
 
 void WebHost::takeScreenshot() {
