@@ -42,13 +42,28 @@ public:
         choices_ = KeyChoices(program, file_.bindingsOf(program_));
     }
 
+    // Runs until saved or left; closing the window leaves as F10 does.
     void run() {
+        try {
+            ask();
+        } catch (const ProgramTerminated&) {
+            throw;
+        } catch (const ProgramEnd&) {
+            if (!saved_) {
+                leave();
+            }
+        }
+    }
+
+private:
+    void leave() { platform_.tell("key setup left; " + store_.shown() + " not written"); }
+
+    void ask() {
         screen_.setMode(VideoMode::Graphics);
         drawFrame();
         // Presses from before the screen showed are no answers.
         while (!platform_.takePressedInput().empty()) {
         }
-        bool saved = false;
         for (;;) {
             draw();
             std::string input;
@@ -56,13 +71,13 @@ public:
                 platform_.inkey();
                 input = platform_.takePressedInput();
             }
-            if (saved) {
+            if (saved_) {
                 return;
             }
             message_.clear();
             refused_ = false;
             if (input == "F10") {
-                platform_.tell("key setup left; " + store_.shown() + " not written");
+                leave();
                 return;
             }
             if (input == "F3") {
@@ -72,7 +87,7 @@ public:
                 }
             } else if (at_ == keys_.size()) {
                 if (input == "Enter" || input == "NumpadEnter") {
-                    saved = save();
+                    saved_ = save();
                 }
             } else if (input == "F2") {
                 ++at_;
@@ -89,7 +104,6 @@ public:
         }
     }
 
-private:
     const PcKey& key(std::size_t at) const { return *pcKeyByName(keys_[at].key); }
 
     bool save() {
@@ -159,19 +173,13 @@ private:
     std::size_t at_ = 0;
     std::string message_;
     bool refused_ = false;
+    bool saved_ = false;
 };
 
 }  // namespace
 
 void runKeySetup(Platform& platform, KeyMapStore& store, const std::string& program) {
-    try {
-        SetupScreen(platform, store, program).run();
-    } catch (const ProgramTerminated&) {
-        throw;
-    } catch (const ProgramEnd&) {
-        // The window was closed: as F10.
-        platform.tell("key setup left; " + store.shown() + " not written");
-    }
+    SetupScreen(platform, store, program).run();
 }
 
 }  // namespace gz
