@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "platform/headless/headless.h"
+#include "platform/host_path.h"
 #include "platform/key_choices.h"
 #include "platform/key_map.h"
 #include "platform/key_map_store.h"
@@ -106,8 +107,8 @@ TEST(KeyMapStore, ARefusedFileIsToldAndNothingOfItIsUsed) {
     testing::internal::CaptureStderr();
     useKeyMapFile(platform, store, "gzorb");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "gzorb: key map " + dir.path() + "/gzkeys.txt refused, line 3: not INPUT = KEY, a [section] or a # "
-                                               "comment: 'X' (the usual keys are used)\n");
+              "gzorb: key map " + utf8Of(hostPath(dir.path()) / "gzkeys.txt") +
+                  " refused, line 3: not INPUT = KEY, a [section] or a # comment: 'X' (the usual keys are used)\n");
     EXPECT_FALSE(platform.failed());
 
     struct Case {

@@ -9,6 +9,7 @@
 
 #include "key_setup.h"
 #include "platform/headless/headless.h"
+#include "platform/host_path.h"
 #include "platform/key_map_store.h"
 #include "platform/png.h"
 #include "run_program.h"
@@ -27,6 +28,8 @@ std::string sections(const std::string& file) { return file.substr(file.find("\n
 class KeyMapRun : public testing::Test {
 protected:
     std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
+    // A file of the folder as the programs name it in their messages.
+    std::string shown(const std::string& name) const { return utf8Of(hostPath(dir_.path()) / name); }
     void write(const std::string& name, const std::string& content) { test::writeFileBytes(path(name), bytes(content)); }
     std::string read(const std::string& name) const { return text(test::readFileBytes(path(name))); }
     // The game, headless, from the main menu: `keys` pressed once it shows,
@@ -64,7 +67,6 @@ TEST_F(KeyMapRun, TheGameTypesThroughTheMapAndNeverWritesItIntoItsFiles) {
     EXPECT_EQ(read("GZKEYS.TXT"), map);
 
     // --keys names another file, found where the program was started.
-    std::filesystem::create_directory(path("data"));
     write("mine.txt", "[gzorb]\nKeyK = Down\n");
     const test::ProgramRun named = playMenu("key K\n", {"--keys", dir_.path() + "/mine.txt"});
     ASSERT_EQ(named.status, 0) << named.err;
@@ -75,8 +77,8 @@ TEST_F(KeyMapRun, ARefusedMapIsToldWithItsLineAndTheUsualKeysPlay) {
     write("GZKEYS.TXT", "[gzorb]\nKeyJ = Down\nKeyJ = Up\n");
     const test::ProgramRun run = playMenu("key J\nkey DOWN\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "gzorb: key map " + std::filesystem::canonical(dir_.path()).string() +
-                           "/GZKEYS.TXT refused, line 3: KeyJ stands for Down on line 2 already, not also for Up "
+    EXPECT_EQ(run.err, "gzorb: key map " + utf8Of(std::filesystem::canonical(hostPath(dir_.path())) / "GZKEYS.TXT") +
+                           " refused, line 3: KeyJ stands for Down on line 2 already, not also for Up "
                            "(the usual keys are used)\n");
     // Down moved the highlight once, J not at all: the second line is lit.
     const std::optional<Page> menu = readPagePng(path("menu.png"));
@@ -129,7 +131,7 @@ TEST_F(KeySetup, AsksForEachKeyInTurnAndWritesTheProgramsSectionKeepingTheOthers
                               presses({"F3", "L", "K"}) + keepTheRestAndSave(3));
     EXPECT_EQ(sections(read("GZKEYS.TXT")),
               "\n[gzorb]\nKeyW = Up\nKeyA = Left\nKeyL = Right\nKeyK = Down\n\n[gzorbd]\nKeyZ = Space\n");
-    EXPECT_EQ(err_, "gzorb: keys written to " + dir_.path() + "/GZKEYS.TXT\n");
+    EXPECT_EQ(err_, "gzorb: keys written to " + shown("GZKEYS.TXT") + "\n");
     EXPECT_EQ(test::textAt(screen, 22, 2, 20), "Saved. Any key ends.");
     // Each key's line shows what types it; the one asked for is lit.
     EXPECT_EQ(test::textAt(screen, 5, 3, 49), "Left      MOVE LEFT                KeyA ArrowLeft");
@@ -146,7 +148,7 @@ TEST_F(KeySetup, LeavingWritesNothingAndARefusedFileIsReplacedOnlyBySaving) {
     write("GZKEYS.TXT", damaged);
     setUp("png " + path("refusal.png") + "\n" + presses({"A", "F10"}));
     EXPECT_EQ(read("GZKEYS.TXT"), damaged);
-    EXPECT_EQ(err_, "gzorb: key setup left; " + dir_.path() + "/GZKEYS.TXT not written\n");
+    EXPECT_EQ(err_, "gzorb: key setup left; " + shown("GZKEYS.TXT") + " not written\n");
     // The refusal shows until the first key.
     const std::optional<Page> refusal = readPagePng(path("refusal.png"));
     ASSERT_TRUE(refusal);
@@ -166,7 +168,7 @@ TEST_F(KeySetup, ASaveThatFailsIsToldAndMayBeTriedAgain) {
     EXPECT_TRUE(platform_->failed());
     EXPECT_EQ(test::textAt(screen, 22, 2, 10), "Not saved:");
     EXPECT_EQ(test::textAt(screen, 23, 2, 22), "ENTER SAVES THESE KEYS");
-    EXPECT_NE(err_.find("gzorb: key map " + dir_.path() + "/GZKEYS.TXT not written: "), std::string::npos) << err_;
+    EXPECT_NE(err_.find("gzorb: key map " + shown("GZKEYS.TXT") + " not written: "), std::string::npos) << err_;
 }
 
 TEST_F(KeySetup, TheCommandLineRunsItForEitherProgramAndWritesTheNamedFile) {
