@@ -25,6 +25,17 @@ describe("the Key map dialog", {timeout: 600000}, () => {
 
   // The colour of the menu's first line: white while it is highlighted.
   const playLine = async (page) => textColour(await readScreen(page), 12, "PLAY GLOMBA-ZORB!");
+  // Waits (a few seconds at most) for the first line to take `colour`.
+  async function playLineTurns(page, colour) {
+    for (let i = 0; i < 50 && await playLine(page) !== colour; ++i) {
+      await sleep(100);
+    }
+    return playLine(page);
+  }
+  // Waits for the dialog to show `pattern` as the inputs of `key`.
+  const shows = (page, key, pattern) => page.waitForFunction(
+    (k, p) => new RegExp(p).test(document.querySelector(`#keyMapRows tr[data-key="${k}"] td:nth-child(3)`).textContent),
+    {timeout: 5000}, key, pattern.source).then(() => shown(page, key));
 
   // The inputs the dialog shows for `key`.
   const shown = (page, key) => page.$eval(`#keyMapRows tr[data-key="${key}"] td:nth-child(3)`, (e) => e.textContent);
@@ -79,13 +90,11 @@ describe("the Key map dialog", {timeout: 600000}, () => {
 
     await page.focus("#screen");
     await page.keyboard.press("j");
-    await sleep(200);
-    assert.equal(await playLine(page), "#555555", "J moved the highlight down");
+    assert.equal(await playLineTurns(page, "#555555"), "#555555", "J moved the highlight down");
     await page.reload();
     await menu(page);
     await page.keyboard.press("j");
-    await sleep(200);
-    assert.equal(await playLine(page), "#555555", "the stored map is read at start");
+    assert.equal(await playLineTurns(page, "#555555"), "#555555", "the stored map is read at start");
     await page.close();
   });
 
@@ -117,9 +126,9 @@ describe("the Key map dialog", {timeout: 600000}, () => {
     }, what);
     const tap = async (button) => {
       await set({button, pressed: true});
-      await sleep(80);
+      await sleep(100);
       await set({button, pressed: false});
-      await sleep(80);
+      await sleep(100);
     };
     await tap(5);
     assert.deepEqual(keys, []);
@@ -127,23 +136,26 @@ describe("the Key map dialog", {timeout: 600000}, () => {
     await page.click("#keyMap");
     await change(page, "Enter");
     await tap(5);
-    assert.match(await shown(page, "Enter"), /JoyButton5$/);
+    assert.match(await shows(page, "Enter", /JoyButton5$/), /JoyButton5$/);
     // An axis that rests at one end (a trigger) is pressed by going to the
     // other, not by resting.
     await change(page, "Down");
     await set({axis: 1, value: 1});
-    await sleep(100);
+    assert.match(await shows(page, "Down", /JoyAxis1\+$/), /JoyAxis1\+$/);
     await set({axis: 1, value: -1});
     await sleep(100);
-    assert.match(await shown(page, "Down"), /JoyAxis1\+$/);
+    // The keyboard's Down arrow made Up: the pad's Down, which the page
+    // sends as that key's event, stays Down, as the page's devices type PC
+    // keys.
+    await change(page, "Up");
+    await page.keyboard.press("ArrowDown");
     await saveDialog(page);
     keys.length = 0;
     await page.focus("#screen");
     await set({axis: 1, value: 1});
-    await sleep(150);
+    assert.equal(await playLineTurns(page, "#555555"), "#555555", "the axis moved the highlight down");
     await set({axis: 1, value: -1});
     await sleep(100);
-    assert.equal(await playLine(page), "#555555", "the axis moved the highlight down");
     await tap(5);
     await waitForText(page, 9, "H O W   T O   P L A Y", {timeout: 10000});
     assert.deepEqual(keys, ["ArrowDown", "Enter"]);
@@ -162,11 +174,9 @@ describe("the Key map dialog", {timeout: 600000}, () => {
     await page.focus("#screen");
     await page.keyboard.press("j");
     await page.keyboard.press("ArrowDown");
-    await sleep(200);
-    assert.equal(await playLine(page), "#555555");
+    assert.equal(await playLineTurns(page, "#555555"), "#555555");
     await page.keyboard.press("ArrowUp");
-    await sleep(200);
-    assert.equal(await playLine(page), HIGHLIGHT, "J did nothing: one arrow down and one up");
+    assert.equal(await playLineTurns(page, HIGHLIGHT), HIGHLIGHT, "J did nothing: one arrow down and one up");
     await page.reload();
     await menu(page);
     assert.match(await page.$eval("#status", (e) => e.textContent), /^Key map \/gzorb\/GZKEYS\.TXT refused, line 3: /);
