@@ -100,14 +100,14 @@ TEST(KeyMapFile, RefusedWithTheLineAndTheReason) {
 // with its whole path and the usual keys are used, never a part of it.
 TEST(KeyMapStore, ARefusedFileIsToldAndNothingOfItIsUsed) {
     const test::TempDir dir;
-    test::writeFileBytes(dir.path() + "/gzkeys.txt", Bytes{'[', 'g', 'z', 'o', 'r', 'b', ']', '\n', 'K', 'e', 'y',
+    test::writeFileBytes(dir.path() + "/GZKEYS.TXT", Bytes{'[', 'g', 'z', 'o', 'r', 'b', ']', '\n', 'K', 'e', 'y',
                                                            'A', ' ', '=', ' ', 'U', 'p', '\n', 'X', '\n'});
     HeadlessPlatform platform(HeadlessHost::Config{.directory = dir.path()});
     const KeyMapStore store(platform.files(), "");
     testing::internal::CaptureStderr();
     useKeyMapFile(platform, store, "gzorb");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "gzorb: key map " + utf8Of(hostPath(dir.path()) / "gzkeys.txt") +
+              "gzorb: key map " + utf8Of(hostPath(dir.path()) / "GZKEYS.TXT") +
                   " refused, line 3: not INPUT = KEY, a [section] or a # comment: 'X' (the usual keys are used)\n");
     EXPECT_FALSE(platform.failed());
 
