@@ -456,6 +456,12 @@ void WebPlatform::idle() {
     paceRunning_ = true;
     idleDeadline_ = next;
     if (next > now) {
+        // The tab may be closed in the turn to come: the storage holds by
+        // then what ending now would leave. Writing it takes a while.
+        saveBeforeEnd();
+        now = clockNow(true);
+    }
+    if (next > now) {
         const bool hidden = hidden_;
         followTyping();
         presentIfDue();

@@ -46,8 +46,11 @@ class WebSpeaker;
 //   and a write given up is taken back from the working copy;
 // - Files::hold holds the folder against the page's other tabs (a Web Lock)
 //   and first takes what they stored;
-// - the page being hidden, closed or reloaded runs the program's saver
-//   (Platform::setSaverBeforeEnd).
+// - the program's saver (Platform::setSaverBeforeEnd) runs before every
+//   turn a waiting poll gives the browser, since a tab may be closed or
+//   reloaded in any turn and not every engine completes the writes that the
+//   page's last event begins; and again when the page is hidden, closed
+//   or reloaded.
 // Only one WebPlatform exists at a time (it owns the page's key handlers).
 class WebPlatform final : public Platform {
 public:
