@@ -231,8 +231,12 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
 
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
     static_cast<WebPlatform*>(self)->setHidden(event->hidden != 0);
-    // A page that shows again is drawn at once.
-    gzWake();
+    // A page that shows again is drawn at once. One going out of sight is
+    // left asleep: it may be closing, and Firefox ends any script a
+    // closing page still runs.
+    if (event->hidden == 0) {
+        gzWake();
+    }
     return EM_FALSE;
 }
 
@@ -570,7 +574,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_font() { return gz::kFont[0].data
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_shown_page() { return gz::shownPage(); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* gzorb_palette() { return gz::kPalette.data(); }
 
-// The page is being hidden, closed or reloaded (see WebPlatform::pageGoingAway).
+// The page is being hidden (see WebPlatform::pageGoingAway).
 EMSCRIPTEN_KEEPALIVE void gzorb_page_hidden() {
     if (gz::WebPlatform::current_ != nullptr) {
         gz::WebPlatform::current_->pageGoingAway();

@@ -49,8 +49,7 @@ class WebSpeaker;
 // - the program's saver (Platform::setSaverBeforeEnd) runs before every
 //   turn a waiting poll gives the browser, since a tab may be closed or
 //   reloaded in any turn and not every engine completes the writes that the
-//   page's last event begins; and again when the page is hidden, closed
-//   or reloaded.
+//   page's last event begins; and again when the page is hidden.
 // Only one WebPlatform exists at a time (it owns the page's key handlers).
 class WebPlatform final : public Platform {
 public:
@@ -78,8 +77,9 @@ public:
     void setHidden(bool hidden) { hidden_ = hidden; }
     // The page last drawn on the canvas, or null before the first.
     const std::uint8_t* shownPage() const { return scaler_ != nullptr ? scaler_->drawn() : nullptr; }
-    // The page is being hidden, closed or reloaded, and the program may get
-    // no further turn: its saver runs now, from inside the page's event,
+    // The page is being hidden (closing and reloading hide it first in most
+    // engines), and the program may get no further turn: its saver runs
+    // now, from inside the page's event,
     // and the saves it makes are sent to the browser's storage without
     // being waited for.
     void pageGoingAway();
