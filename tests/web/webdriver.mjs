@@ -5,7 +5,8 @@
 // window at a time, so each call first switches to its page's.
 import {spawn} from "node:child_process";
 import {createServer} from "node:net";
-import {writeFileSync} from "node:fs";
+import {mkdirSync, writeFileSync} from "node:fs";
+import {join} from "node:path";
 
 const DRIVER = process.env.WEBKIT_WEBDRIVER ?? "/usr/bin/WebKitWebDriver";
 const MINIBROWSER = process.env.WEBKIT_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
@@ -179,6 +180,15 @@ class Page {
     await this.session.send("POST", `/element/${await this.element(selector)}/value`, {text: paths.join("\n")});
   }
 
+  // Picks the option of `value` in a select, as the player's choice does.
+  select(selector, value) {
+    return this.$eval(selector, (e, v) => {
+      e.value = v;
+      e.dispatchEvent(new Event("input", {bubbles: true}));
+      e.dispatchEvent(new Event("change", {bubbles: true}));
+    }, value);
+  }
+
   async focus(selector) {
     await this.$eval(selector, (e) => e.focus());
   }
@@ -240,10 +250,14 @@ class Browser {
 }
 
 // Starts WebKitWebDriver on a free port and a MiniBrowser session through
-// it on X display `display`; resolves to a Browser.
-export async function launchWebKit({display, args = []}) {
+// it on X display `display`, with `home` as its home folder; resolves to a
+// Browser. The browser downloads into the home's "downloads".
+export async function launchWebKit({display, home, args = []}) {
   const port = await freePort();
-  const driver = spawn(DRIVER, [`--port=${port}`], {env: {...process.env, DISPLAY: display}, stdio: "ignore"});
+  mkdirSync(join(home, ".config"), {recursive: true});
+  writeFileSync(join(home, ".config", "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/downloads"\n');
+  const env = {...process.env, DISPLAY: display, HOME: home, XDG_CONFIG_HOME: join(home, ".config")};
+  const driver = spawn(DRIVER, [`--port=${port}`], {env, stdio: "ignore"});
   const exited = new Promise((done) => driver.once("exit", done));
   const stop = async () => {
     driver.kill();
