@@ -107,7 +107,7 @@ const EVALUATE = `
   const done = arguments[arguments.length - 1];
   const [source, args] = arguments;
   Promise.resolve().then(() => (0, eval)("(" + source + ")")(...args))
-    .then((value) => done({value: value === undefined ? null : value}), (e) => done({error: String(e && e.stack || e)}));
+    .then((value) => done({value: value === undefined ? null : value}), (e) => done({error: String(e) + "\\n" + ((e && e.stack) || "")}));
 `;
 
 class Page {
