@@ -58,7 +58,8 @@ web-serve: web
 	@echo "gzorb in the browser: http://localhost:$(WEB_PORT)/"
 	cd $(BUILD_WEB)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
-# The site in the installed Chromium, headless.
+# The site in the installed Chromium, Firefox ESR and WebKitGTK (each
+# engine's suites: tests/web/package.json).
 web-test: web
 	cd tests/web && npm ci --no-audit --no-fund
 	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
@@ -81,7 +82,7 @@ test:
 	@./scripts/test-step $(TEST_LOG) "tests" sh -c 'cd $(BUILD) && ctest --output-on-failure -j $(JOBS)'
 	@./scripts/test-step $(TEST_LOG) "tests under AddressSanitizer and UBSan" \
 	  sh -c 'cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)'
-	@./scripts/test-step $(TEST_LOG) "browser build and tests" $(MAKE) --no-print-directory web-test
+	@./scripts/test-step $(TEST_LOG) "browser build and tests in Chromium, Firefox and WebKit" $(MAKE) --no-print-directory web-test
 	@echo "make test: all passed"
 
 # The README's pictures, from the scripts in docs/screenshots, into
