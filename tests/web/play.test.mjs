@@ -20,7 +20,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   after(() => rmSync(work, {recursive: true, force: true}));
 
   async function phonePage({width, height}, query = "") {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.setViewport({width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
     await page.goto(used.site.url + query);
     await page.waitForFunction(() => document.body.dataset.program === "running", {timeout: 30000});
@@ -134,7 +134,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   });
 
   test("a gamepad types the desktop's keys: one key a button, held directions repeat", async () => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     // A standard-mapping pad whose state the test sets.
     await page.evaluateOnNewDocument(() => {
       const pad = {index: 0, connected: true, mapping: "standard", axes: [0, 0, 0, 0],
@@ -184,7 +184,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   });
 
   test("keys no program reads are the browser's, Tab reaches the page's buttons, the programs' keys reach them", async () => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.goto(used.site.url);
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
     // What the page did with each key: a key the browser is to act on is
@@ -236,7 +236,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   });
 
   test("a key's click is heard within 50 ms of the key", async (t) => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.goto(used.site.url);
     await importSoundsOn(page);
     // The first key starts the sound; the clicks after it are timed.
