@@ -1,7 +1,8 @@
 // Firefox's own ways with a site's storage, set as a player sets them, in
 // the profile's preferences: site data blocked (Settings, Privacy, Cookies
 // and Site Data: block all cookies), and the question Firefox asks before it
-// promises to keep a site's files.
+// promises to keep a site's files; and what Firefox does to a closing tab's
+// scripts.
 import {after, before, describe, test} from "node:test";
 import assert from "node:assert/strict";
 import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
@@ -93,6 +94,34 @@ describe("Firefox's storage settings", {timeout: 300000, ...only(["firefox"], "F
       assert.deepEqual(await note(page), ["unsure", "Saves may be cleared"]);
       await saveSomething(page);
       assert.deepEqual(await note(page), ["asking", "Saves: asking the browser…"]);
+    } finally {
+      await browser.close();
+    }
+  });
+
+  test("closing tabs of a running game ends none of the page's scripts", async () => {
+    // Firefox ends every script a closing tab's own events run, and says so
+    // on its output; the page leaves nothing for those events.
+    const browser = await startBrowser();
+    let said = "";
+    for (const stream of [browser.browser.process().stdout, browser.browser.process().stderr]) {
+      stream.on("data", (d) => {
+        said += d;
+      });
+    }
+    try {
+      // Not every close catches a script running: several do.
+      for (let i = 0; i < 6; ++i) {
+        const page = await browser.newPage();
+        await page.goto(site.url);
+        await waitForText(page, 23, MENU_FOOTER, {column: 24});
+        // The sound started, a setting kept as it changes.
+        await page.keyboard.press("ArrowDown");
+        await sleep(300);
+        await page.close();
+      }
+      await sleep(500);
+      assert.deepEqual(said.split("\n").filter((line) => line.includes("Script terminated")), [], said);
     } finally {
       await browser.close();
     }
