@@ -51,7 +51,8 @@ build-asan: deps
 # compiled to WebAssembly; the site ends up in $(BUILD_WEB)/site.
 web: build test-deps
 	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release \
-		-DGZORB_FONTGEN=$(CURDIR)/$(BUILD)/fontgen -DGZORB_ICONS=$(CURDIR)/$(BUILD)/icons/hicolor $(CMAKE_FLAGS)
+		-DGZORB_FONTGEN=$(CURDIR)/$(BUILD)/fontgen -DGZORB_ICONGEN=$(CURDIR)/$(BUILD)/icongen \
+		-DGZORB_KEYTABLEGEN=$(CURDIR)/$(BUILD)/keytablegen $(CMAKE_FLAGS)
 	NODE_PATH=/usr/share/nodejs cmake --build $(BUILD_WEB) -j $(JOBS)
 
 web-serve: web
@@ -62,7 +63,8 @@ web-serve: web
 # engine's suites: tests/web/package.json).
 web-test: web
 	cd tests/web && npm ci --no-audit --no-fund
-	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
+	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_CONFORMANCE=$(CURDIR)/$(BUILD_WEB)/conformance \
+		GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
 
 # The browser's processor use on each waiting screen.
 web-bench: web

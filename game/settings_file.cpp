@@ -282,12 +282,20 @@ Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& tab
 void loadSettingsFile(Game& game) {
     SettingsRecord record{0, 0, 0};
     HighScoreTable table;
-    const std::optional<Bytes> bytes = game.platform.files().read(kSettingsFileName, kSettingsFileBytes);
+    Files& files = game.platform.files();
+    const std::optional<Bytes> bytes = files.read(kSettingsFileName, kSettingsFileBytes);
     if (bytes) {
         decodeSettingsFile(*bytes, record, table);
     } else {
         // The record keeps the zeros it started with.
         table = defaultHighScores();
+        if (files.resolve(kSettingsFileName)) {
+            // There, but not to be read (another program holds it, or the
+            // player may not read it): the player would otherwise take the
+            // defaults for a loss of their scores.
+            game.platform.tell(std::string(kSettingsFileName) + " in " + files.directoryPath() +
+                               " cannot be read: this run starts from the default settings and high scores");
+        }
     }
     rangeCheck(record);
     game.settingsRecord = record;

@@ -45,7 +45,8 @@ Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& tab
 // GZORB.DAT; nothing past them is read. When the file is
 // missing, not a regular file or unreadable, the table is the default one
 // and the record is all zeros (sounds off, next piece shown, SLOW, save
-// off). Never fails and never creates the file.
+// off); a file that is there but cannot be read is also told of on the
+// standard error stream. Never fails and never creates the file.
 void loadSettingsFile(Game& game);
 
 // Both saves below first look whether another writer (a second copy of the

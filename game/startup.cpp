@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/printable.h"
 #include "play.h"
 #include "settings_file.h"
 #include "sprite_loading.h"

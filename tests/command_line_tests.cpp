@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "host_environment.h"
-#include "platform/platform.h"
+#include "platform/command_line.h"
+#include "platform/data_folder.h"
+#include "platform/png.h"
 #include "run_program.h"
+#include "screen_text.h"
 #include "temp_dir.h"
 
 namespace gz {
@@ -207,7 +210,6 @@ TEST(Programs, AnswerTheirCommandLines) {
          "-ODD\n"},
         {"gzorbd", {"-ODD"}, 2, "", "gzorbd: unknown option '-ODD' (see gzorbd --help)\n"},
         {"gzorb", {"--scale", "99"}, 2, "", "gzorb: --scale takes a whole number from 1 to 16, not '99'\n"},
-        {"gzorbd", {"MYSET"}, 2, "", "gzorbd: takes no file name, not 'MYSET' (see gzorbd --help)\n"},
     };
     for (const Case& c : cases) {
         const TempDir dir;
@@ -219,6 +221,20 @@ TEST(Programs, AnswerTheirCommandLines) {
         EXPECT_EQ(run.err, c.err) << what;
         EXPECT_TRUE(filesIn(dir.path()).empty()) << what;
     }
+}
+
+// The designer always starts at its files screen; a set named after it is
+// left for that screen, with a word to whoever typed it.
+TEST(Programs, TheDesignerStartsAtItsFilesScreenWhateverFollowsItsOptions) {
+    const TempDir dir;
+    dir.write("shot.script", "wait 1\npng shot.png\nend\n");
+    const test::ProgramRun run =
+        runProgram("gzorbd", {"--headless", "--script", "shot.script", "--", "MYSET"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "gzorbd: takes no file name; 'MYSET' ignored (open a set on the files screen)\n");
+    const std::optional<Page> shot = readPagePng(dir.path() + "/shot.png");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(test::textAt(*shot, 10, 1, 34), "Gzorb sprites in the directory of ");
 }
 
 TEST(Programs, RefuseToRunUnseenWithoutADisplay) {

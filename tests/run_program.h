@@ -98,5 +98,16 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     return run;
 }
 
+// `line` run by the shell in `cwd`, for pipes and redirections as a player
+// types them.
+inline ProgramRun runShell(const std::string& line, const std::string& cwd, double timeoutSeconds = 10) {
+    return runProgram("/bin/sh", {"-c", line}, cwd, {}, timeoutSeconds);
+}
+
+// A word of a shell line naming the built program `program`.
+inline std::string shellProgram(const std::string& program) {
+    return "'" + std::string(GZORB_BINARY_DIR) + "/" + program + "'";
+}
+
 }  // namespace gz::test
 #endif

@@ -59,11 +59,15 @@ const GzorbStorage = (() => {
 
   class Storage {
     // `FS` is the programs' file system, `directory` their folder in it;
-    // `onChange` runs when another tab's change reached the copy.
-    constructor(FS, directory, onChange) {
+    // `onChange` runs when another tab's change reached the copy;
+    // `fit(name, bytes)` gives the part of a stored file to take (a view).
+    constructor(FS, directory, onChange, fit = (name, bytes) => bytes) {
       this.FS = FS;
       this.directory = directory;
       this.onChange = onChange;
+      this.fit = fit;
+      // The files load() found over what `fit` takes: {name, length}.
+      this.cut = [];
       // What the database holds, as far as this tab knows: name -> entry.
       this.stored = new Map();
       // False when the database may hold something else (never read, or
@@ -161,15 +165,22 @@ const GzorbStorage = (() => {
 
     // Fills the folder from the database. Resolves to null, or to the
     // reason the saved files could not be read (the folder then starts
-    // empty and every save reports its failure).
+    // empty and every save reports its failure). The files `fit` cut are
+    // stored cut by the next persist.
     async load() {
       try {
         const entries = await this.readStored(await this.open());
         for (const [name, entry] of entries) {
           this.put(name, entry);
+          if (entry.storedLength !== entry.contents.length) {
+            this.cut.push({name, length: entry.storedLength});
+          }
         }
         this.stored = entries;
         this.storedKnown = true;
+        for (const {name} of this.cut) {
+          this.stored.delete(name);
+        }
         return null;
       } catch (e) {
         return reason(e);
@@ -191,7 +202,9 @@ const GzorbStorage = (() => {
           const name = key.slice(prefix.length);
           const value = cursor.value;
           if (key.startsWith(prefix) && !name.includes("/") && value && value.contents && this.FS.isFile(value.mode)) {
-            found.set(name, {contents: new Uint8Array(value.contents), mode: value.mode, timestamp: value.timestamp});
+            const whole = ArrayBuffer.isView(value.contents) ? value.contents : new Uint8Array(value.contents);
+            found.set(name, {contents: new Uint8Array(this.fit(name, whole)), mode: value.mode, timestamp: value.timestamp,
+                             storedLength: whole.length});
           }
           cursor.continue();
         };
@@ -431,11 +444,11 @@ const GzorbStorage = (() => {
   // database; then what the program calls on every change (persist: waited
   // for; persistUnwaited: from a page that is going away; restore), and the
   // page's going away handed to the program. Returns the Storage.
-  function attach(Module, {directory, say, onChange}) {
+  function attach(Module, {directory, say, onChange, fit, sayCut}) {
     const FS = Module.FS;
     FS.mkdir(directory);
     FS.chdir(directory);
-    const storage = new Storage(FS, directory, onChange);
+    const storage = new Storage(FS, directory, onChange, fit);
     const keeping = showKeeping();
     // `ask`: a page going away asks nothing.
     const show = (error, ask = true) => {
@@ -452,10 +465,13 @@ const GzorbStorage = (() => {
       onChange();
     };
     Module.addRunDependency("gzorb-files");
-    storage.load().then((error) => {
+    storage.load().then(async (error) => {
       if (error) {
         say(`The saved files cannot be read: ${error}. Nothing you save will be kept.`, true);
         keeping.cannotKeep();
+      } else if (storage.cut.length) {
+        const refused = await storage.persist();
+        say(refused ? `Not saved: ${refused}.` : sayCut(storage.cut), Boolean(refused));
       }
       Module.removeRunDependency("gzorb-files");
     });

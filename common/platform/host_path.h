@@ -4,6 +4,7 @@
 // converted on the way in and out.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -23,6 +24,15 @@ inline std::string utf8Of(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 #else
     return path.string();
+#endif
+}
+
+// std::fopen of a UTF-8 name.
+inline std::FILE* openHostFile(const std::string& utf8, const char* mode) {
+#ifdef _WIN32
+    return ::_wfopen(hostPath(utf8).c_str(), std::wstring(mode, mode + std::char_traits<char>::length(mode)).c_str());
+#else
+    return std::fopen(utf8.c_str(), mode);
 #endif
 }
 

@@ -2,9 +2,9 @@
 // (Ctrl+C in the terminal) and SIGHUP (the terminal or the session went
 // away). Such a request is not a closed window: nobody is there to answer
 // a question, so the program ends from whatever screen it is on, saving
-// what its own exit saves. The handler only notes the signal; every
-// backend's polls look at the note (Platform::endIfTerminated) and unwind
-// the program with ProgramTerminated.
+// what its own exit saves. The handler only notes the signal; the front's
+// polls (platform.h) look at the note and unwind the program with
+// ProgramTerminated.
 #pragma once
 
 namespace gz {

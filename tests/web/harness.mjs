@@ -37,12 +37,13 @@ const TYPES = {
   ".webmanifest": "application/manifest+json",
 };
 
-// Serves SITE on 127.0.0.1; resolves to {url, close}.
-export function serveSite() {
+// Serves SITE (or another folder, `root`) on 127.0.0.1; resolves to
+// {url, close}.
+export function serveSite(root = SITE) {
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
-    let file = normalize(join(SITE, path));
-    if (!file.startsWith(SITE)) {
+    let file = normalize(join(root, path));
+    if (!file.startsWith(root)) {
       response.writeHead(403).end();
       return;
     }

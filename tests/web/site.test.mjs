@@ -7,8 +7,9 @@ import {execFileSync} from "node:child_process";
 import {existsSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {ENGINE, HEADLESS_GZORB, SITE, chooseImports, compareCanvasWith, only, readScreen, serveSite, textColour, sleep, startBrowser,
+import {ENGINE, HEADLESS_GZORB, SITE, compareCanvasWith, only, readScreen, serveSite, textColour, sleep, startBrowser,
         waitForText} from "./harness.mjs";
+import {importPaths} from "./game-files.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
 // Headless Chromium plays into a sound device of its own; headless Firefox
@@ -33,11 +34,7 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     return Buffer.from(await page.evaluate((n) => Array.from(Module.FS.readFile(`/gzorb/${n}`)), name));
   }
 
-  async function importFile(path, into = page) {
-    await into.bringToFront();
-    await chooseImports(into, [path]);
-    await into.waitForFunction(() => document.getElementById("status").textContent.startsWith("Imported"));
-  }
+  const importFile = (path, into = page) => importPaths(into, [path]);
 
   before(async () => {
     site = await serveSite();
@@ -105,7 +102,7 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     assert.deepEqual(await page.evaluate(() => [scrollX, scrollY]), [0, 0]);
     // The button and F11 toggle fullscreen; the keys stay with the program.
     await page.click("#fullscreen");
-    await page.waitForFunction(() => document.fullscreenElement?.id === "frame");
+    await page.waitForFunction(() => document.fullscreenElement?.id === "play");
     assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
     await page.keyboard.press("F11");
     await page.waitForFunction(() => document.fullscreenElement === null);
@@ -340,9 +337,19 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     await waitForText(page, 0, "EXIT GAME");
   });
 
-  test("the site is under 2 MB and starts again offline", only(["chromium"], "the DevTools protocol takes the network away"), async () => {
+  test("the site is under 2 MB, installs with every icon it names, and starts again offline",
+       only(["chromium"], "the DevTools protocol takes the network away"), async () => {
     const bytes = readdirSync(SITE).reduce((sum, name) => sum + statSync(join(SITE, name)).size, 0);
     assert.ok(bytes < 2 * 1024 * 1024, `${bytes} bytes`);
+    // Each icon a PNG of its stated size (the width and height of its
+    // header); a 512 pixel one, and one a launcher may cut to its shape.
+    const {icons} = JSON.parse(readFileSync(join(SITE, "manifest.webmanifest"), "utf8"));
+    for (const icon of icons) {
+      const png = readFileSync(join(SITE, icon.src));
+      assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+    }
+    assert.ok(icons.some((icon) => icon.sizes === "512x512" && (icon.purpose ?? "any").includes("any")));
+    assert.ok(icons.some((icon) => icon.purpose?.includes("maskable")));
     await page.setOfflineMode(true);
     try {
       await open();

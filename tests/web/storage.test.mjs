@@ -8,31 +8,14 @@ import {execFileSync} from "node:child_process";
 import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {ENGINE, chooseImports, only, readScreen, serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
+import {only, readScreen, serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
+import {importPaths, settingsFile, tableNames} from "./game-files.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
 const TABLE_FOOTER = " PRESS ANY KEY TO EXIT HIGH SCORES ";
 const SAVE_FAILED = "ERROR: Couldn't save file!  Try again?[Y/N] ";
 // A refusal must reach the program within a few seconds.
 const FAILURE_MS = 8000;
-
-// GZORB.DAT: sounds off, flags 0, the save flag, and a table of `entries`
-// ([name, score] best first, the rest zeros).
-function settingsFile(saveFlag, entries = []) {
-  const bytes = Buffer.alloc(768);
-  bytes.writeInt16LE(saveFlag, 4);
-  entries.forEach(([name, score], i) => {
-    const base = (i + 1) * 128;
-    bytes.writeInt32LE(score, base);
-    bytes.write(name.padEnd(20), base + 4, "latin1");
-    bytes.write("Default ", base + 26, "latin1");
-  });
-  return bytes;
-}
-
-function tableNames(bytes) {
-  return [1, 2, 3, 4, 5].map((i) => bytes.subarray(i * 128 + 4, i * 128 + 24).toString("latin1").trimEnd());
-}
 
 describe("saving in the browser", {timeout: 600000}, () => {
   let site;
@@ -88,20 +71,10 @@ describe("saving in the browser", {timeout: 600000}, () => {
   const folder = (tab) => tab.evaluate(() => FS.readdir("/gzorb").filter((n) => n !== "." && n !== "..").sort());
   const status = (tab) => tab.$eval("#status", (e) => e.textContent);
 
-  async function importFiles(tab, paths, done = "Imported") {
-    await tab.bringToFront();
-    // So the wait below sees this import's answer, not an earlier one's.
-    await tab.evaluate(() => {
-      document.getElementById("status").textContent = "";
-    });
-    await chooseImports(tab, paths);
-    await tab.waitForFunction((d) => document.getElementById("status").textContent.startsWith(d), {}, done);
-  }
-
   async function importBytes(tab, name, bytes) {
     const path = join(work, name);
     writeFileSync(path, bytes);
-    await importFiles(tab, [path]);
+    await importPaths(tab, [path]);
   }
 
   // The override lasts as long as the DevTools session that set it.
@@ -406,8 +379,8 @@ describe("saving in the browser", {timeout: 600000}, () => {
       writeFileSync(join(work, name), name === "notes.txt" ? "hello" : set);
       return join(work, name);
     });
-    await importFiles(page, paths);
-    assert.match(await status(page), /^Imported ONE\.GZB, TWO\.GZB; not taken .*notes\.txt/);
+    await importPaths(page, paths);
+    assert.match(await status(page), /^Imported ONE\.GZB, TWO\.GZB; not taken: notes\.txt/);
     assert.deepEqual(await stored(page, "ONE.GZB"), set);
     assert.deepEqual(await stored(page, "TWO.GZB"), set);
     assert.equal(await stored(page, "notes.txt"), null);
@@ -428,8 +401,10 @@ describe("saving in the browser", {timeout: 600000}, () => {
       "import sys, zipfile, json; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; " +
       "print(json.dumps({i.filename: list(z.read(i)) for i in z.infolist()}))", archive]);
     const inArchive = JSON.parse(listed);
-    assert.deepEqual(Object.keys(inArchive).sort(), names);
-    for (const name of names) {
+    // The GZORB.DAT an import replaced is the page's to put back, not a game file.
+    const games = names.filter((name) => name !== "GZORB.OLD");
+    assert.deepEqual(Object.keys(inArchive).sort(), games);
+    for (const name of games) {
       assert.deepEqual(Buffer.from(inArchive[name]), before[name], name);
     }
 
@@ -439,7 +414,7 @@ describe("saving in the browser", {timeout: 600000}, () => {
     await cdp.send("Storage.clearDataForOrigin", {origin: new URL(site.url).origin, storageTypes: "indexeddb"});
     await cdp.detach();
     assert.equal(await stored(page, "SHORT.GZB"), null);
-    await importFiles(page, [archive]);
+    await importPaths(page, [archive]);
     await open(page);
     assert.deepEqual(await folder(page), names);
     for (const name of names) {

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/console.h"
+#include "platform/host_path.h"
 #include "sheet.h"
 #include "standard_sprites.h"
 
@@ -59,31 +61,52 @@ struct Place {
     std::string name;
 };
 Place placeOf(const std::string& path) {
-    const fs::path p(path);
-    const std::string dir = p.parent_path().string();
-    return {gz::Files(dir.empty() ? "." : dir), p.filename().string()};
+    const fs::path p = gz::hostPath(path);
+    const std::string dir = gz::utf8Of(p.parent_path());
+    return {gz::Files(dir.empty() ? "." : dir), gz::utf8Of(p.filename())};
 }
+
+// A name the programs' saves refuse (on Windows: a device such as NUL, a
+// stream of another file as in "A:B", a name ending in a dot or a space)
+// names no file here either; "-" is standard input or output.
+bool isUsableName(const std::string& path) { return path == "-" || gz::Files::isPlainName(placeOf(path).name); }
 
 std::string missingOrUnreadable(const std::string& path) {
     std::error_code ec;
-    return path + (fs::exists(path, ec) ? ": cannot be read" : ": no such file");
+    return path + (fs::exists(gz::hostPath(path), ec) ? ": cannot be read" : ": no such file");
 }
 
 // "-", a pipe or a device: read or written in order, never replaced.
 bool isStream(const std::string& path) {
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = fs::status(gz::hostPath(path), ec);
     return path == "-" || (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status));
 }
 
-// At most `maxBytes` bytes of a stream, and whether it held more.
-std::optional<gz::Bytes> readStream(const std::string& path, std::size_t maxBytes, bool& more) {
-    FILE* in = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+// The first bytes of a stream, at most `maxBytes` of them, and its length.
+struct StreamHead {
+    gz::Bytes bytes;
+    std::uintmax_t length = 0;
+};
+
+// Reads a stream's head. With `toEnd` the rest is read too, only to be
+// counted; without, reading stops one byte past `maxBytes`, enough to know
+// that it held more.
+std::optional<StreamHead> readStream(const std::string& path, std::size_t maxBytes, bool toEnd) {
+    FILE* in = path == "-" ? stdin : gz::openHostFile(path, "rb");
     if (in == nullptr) {
         return std::nullopt;
     }
-    gz::Bytes bytes(maxBytes + 1);
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in);
+    gz::useBinaryMode(in);
+    StreamHead head;
+    head.bytes.resize(maxBytes + 1);
+    head.length = std::fread(head.bytes.data(), 1, head.bytes.size(), in);
+    if (toEnd && head.length > maxBytes) {
+        std::vector<std::uint8_t> rest(64 * 1024);
+        for (std::size_t got; (got = std::fread(rest.data(), 1, rest.size(), in)) > 0;) {
+            head.length += got;
+        }
+    }
     const bool failed = std::ferror(in) != 0;
     if (in != stdin) {
         std::fclose(in);
@@ -91,14 +114,16 @@ std::optional<gz::Bytes> readStream(const std::string& path, std::size_t maxByte
     if (failed) {
         return std::nullopt;
     }
-    more = got > maxBytes;
-    bytes.resize(std::min(got, maxBytes));
-    return bytes;
+    head.bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(head.length, maxBytes)));
+    return head;
 }
 
 // Writes `bytes` to a stream; "" or the reason it failed.
 std::string writeStream(const std::string& path, const gz::Bytes& bytes) {
-    FILE* out = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
+    FILE* out = path == "-" ? stdout : gz::openHostFile(path, "wb");
+    if (out != nullptr) {
+        gz::useBinaryMode(out);
+    }
     if (out == nullptr) {
         return std::strerror(errno);
     }
@@ -112,11 +137,17 @@ std::string writeStream(const std::string& path, const gz::Bytes& bytes) {
 
 // A sprite file's head: only the set's bytes are read, however long it is.
 std::optional<gz::Bytes> readSpriteFile(const std::string& path, std::string& error) {
+    if (!isUsableName(path)) {
+        error = path + ": not a file name";
+        return std::nullopt;
+    }
     std::optional<gz::Bytes> bytes;
     if (isStream(path)) {
-        bool more = false;
-        bytes = readStream(path, gz::kSpriteFileSize, more);
-    } else if (Place place = placeOf(path); gz::Files::isPlainName(place.name)) {
+        if (std::optional<StreamHead> head = readStream(path, gz::kSpriteFileSize, false)) {
+            bytes = std::move(head->bytes);
+        }
+    } else {
+        Place place = placeOf(path);
         bytes = place.files.read(place.name, gz::kSpriteFileSize);
     }
     if (!bytes) {
@@ -128,18 +159,23 @@ std::optional<gz::Bytes> readSpriteFile(const std::string& path, std::string& er
 // The whole picture file, or nothing with the reason in `error` when it
 // cannot be read or is longer than `maxBytes`.
 std::optional<gz::Bytes> readPicture(const std::string& path, std::size_t maxBytes, std::string& error) {
-    if (isStream(path)) {
-        bool more = false;
-        std::optional<gz::Bytes> bytes = readStream(path, maxBytes, more);
-        if (!bytes) {
-            error = path == "-" ? "standard input cannot be read" : missingOrUnreadable(path);
-        } else if (more) {
-            error = path + ": too large for a sheet";
-            bytes.reset();
-        }
-        return bytes;
+    if (!isUsableName(path)) {
+        error = path + ": not a file name";
+        return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (isStream(path)) {
+        std::optional<StreamHead> head = readStream(path, maxBytes, false);
+        if (!head) {
+            error = path == "-" ? "standard input cannot be read" : missingOrUnreadable(path);
+            return std::nullopt;
+        }
+        if (head->length > maxBytes) {
+            error = path + ": too large for a sheet";
+            return std::nullopt;
+        }
+        return std::move(head->bytes);
+    }
+    std::ifstream in(gz::hostPath(path), std::ios::binary | std::ios::ate);
     const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
     if (size < 0) {
         error = missingOrUnreadable(path);
@@ -160,6 +196,9 @@ std::optional<gz::Bytes> readPicture(const std::string& path, std::size_t maxByt
 
 // Writes a picture: a stream as it comes, a file replaced in one step.
 int writePicture(const std::string& path, const gz::Bytes& png) {
+    if (!isUsableName(path)) {
+        return fail(path + ": not a file name");
+    }
     if (isStream(path)) {
         if (const std::string reason = writeStream(path, png); !reason.empty()) {
             return fail(path + ": cannot be written (" + reason + ")");
@@ -219,7 +258,7 @@ int importSheet(const std::string& sheetPath, const std::string& setPath) {
         return fail(sheetPath + ": " + error);
     }
     Place place = placeOf(setPath);
-    if (!isStream(setPath) && !gz::Files::isPlainName(place.name)) {
+    if (!isUsableName(setPath)) {
         return fail(setPath + ": not a file name");
     }
     // An existing file is replaced only when it is a sprite file; its set
@@ -245,13 +284,11 @@ int importSheet(const std::string& sheetPath, const std::string& setPath) {
 // A new set to draw from: never over a file that is there.
 int writeStandard(const std::string& setPath) {
     const Place place = placeOf(setPath);
-    if (!isStream(setPath)) {
-        if (!gz::Files::isPlainName(place.name)) {
-            return fail(setPath + ": not a file name");
-        }
-        if (place.files.resolve(place.name)) {
-            return fail(setPath + ": exists; not replaced");
-        }
+    if (!isUsableName(setPath)) {
+        return fail(setPath + ": not a file name");
+    }
+    if (!isStream(setPath) && place.files.resolve(place.name)) {
+        return fail(setPath + ": exists; not replaced");
     }
     return writeSpriteFile(setPath, gz::standardSpriteFile());
 }
@@ -259,14 +296,14 @@ int writeStandard(const std::string& setPath) {
 int info(const std::string& setPath) {
     std::string error;
     if (isStream(setPath)) {
-        // Its length is what it holds, up to as much as a sheet may be.
-        bool more = false;
-        const std::optional<gz::Bytes> all = readStream(setPath, kMaxPngBytes, more);
-        if (!all) {
+        // Its length is all it holds, read to its end; only the set's bytes
+        // are kept.
+        const std::optional<StreamHead> head = readStream(setPath, gz::kSpriteFileSize, true);
+        if (!head) {
             return fail(setPath == "-" ? "standard input cannot be read" : missingOrUnreadable(setPath));
         }
-        std::fputs(gz::describeSpriteFile(*all, all->size()).c_str(), stdout);
-        return gz::spriteFileProblem(*all).empty() ? 0 : 1;
+        std::fputs(gz::describeSpriteFile(head->bytes, head->length).c_str(), stdout);
+        return gz::spriteFileProblem(head->bytes).empty() ? 0 : 1;
     }
     const std::optional<gz::Bytes> file = readSpriteFile(setPath, error);
     if (!file) {
@@ -275,8 +312,9 @@ int info(const std::string& setPath) {
     // The entry read, whose name may differ from the one given in case.
     const Place place = placeOf(setPath);
     std::error_code ec;
-    const std::uintmax_t size =
-        fs::file_size(fs::path(place.files.directoryPath()) / place.files.resolve(place.name).value_or(place.name), ec);
+    const std::uintmax_t size = fs::file_size(
+        gz::hostPath(place.files.directoryPath()) / gz::hostPath(place.files.resolve(place.name).value_or(place.name)),
+        ec);
     std::fputs(gz::describeSpriteFile(*file, ec ? file->size() : size).c_str(), stdout);
     return gz::spriteFileProblem(*file).empty() ? 0 : 1;
 }
@@ -284,6 +322,16 @@ int info(const std::string& setPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The words as UTF-8, from the UTF-16 command line on Windows, in a
+    // vector that getopt may reorder.
+    std::vector<std::string> words = gz::commandLineWords(argc, argv);
+    std::vector<char*> wordPointers;
+    for (std::string& word : words) {
+        wordPointers.push_back(word.data());
+    }
+    wordPointers.push_back(nullptr);
+    argc = static_cast<int>(words.size());
+    argv = wordPointers.data();
     static const option kOptions[] = {
         {"scale", required_argument, nullptr, 's'},
         {"standard", no_argument, nullptr, 'S'},

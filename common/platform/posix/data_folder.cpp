@@ -10,7 +10,6 @@
 #include <string>
 
 #include "platform/data_folder.h"
-#include "platform/platform.h"
 
 namespace gz {
 

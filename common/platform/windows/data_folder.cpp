@@ -11,7 +11,6 @@
 
 #include "platform/data_folder.h"
 #include "platform/host_path.h"
-#include "platform/platform.h"
 #include "platform/windows/windows_files.h"
 
 namespace gz {
