@@ -9,7 +9,7 @@ import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {only, readScreen, serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
-import {importPaths, settingsFile, tableNames} from "./game-files.mjs";
+import {freshSet, importPaths, settingsFile, tableNames} from "./game-files.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
 const TABLE_FOOTER = " PRESS ANY KEY TO EXIT HIGH SCORES ";
@@ -152,11 +152,16 @@ describe("saving in the browser", {timeout: 600000}, () => {
     // The designer saves nothing by itself: nothing has been asked yet.
     await page.waitForFunction(() => document.getElementById("keeping"));
     assert.deepEqual(await note(), (await kept()) ? ["kept", "Saves kept"] : ["unsure", "Saves may be cleared"]);
-    await importBytes(page, "GZORB.DAT", settingsFile(0));
+    await importBytes(page, "KEEP.GZB", freshSet());
     // Asked now, the browser answers at once (Chromium and WebKit decide
     // by themselves; Firefox's question is firefox.test.mjs's).
     await page.waitForFunction(() => document.getElementById("keeping").dataset.state !== "asking", {timeout: 5000});
     assert.deepEqual(await note(), (await kept()) ? ["kept", "Saves kept"] : ["unsure", "Saves may be cleared"]);
+    // The folder as the later steps expect it.
+    assert.equal(await page.evaluate(() => {
+      FS.unlink("/gzorb/KEEP.GZB");
+      return Module.gzorbStorage.persist();
+    }), null);
   });
 
   describe("with the origin's quota cut to 1000 bytes", only(["chromium"], "the DevTools protocol cuts the quota"), () => {
