@@ -89,9 +89,20 @@ describe("saving in the browser", {timeout: 600000}, () => {
   // table when any score qualifies, and `name` typed into it.
   async function typeScore(tab, name) {
     await tab.bringToFront();
-    await waitForText(tab, 23, MENU_FOOTER, {column: 24});
-    await tab.keyboard.press("Enter");
-    await sleep(500);
+    // A menu left alone long enough rolls the credits and the table, which
+    // take the Enter meant for it: then again, once the menu is back.
+    for (let tries = 1; ; ++tries) {
+      await waitForText(tab, 23, MENU_FOOTER, {column: 24});
+      await tab.keyboard.press("Enter");
+      try {
+        await waitForText(tab, 16, "LINES", {column: 45, timeout: 5000});
+        break;
+      } catch (e) {
+        if (tries === 3) {
+          throw e;
+        }
+      }
+    }
     await tab.keyboard.press("Escape");
     await waitForText(tab, 0, "EXIT GAME");
     await tab.keyboard.press("y");
