@@ -1,7 +1,9 @@
 #include "sprite_loading.h"
 
+#include <cerrno>
 #include <cmath>
 
+#include "platform/printable.h"
 #include "spritefile.h"
 #include "standard_sprites.h"
 #include "text.h"
@@ -169,9 +171,29 @@ SpriteLoadStatus loadSprites(Game& game, const std::string& fileName, const std:
     return fromFile ? SpriteLoadStatus::UserFileLoaded : SpriteLoadStatus::StandardSetLoaded;
 }
 
+namespace {
+
+// Why the set was not loaded, for the player who named or chose it: the
+// loading box's note tells only that it was not.
+std::string whyNotLoaded(Files& files, const std::string& fileName) {
+    if (!Files::isPlainName(fileName)) {
+        return "a sprite set is named (as MYSET), not given as a path; it is looked for in " + files.directoryPath();
+    }
+    FileOutcome why;
+    if (files.read(fileName, kSpritePixelStart, &why)) {
+        return "not a sprite file (it does not start with \"Gzorb\")";
+    }
+    return why.error == ENOENT ? "no such file in " + files.directoryPath() : why.reason();
+}
+
+}  // namespace
+
 void switchSpriteSet(Game& game, const std::string& name) {
     game.spriteLoadStatus = loadSprites(game, name, "");
     if (game.spriteLoadStatus == SpriteLoadStatus::NotASpriteFile) {
+        const std::string fileName = withSpriteExtension(name);
+        game.platform.tell("sprite set " + printableForMessage(fileName) +
+                           " NOT loaded: " + whyNotLoaded(game.platform.files(), fileName));
         game.spriteLoadStatus = loadSprites(game, "", name);
     }
     game.spriteSetName = game.spriteLoadStatus == SpriteLoadStatus::UserFileLoaded ? spriteSetNameOf(name) : "Default";

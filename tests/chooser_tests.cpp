@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "chooser.h"
+#include "other_user.h"
 #include "screen_text.h"
 #include "sprite_fixture.h"
 #include "sprite_loading.h"
@@ -222,6 +227,28 @@ TEST_F(Chooser, AListedFileThatIsNoSpriteFileFallsBackToTheStandardSet) {
     const std::string note = "BAD.GZB NOT loaded";
     EXPECT_EQ(textAt(platform_.screen().page(0), 17, centreColumn(note.size()), 18), note);
 }
+
+#ifndef _WIN32
+// A link another user planted in a shared folder is a name there, listed,
+// but choosing it loads nothing it leads to, and says why.
+TEST_F(Chooser, AnotherUsersLinkIsListedButNotLoaded) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as a second user";
+    }
+    std::filesystem::create_directory(dir_ / "private");
+    writeSpriteFile("private/SECRET.GZB", 11);
+    ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
+    const std::string link = (dir_ / "PLANT.GZB").string();
+    ASSERT_EQ(test::asOtherUser([&] { return ::symlink("private/SECRET.GZB", link.c_str()); }), 0);
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(run({{kDown, "\r"}}), NextScreen::MenuFull);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listed(shots_[0])[1], "PLANT.GZB    ");
+    EXPECT_EQ(game_.spriteLoadStatus, SpriteLoadStatus::StandardSetLoaded);
+    EXPECT_EQ(told, "gzorb: sprite set PLANT.GZB NOT loaded: a link another user made there, not followed\n");
+}
+#endif
 
 TEST_F(Chooser, LongNamesShowThirteenColumnsAndLoadInFull) {
     writeSpriteFile("ABCDEFGHIJKLMNOP.GZB", 4);

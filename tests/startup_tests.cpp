@@ -204,7 +204,7 @@ TEST_F(StartUpTest, CommandLineSpriteFile) {
         {"junk", SpriteLoadStatus::StandardSetLoaded, "Default", "JUNK.GZB NOT loaded",
          "JUNK.GZB NOT loaded: not a sprite file (it does not start with \"Gzorb\")"},
         {"dir", SpriteLoadStatus::StandardSetLoaded, "Default", "DIR.GZB NOT loaded",
-         "DIR.GZB NOT loaded: not a readable file"},
+         "DIR.GZB NOT loaded: a directory has that name"},
         // Never opened: a name with a path in it names no file here.
         {"../myset", SpriteLoadStatus::StandardSetLoaded, "Default", "../MYSET NOT loaded",
          "../MYSET NOT loaded: " + asPath},

@@ -182,7 +182,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
                 }
                 break;
             case OptHeadless: parsed.options.headless = true; break;
-            case OptScript: parsed.options.scriptPath = optarg; break;
+            case OptScript:
+                parsed.options.scriptPath = optarg;
+                if (parsed.options.scriptPath.empty()) {
+                    parsed.error = "--script needs a file";
+                }
+                break;
             case OptDataDir:
                 parsed.dataDir = optarg;
                 if (parsed.dataDir.empty()) {

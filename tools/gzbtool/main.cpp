@@ -148,7 +148,13 @@ std::optional<gz::Bytes> readSpriteFile(const std::string& path, std::string& er
         }
     } else {
         Place place = placeOf(path);
-        bytes = place.files.read(place.name, gz::kSpriteFileSize);
+        // The file layer knows why (a link another user planted, say).
+        gz::FileOutcome why;
+        bytes = place.files.read(place.name, gz::kSpriteFileSize, &why);
+        if (!bytes && (why.problem != gz::FileProblem::None || (why.error != ENOENT && why.error != EINVAL))) {
+            error = path + ": " + why.reason();
+            return bytes;
+        }
     }
     if (!bytes) {
         error = path == "-" ? "standard input cannot be read" : missingOrUnreadable(path);

@@ -1,7 +1,9 @@
 #include "platform/headless/script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -154,9 +156,12 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
 
 std::vector<ScriptStep> readScriptFile(const std::string& path) {
     namespace fs = std::filesystem;
-    const std::string shown = printableForMessage(path, 200);
+    const std::string shown = printableForMessage(path, kLongestShownPath);
     std::error_code ec;
     const fs::file_status status = fs::status(hostPath(path), ec);
+    if (status.type() == fs::file_type::not_found) {
+        throw ScriptError(shown + ": no such file");
+    }
     if (fs::is_directory(status)) {
         throw ScriptError(shown + ": is a directory, not a script");
     }
@@ -169,7 +174,9 @@ std::vector<ScriptStep> readScriptFile(const std::string& path) {
         throw ScriptError(shown + ": is " + std::to_string(size) + " bytes long; a script has at most " +
                           std::to_string(kLongestScriptBytes));
     }
+    errno = 0;
     std::ifstream in(hostPath(path), std::ios::binary);
+    const int openError = errno;
     std::string text;
     if (in) {
         // Bounded even if the file grows after the look.
@@ -178,7 +185,8 @@ std::vector<ScriptStep> readScriptFile(const std::string& path) {
         text.resize(static_cast<std::size_t>(in.gcount()));
     }
     if (!in && !in.eof()) {
-        throw ScriptError(shown + ": cannot read the script");
+        throw ScriptError(shown + ": cannot read the script" +
+                          (openError != 0 ? " (" + std::string(std::strerror(openError)) + ")" : std::string()));
     }
     if (text.size() > kLongestScriptBytes) {
         throw ScriptError(shown + ": is longer than " + std::to_string(kLongestScriptBytes) +

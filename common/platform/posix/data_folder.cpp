@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/data_folder.h"
+#include "platform/printable.h"
 
 namespace gz {
 
@@ -35,7 +36,8 @@ void enterDataDirectory(const std::string& dir) {
     // Folders are made one by one, as mkdir -p does; one made for the
     // player's own files is theirs alone.
     auto fail = [&dir](int error) {
-        throw std::runtime_error("cannot use the data folder " + dir + ": " + std::strerror(error));
+        throw std::runtime_error("cannot use the data folder " + printableForMessage(dir, kLongestShownPath) + ": " +
+                                 std::strerror(error));
     };
     for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
         const std::string part = dir.substr(0, slash);

@@ -10,6 +10,7 @@
 #include <shlobj.h>
 
 #include "platform/data_folder.h"
+#include "platform/printable.h"
 #include "platform/host_path.h"
 #include "platform/windows/windows_files.h"
 
@@ -49,7 +50,8 @@ void enterDataDirectory(const std::string& dir) {
         std::filesystem::current_path(path, ec);
     }
     if (ec) {
-        throw std::runtime_error("cannot use the data folder " + dir + ": " + ec.message());
+        throw std::runtime_error("cannot use the data folder " + printableForMessage(dir, kLongestShownPath) + ": " +
+                                 ec.message());
     }
 }
 
