@@ -6,7 +6,7 @@
 import {after, before} from "node:test";
 import {spawn} from "node:child_process";
 import {createServer} from "node:http";
-import {mkdirSync, mkdtempSync, readFileSync, rmSync, statSync} from "node:fs";
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {extname, join, normalize, resolve} from "node:path";
 import puppeteer from "puppeteer-core";
@@ -187,6 +187,22 @@ async function startWebKit(profile) {
     await stopServer();
     throw e;
   }
+}
+
+// The file `name` the page downloaded, once it is whole: there, and its
+// size unchanged for a moment (WebKit writes it in place as it comes).
+export async function downloaded(browser, name, timeout = 10000) {
+  const path = join(browser.downloads, name);
+  let size = -1;
+  for (const deadline = Date.now() + timeout; Date.now() < deadline;) {
+    const now = existsSync(path) ? statSync(path).size : -1;
+    if (now > 0 && now === size) {
+      return readFileSync(path);
+    }
+    size = now;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error(`${name} was not downloaded whole within ${timeout} ms`);
 }
 
 // Chooses `paths` in the page's Import dialog, as the player would.

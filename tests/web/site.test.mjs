@@ -4,10 +4,10 @@
 import {after, before, describe, test} from "node:test";
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
-import {existsSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync} from "node:fs";
+import {mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {ENGINE, HEADLESS_GZORB, SITE, compareCanvasWith, only, readScreen, serveSite, textColour, sleep, startBrowser,
+import {ENGINE, HEADLESS_GZORB, SITE, compareCanvasWith, downloaded, only, readScreen, serveSite, textColour, sleep, startBrowser,
         waitForText} from "./harness.mjs";
 import {importPaths} from "./game-files.mjs";
 
@@ -242,10 +242,7 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     await page.select("#exportName", "WEBSET.GZB");
     await page.click("#export");
     const file = join(downloads, "WEBSET.GZB");
-    for (let i = 0; i < 100 && !existsSync(file); ++i) {
-      await sleep(100);
-    }
-    const exported = readFileSync(file);
+    const exported = await downloaded(browser, "WEBSET.GZB");
     assert.deepEqual(exported, globalThis.websetBytes);
 
     const copy = join(work, "COPY.GZB");
@@ -326,11 +323,7 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     await page.keyboard.press("Escape");
     await waitForText(page, 0, "EXIT GAME");
     await page.keyboard.press("F12");
-    const file = join(browser.downloads, "gzorb-shot.png");
-    for (let i = 0; i < 100 && !existsSync(file); ++i) {
-      await sleep(100);
-    }
-    const result = await compareCanvasWith(page, readFileSync(file).toString("base64"));
+    const result = await compareCanvasWith(page, (await downloaded(browser, "gzorb-shot.png")).toString("base64"));
     assert.deepEqual([result.width, result.height], [640, 350]);
     assert.equal(result.differing, 0, `first differing pixel at ${result.firstAt}`);
     // F12 is the page's: the question still waits for its answer.

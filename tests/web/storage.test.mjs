@@ -5,10 +5,10 @@
 import {after, before, describe, test} from "node:test";
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
-import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {only, readScreen, serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
+import {downloaded, only, readScreen, serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
 import {freshSet, importPaths, settingsFile, tableNames} from "./game-files.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
@@ -409,9 +409,7 @@ describe("saving in the browser", {timeout: 600000}, () => {
     const before = Object.fromEntries(await Promise.all(names.map(async (n) => [n, await stored(page, n)])));
     await page.click("#exportAll");
     const archive = join(browser.downloads, "gzorb-files.zip");
-    for (let i = 0; i < 100 && !existsSync(archive); ++i) {
-      await sleep(100);
-    }
+    await downloaded(browser, "gzorb-files.zip");
     // Read by another ZIP reader than the page's own.
     const listed = execFileSync("python3", ["-c",
       "import sys, zipfile, json; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; " +
