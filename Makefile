@@ -16,15 +16,15 @@ INSTALLED_TARGETS = gzorb gzorbd gzbtool icons packaging_files
 
 .PHONY: play designer test test-deps bench fuzz build build-asan configure install package check-package web web-serve web-test deps format clean screenshots web-bench
 
-# The program alone, quietly: the build's chatter goes to a log, its errors
-# and warnings to the terminal.
+# The program and gzbtool, quietly: the build's chatter goes to a log, its
+# errors and warnings to the terminal. ARGS go to the program.
 play: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target gzorb >$(BUILD)/play.log || \
+	@cmake --build $(BUILD) -j $(JOBS) --target gzorb gzbtool >$(BUILD)/play.log || \
 	  { echo "make play: the build failed; its log is $(BUILD)/play.log" >&2; exit 1; }
 	@cd "$(CURDIR)" && ./$(BUILD)/gzorb $(ARGS)
 
 designer: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target gzorbd >$(BUILD)/designer.log || \
+	@cmake --build $(BUILD) -j $(JOBS) --target gzorbd gzbtool >$(BUILD)/designer.log || \
 	  { echo "make designer: the build failed; its log is $(BUILD)/designer.log" >&2; exit 1; }
 	@cd "$(CURDIR)" && ./$(BUILD)/gzorbd $(ARGS)
 
