@@ -137,6 +137,10 @@ void remember(Game& game, Bytes head, const SettingsRecord& record, const HighSc
     game.settingsFileSeen = SettingsFileSeen{true, std::move(head), record, table};
 }
 
+// A save of the run's own, or a write ahead of the run's end that the end
+// may take back (keepWhatLeavingLeaves).
+enum class WriteKind { Saved, Ahead };
+
 // Saves tried when another writer keeps replacing the file between this
 // run's read and its replace.
 constexpr int kSaveTries = 20;
@@ -147,7 +151,7 @@ constexpr int kSaveTries = 20;
 // file's; the run then plays on with the result. The old file's bytes past
 // record 6 are carried over; a file that is there but cannot be read is not
 // replaced, as its contents would be lost.
-WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record) {
+WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record, WriteKind kind = WriteKind::Saved) {
     Files& files = game.platform.files();
     // Another of the player's programs saving between the read below and the
     // write would have its save written over.
@@ -156,11 +160,11 @@ WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record) {
     WriteOutcome outcome;
     for (int attempt = 0; attempt < kSaveTries; ++attempt) {
         SettingsRecord written = record;
+        SettingsRecord theirs{0, 0, 0};
         HighScoreTable table = game.highScores;
         const std::optional<Bytes> now = files.read(kSettingsFileName, kSettingsFileBytes);
         const bool changed = seen.known && now && *now != seen.head;
         if (changed) {
-            SettingsRecord theirs{0, 0, 0};
             HighScoreTable theirTable;
             decodeSettingsFile(*now, theirs, theirTable);
             rangeCheck(theirs);
@@ -194,7 +198,14 @@ WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record) {
             }
             game.highScores = table;
         }
-        game.settingsRecord = written;
+        if (kind == WriteKind::Saved) {
+            game.settingsRecord = written;
+            game.keptAhead = SettingsKeptAhead{};
+        } else if (changed) {
+            // The record the run's own saves write takes up the other
+            // writer's changes too, but not what was only written ahead.
+            game.settingsRecord = mergedRecord(theirs, seen.record, game.settingsRecord);
+        }
         remember(game, std::move(head), written, table);
         return outcome;
     }
@@ -314,5 +325,28 @@ void loadSettingsFile(Game& game) {
 WriteOutcome saveAtExit(Game& game) { return writeSettingsFile(game, recordFromSettings(game.settings)); }
 
 WriteOutcome saveHighScores(Game& game) { return writeSettingsFile(game, game.settingsRecord); }
+
+WriteOutcome keepWhatLeavingLeaves(Game& game) {
+    SettingsKeptAhead& ahead = game.keptAhead;
+    const bool saving = game.settings.saveSettings == 1;
+    if (!game.settingsFileSeen.known || (!saving && !ahead.settingsAhead)) {
+        return {};
+    }
+    const SettingsRecord record = saving ? recordFromSettings(game.settings) : game.settingsRecord;
+    Bytes wanted = encodeSettingsFile(record, game.highScores);
+    if (wanted == game.settingsFileSeen.head) {
+        ahead.settingsAhead = saving && !sameRecord(record, game.settingsRecord);
+        return {};
+    }
+    if (wanted == ahead.lastTried) {
+        return {};
+    }
+    ahead.lastTried = std::move(wanted);
+    WriteOutcome outcome = writeSettingsFile(game, record, WriteKind::Ahead);
+    if (outcome) {
+        ahead.settingsAhead = saving && !sameRecord(record, game.settingsRecord);
+    }
+    return outcome;
+}
 
 }  // namespace gz

@@ -62,7 +62,7 @@ describe("the Key map dialog", {timeout: 600000}, () => {
   }), name);
 
   test("a key is learnt by pressing it, stored as GZKEYS.TXT and in force at once and after a reload", async () => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.goto(used.site.url);
     await menu(page);
     await page.click("#keyMap");
@@ -99,7 +99,7 @@ describe("the Key map dialog", {timeout: 600000}, () => {
   });
 
   test("a pad without the standard layout types nothing until its buttons are mapped in the dialog", async () => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.evaluateOnNewDocument(() => {
       const pad = {index: 0, id: "Odd pad", connected: true, mapping: "", axes: [0, -1],
                    buttons: Array.from({length: 8}, () => ({pressed: false, value: 0}))};
@@ -163,7 +163,7 @@ describe("the Key map dialog", {timeout: 600000}, () => {
   });
 
   test("a damaged map is refused with its line and reason, and the usual keys stay", async () => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.goto(used.site.url);
     await menu(page);
     const file = join(work, "GZKEYS.TXT");
