@@ -73,7 +73,8 @@ TEST(KeyMapFile, RefusedWithTheLineAndTheReason) {
         const char* reason;
     };
     const Case cases[] = {
-        {"[gzorb]\nKeyA = Left\n# two\nKeyA = Right\n", 4, "KeyA stands for Left on line 2 already, not also for Right"},
+        {"[gzorb]\nKeyA = Left\n# two\nKeyA = Right\n", 4,
+         "KeyA stands for Left on line 2 already, not also for Right"},
         {"[gzorb]\nKeyAA = Left\n", 2, "unknown key 'KeyAA'"},
         {"[gzorb]\nPadZ = Left\n", 2, "unknown key 'PadZ'"},
         {"[gzorb]\nJoyButton64 = Left\n", 2, "unknown key 'JoyButton64'"},
@@ -100,8 +101,8 @@ TEST(KeyMapFile, RefusedWithTheLineAndTheReason) {
 // with its whole path and the usual keys are used, never a part of it.
 TEST(KeyMapStore, ARefusedFileIsToldAndNothingOfItIsUsed) {
     const test::TempDir dir;
-    test::writeFileBytes(dir.path() + "/GZKEYS.TXT", Bytes{'[', 'g', 'z', 'o', 'r', 'b', ']', '\n', 'K', 'e', 'y',
-                                                           'A', ' ', '=', ' ', 'U', 'p', '\n', 'X', '\n'});
+    test::writeFileBytes(dir.path() + "/GZKEYS.TXT", Bytes{'[', 'g', 'z', 'o', 'r', 'b', ']', '\n', 'K', 'e',
+                                                           'y', 'A', ' ', '=', ' ', 'U', 'p', '\n', 'X', '\n'});
     HeadlessPlatform platform(HeadlessHost::Config{.directory = dir.path()});
     const KeyMapStore store(platform.files(), "");
     testing::internal::CaptureStderr();
@@ -144,8 +145,8 @@ TEST(KeyChoices, AKeyChosenTakesItsInputFromWhereItWasAndKeepsTheOtherKinds) {
     EXPECT_EQ(choices.choose("keyp", left, note), "");
     EXPECT_EQ(note, "KeyP no longer types PAUSE");
     EXPECT_EQ(choices.bindings(), (std::vector<KeyBinding>{{"PadX", "Left"}, {"KeyP", "Left"}}));
-    EXPECT_EQ(choices.inputsOf(left), (std::vector<std::string>{"KeyP", "ArrowLeft", "PadX", "PadDpadLeft",
-                                                                "PadLeftStickLeft"}));
+    EXPECT_EQ(choices.inputsOf(left),
+              (std::vector<std::string>{"KeyP", "ArrowLeft", "PadX", "PadDpadLeft", "PadLeftStickLeft"}));
     EXPECT_EQ(choices.inputsOf(pause), (std::vector<std::string>{"PadStart"}));
     // What this setup chose is not taken again; going back to its key frees
     // it.

@@ -30,7 +30,9 @@ protected:
     std::string path(const std::string& name) const { return dir_.path() + "/" + name; }
     // A file of the folder as the programs name it in their messages.
     std::string shown(const std::string& name) const { return utf8Of(hostPath(dir_.path()) / name); }
-    void write(const std::string& name, const std::string& content) { test::writeFileBytes(path(name), bytes(content)); }
+    void write(const std::string& name, const std::string& content) {
+        test::writeFileBytes(path(name), bytes(content));
+    }
     std::string read(const std::string& name) const { return text(test::readFileBytes(path(name))); }
     // The game, headless, from the main menu: `keys` pressed once it shows,
     // then a picture of the menu, then Esc; extra command-line words first.
@@ -173,9 +175,8 @@ TEST_F(KeySetup, ASaveThatFailsIsToldAndMayBeTriedAgain) {
 
 TEST_F(KeySetup, TheCommandLineRunsItForEitherProgramAndWritesTheNamedFile) {
     write("setup.script", "wait 0.5\n" + presses({"1"}) + keepTheRestAndSave(1, 27));
-    const test::ProgramRun run =
-        test::runProgram("gzorbd", {"--headless", "--keys-setup", "--keys", "designer.txt", "--script", "setup.script"},
-                         dir_.path());
+    const test::ProgramRun run = test::runProgram(
+        "gzorbd", {"--headless", "--keys-setup", "--keys", "designer.txt", "--script", "setup.script"}, dir_.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(sections(read("designer.txt")), "\n[gzorb]\n\n[gzorbd]\nDigit1 = Up\n");
 }

@@ -4,7 +4,6 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
-#include <utility>
 
 #include <sys/stat.h>
 
@@ -176,23 +175,9 @@ bool WebHost::keyUp(const BrowserKey& key) {
 }
 
 void WebHost::pageGoingAway() {
-    fromPageEvent([this] { events_->saveBeforeEnd(); });
-}
-
-void WebHost::fromPageEvent(const std::function<void()>& work) {
-    const bool was = std::exchange(inPageEvent_, true);
-    work();
-    inPageEvent_ = was;
-}
-
-void WebHost::typingChanged(bool typing) {
-    typing_ = typing;
-    keyboard_->inputs().setTyping(typing);
-}
-
-void WebHost::useKeyMap(std::shared_ptr<const KeyMap> map) {
-    keyboard_->inputs().use(map);
-    page::padMap(padMapText(map.get()).c_str());
+    inPageEvent_ = true;
+    events_->saveBeforeEnd();
+    inPageEvent_ = false;
 }
 
 void WebHost::takeScreenshot() {

@@ -8,11 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/key_choices.h"
 #include "platform/key_map_store.h"
 #include "platform/mappable_keys.h"
 #include "platform/web/web_host.h"
+#include "platform/web/web_page.h"
 
 // clang-format off
 EM_JS(void, gzOfferKeyMap, (), {
@@ -68,6 +70,23 @@ void useMapOf(WebHost& host, const KeyMapFile& file) {
 }  // namespace
 
 void offerKeyMapToPage() { gzOfferKeyMap(); }
+
+void WebHost::fromPageEvent(const std::function<void()>& work) {
+    const bool was = std::exchange(inPageEvent_, true);
+    work();
+    inPageEvent_ = was;
+}
+
+// While a name is typed the keyboard's own letters are typed.
+void WebHost::typingChanged(bool typing) {
+    typing_ = typing;
+    keyboard_->inputs().setTyping(typing);
+}
+
+void WebHost::useKeyMap(std::shared_ptr<const KeyMap> map) {
+    keyboard_->inputs().use(map);
+    page::padMap(padMapText(map.get()).c_str());
+}
 
 std::string padMapText(const KeyMap* map) {
     std::string text;
