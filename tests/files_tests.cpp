@@ -253,12 +253,18 @@ TEST_P(Saving, TheNextSaveRemovesTemporariesThatNoLiveWriteHolds) {
     temp_.write("work/.gzorb-Stale1", "left by a killed save");
     temp_.write("work/.gzorb-Live22", "a save still running");
     temp_.write("work/.gzorb-notes.txt", "not a name a save makes");
+    // What exchanges displaced, named after their temporaries: the running
+    // save's is still to be read; the others' saves were killed.
+    temp_.write("work/.gzorb-Live22~", "displaced by the running save");
+    temp_.write("work/.gzorb-Stale1~", "displaced by a killed save");
+    temp_.write("work/.gzorb-Gone33~", "its temporary already swept");
     const int held = ::open(inWork(".gzorb-Live22").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     ASSERT_TRUE(save());
     ::close(held);
-    EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{".gzorb-Live22", ".gzorb-notes.txt", kind().name}));
+    EXPECT_EQ(entriesOf(work_),
+              (std::vector<std::string>{".gzorb-Live22", ".gzorb-Live22~", ".gzorb-notes.txt", kind().name}));
 #endif
 }
 
@@ -341,6 +347,9 @@ TEST_P(Saving, ANamedTemporaryIsThePlayersAloneUntilItIsComplete) {
                 const Bytes content = temp_.readBytes("work/" + name);
                 if (content == (oldFile ? savedOver(old) : newHead())) {
                     continue;  // complete: about to become the file
+                }
+                if (oldFile && content == old) {
+                    continue;  // the old file, displaced by an exchange: as readable as it was
                 }
                 EXPECT_EQ(statOf(path).st_mode & 07777, 0600u) << "at call " << call;
                 EXPECT_EQ(asOtherUser([&] { return ::open(path.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1; }), 0)
