@@ -155,6 +155,10 @@ void remember(Game& game, Bytes head, const SettingsRecord& record, const HighSc
     game.settingsFileSeen = SettingsFileSeen{true, std::move(head), record, table};
 }
 
+// A save of the run's own, or a write ahead of the run's end that the end
+// may take back (keepWhatLeavingLeaves).
+enum class WriteKind { Saved, Ahead };
+
 // What a save writes: this run's record and table, laid over the files of
 // other writers it finds.
 class SettingsSave {
@@ -190,29 +194,30 @@ public:
             written_ = record_;
             overTheirs(displaced);
         } else {
-            SettingsRecord theirs{0, 0, 0};
             HighScoreTable theirTable;
-            decodeSettingsFile(displaced, theirs, theirTable);
-            rangeCheck(theirs);
+            decodeSettingsFile(displaced, theirs_, theirTable);
+            rangeCheck(theirs_);
             changed_ = true;
-            written_ = seen_.known ? mergedRecord(record_, seen_.record, theirs) : record_;
+            written_ = seen_.known ? mergedRecord(record_, seen_.record, theirs_) : record_;
             table_ = unionOf(table_, theirTable);
         }
         return encodeSettingsFile(written_, table_);
     }
 
     bool changed() const { return changed_; }
+    // The record of the other writer's file that the content was last
+    // worked out over (when changed()).
+    const SettingsRecord& theirs() const { return theirs_; }
     const SettingsRecord& written() const { return written_; }
     const HighScoreTable& table() const { return table_; }
 
 private:
     // This run's changes over another writer's file.
     void overTheirs(const Bytes& file) {
-        SettingsRecord theirs{0, 0, 0};
         HighScoreTable theirTable;
-        decodeSettingsFile(file, theirs, theirTable);
-        rangeCheck(theirs);
-        written_ = mergedRecord(record_, seen_.record, theirs);
+        decodeSettingsFile(file, theirs_, theirTable);
+        rangeCheck(theirs_);
+        written_ = mergedRecord(record_, seen_.record, theirs_);
         table_ = theirTable;
         insertEntries(table_, entriesAdded(game_.highScores, seen_.table));
     }
@@ -222,6 +227,7 @@ private:
     const SettingsRecord record_;
     bool changed_ = false;
     bool displacedOne_ = false;
+    SettingsRecord theirs_{0, 0, 0};
     SettingsRecord written_;
     HighScoreTable table_;
 };
@@ -230,7 +236,7 @@ private:
 // SettingsSave); the run then plays on with the result. The old file's bytes
 // past record 6 are carried over; a file that is there but cannot be read
 // is not replaced, as its contents would be lost.
-WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record) {
+WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record, WriteKind kind = WriteKind::Saved) {
     Files& files = game.platform.files();
     // The player's other copies wait while this one reads, merges and
     // writes, so they need not merge again. Without the hold (it was not
@@ -254,7 +260,14 @@ WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record) {
         }
         game.highScores = save.table();
     }
-    game.settingsRecord = save.written();
+    if (kind == WriteKind::Saved) {
+        game.settingsRecord = save.written();
+        game.keptAhead = SettingsKeptAhead{};
+    } else if (save.changed()) {
+        // The record the run's own saves write takes up the other writer's
+        // changes too, but not what was only written ahead.
+        game.settingsRecord = mergedRecord(save.theirs(), game.settingsFileSeen.record, game.settingsRecord);
+    }
     remember(game, encodeSettingsFile(save.written(), save.table()), save.written(), save.table());
     return outcome;
 }
@@ -372,5 +385,28 @@ void loadSettingsFile(Game& game) {
 WriteOutcome saveAtExit(Game& game) { return writeSettingsFile(game, recordFromSettings(game.settings)); }
 
 WriteOutcome saveHighScores(Game& game) { return writeSettingsFile(game, game.settingsRecord); }
+
+WriteOutcome keepWhatLeavingLeaves(Game& game) {
+    SettingsKeptAhead& ahead = game.keptAhead;
+    const bool saving = game.settings.saveSettings == 1;
+    if (!game.settingsFileSeen.known || (!saving && !ahead.settingsAhead)) {
+        return {};
+    }
+    const SettingsRecord record = saving ? recordFromSettings(game.settings) : game.settingsRecord;
+    Bytes wanted = encodeSettingsFile(record, game.highScores);
+    if (wanted == game.settingsFileSeen.head) {
+        ahead.settingsAhead = saving && !sameRecord(record, game.settingsRecord);
+        return {};
+    }
+    if (wanted == ahead.lastTried) {
+        return {};
+    }
+    ahead.lastTried = std::move(wanted);
+    WriteOutcome outcome = writeSettingsFile(game, record, WriteKind::Ahead);
+    if (outcome) {
+        ahead.settingsAhead = saving && !sameRecord(record, game.settingsRecord);
+    }
+    return outcome;
+}
 
 }  // namespace gz

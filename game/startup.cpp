@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/host_path.h"
 #include "play.h"
 #include "settings_file.h"
 #include "sprite_loading.h"
@@ -11,7 +12,10 @@
 namespace gz {
 
 std::string spriteFileArgument(const std::string& commandLine) {
-    return upperCase(commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size())));
+    const std::string name = commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size()));
+    // A folder is named as it is spelt on a disk that tells letter case.
+    const std::size_t folder = folderPartLength(name);
+    return name.substr(0, folder) + upperCase(name.substr(folder));
 }
 
 double countStepsInOneSecond(Platform& platform, const std::function<void()>& step) {

@@ -258,6 +258,21 @@ TEST_F(Chooser, LongNamesShowThirteenColumnsAndLoadInFull) {
     EXPECT_EQ(slotPixel(0, 0, 0), 4);
 }
 
+// Names are UTF-8 on disk; the list, the loading box and the set's name
+// show them in the screen's code page 437, which holds Ä but no euro sign.
+TEST_F(Chooser, NamesAreShownInTheScreensOwnCharacters) {
+    // Made through the file layer, which takes UTF-8 names on every system.
+    ASSERT_TRUE(platform_.files().writeAtomic("\xc3\x84rger.gzb", spriteFile(Bytes(3401, 6))));     // Ärger
+    ASSERT_TRUE(platform_.files().writeAtomic("\xe2\x82\xacuro.gzb", spriteFile(Bytes(3401, 1))));  // €uro
+    ASSERT_EQ(run({{kDown}, {"\r"}}), NextScreen::MenuFull);
+    EXPECT_EQ(listed(shots_[1])[1], padded("\x8erger.gzb"));
+    EXPECT_EQ(listed(shots_[1])[2], padded("?uro.gzb"));
+    EXPECT_EQ(game_.spriteLoadStatus, SpriteLoadStatus::UserFileLoaded);
+    EXPECT_EQ(slotPixel(0, 0, 0), 6);
+    EXPECT_EQ(textAt(platform_.screen().page(0), 17, centreColumn(11), 11), "(\x8erger.gzb)");
+    EXPECT_EQ(game_.spriteSetName, "\x8eRGER");
+}
+
 TEST_F(Chooser, UnreadableDirectoryOffersDefaultAlone) {
     Files missing((dir_ / "nowhere").string());
     EXPECT_EQ(spriteFileEntries(missing), std::vector<std::string>{"Default"});

@@ -390,10 +390,8 @@ TEST(Programs, AnInstalledCopyUsesTheUserDataFolder) {
     GTEST_SKIP() << "POSIX only: XDG folders and /proc (Windows: windows/program_location.cpp)";
 #else
     const TempDir dir;
-    fs::create_directories(dir.path() + "/usr/games");
     fs::create_directories(dir.path() + "/somewhere");
-    const std::string installed = dir.path() + "/usr/games/gzorb";
-    fs::copy_file(std::string(GZORB_BINARY_DIR) + "/gzorb", installed);
+    const std::string installed = test::installedCopy(dir.path(), "gzorb");
     const std::string xdg = dir.path() + "/xdg";
     const std::string somewhere = dir.path() + "/somewhere";
     auto run = [&](const std::string& program, std::vector<std::string> args, bool withDisplay = false) {

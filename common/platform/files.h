@@ -231,8 +231,7 @@ public:
     // end (see termination.h), and then goes on without: a save never
     // hangs on a program that is stuck. A save made without the hold, or
     // beside another user's programs that share the folder, keeps what
-    // they wrote by checking before it replaces (setStillCurrent). Holds
-    // do not nest.
+    // they wrote through replaceMerging. Holds do not nest.
     [[nodiscard]] FolderHold hold();
     static constexpr int kHoldWaitMs = 3000;
 

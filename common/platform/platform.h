@@ -154,6 +154,11 @@ public:
 
     // ---- Files ---------------------------------------------------------
     Files& files() { return host_->files(); }
+    // The folder the program was started in, before it entered its data
+    // folder (runFromCommandLine sets it): a relative path the player typed
+    // is taken from there. Empty: from the current directory.
+    void setStartFolder(std::string folder) { startFolder_ = std::move(folder); }
+    const std::string& startFolder() const { return startFolder_; }
 
     // ---- Pacing --------------------------------------------------------
     // A poll that finds nothing new is the program waiting, and takes one
@@ -190,9 +195,13 @@ public:
     // reloading or hiding the tab, a phone sending the app away. Before the
     // program may be ended so, the host has `saver` run from inside a poll
     // or between two, so what the program's own exit keeps is kept then
-    // too. The saver must not read keys or wait; it may run several times
-    // in one run (each time the host hides the program) or never, and never
-    // inside itself. An empty function removes it.
+    // too. A host whose last moment cannot be counted on (a tab closed or
+    // reloaded in a browser that drops the writes its last event began)
+    // has it run at its waiting polls as well, so what the exit would keep
+    // is kept as it changes; the saver must then cost next to nothing while
+    // that is kept already. The saver must not read keys or wait for the
+    // player; it may run many times in one run or never, and never inside
+    // itself. An empty function removes it.
     void setSaverBeforeEnd(std::function<void()> saver) { saverBeforeEnd_ = std::move(saver); }
 
 private:
@@ -229,6 +238,7 @@ private:
     std::function<void()> saverBeforeEnd_;
     bool savingBeforeEnd_ = false;
     std::string programName_ = "gzorb";
+    std::string startFolder_;
     bool failed_ = false;
     FromHost fromHost_{*this};
     // Last, so it goes first: a host closing still has the screen and the

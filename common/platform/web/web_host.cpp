@@ -77,8 +77,12 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
 
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
     static_cast<WebHost*>(self)->setHidden(event->hidden != 0);
-    // A page that shows again is drawn at once.
-    page::wake();
+    // A page that shows again is drawn at once. One going out of sight is
+    // left asleep: it may be closing, and Firefox ends any script a
+    // closing page still runs.
+    if (event->hidden == 0) {
+        page::wake();
+    }
     return EM_FALSE;
 }
 
@@ -306,6 +310,12 @@ void WebHost::idle() {
     paceRunning_ = true;
     idleDeadline_ = next;
     if (next > now) {
+        // The tab may be closed in the turn to come: the storage holds by
+        // then what ending now would leave. Writing it takes a while.
+        events_->saveBeforeEnd();
+        now = clockNow(true);
+    }
+    if (next > now) {
         const bool hidden = hidden_;
         followTyping();
         presentIfDue();
@@ -383,7 +393,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_font() { return gz::kFont[0].data
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_shown_page() { return gz::shownPage(); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* gzorb_palette() { return gz::kPalette.data(); }
 
-// The page is being hidden, closed or reloaded (see WebHost::pageGoingAway).
+// The page is being hidden (see WebHost::pageGoingAway).
 EMSCRIPTEN_KEEPALIVE void gzorb_page_hidden() {
     if (gz::WebHost::current_ != nullptr) {
         gz::WebHost::current_->pageGoingAway();

@@ -48,8 +48,10 @@ class WebSpeaker;
 //   and a write given up is taken back from the working copy;
 // - Files::hold holds the folder against the page's other tabs (a Web Lock)
 //   and first takes what they stored;
-// - the page being hidden, closed or reloaded runs the program's saver
-//   (Platform::setSaverBeforeEnd);
+// - the program's saver (Platform::setSaverBeforeEnd) runs before every
+//   turn a waiting poll gives the browser, since a tab may be closed or
+//   reloaded in any turn and not every engine completes the writes that the
+//   page's last event begins; and again when the page is hidden;
 // - a page has no window to close: no quit request ever comes.
 // Only one WebHost exists at a time (it owns the page's key handlers).
 class WebHost final : public Host {
@@ -81,8 +83,9 @@ public:
     }
     // The page last drawn on the canvas, or null before the first.
     const std::uint8_t* shownPage() const { return scaler_ != nullptr ? scaler_->drawn() : nullptr; }
-    // The page is being hidden, closed or reloaded, and the program may get
-    // no further turn: its saver runs now, from inside the page's event,
+    // The page is being hidden (closing and reloading hide it first in most
+    // engines), and the program may get no further turn: its saver runs
+    // now, from inside the page's event,
     // and the saves it makes are sent to the browser's storage without
     // being waited for.
     void pageGoingAway();
