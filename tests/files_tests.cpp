@@ -462,6 +462,40 @@ TEST(FileLayer, AScreenshotOnAFullDiskSaysSoAndLeavesNothing) {
 }
 
 #ifndef _WIN32
+// A folder or a pipe that takes the file's name while a merging save is
+// being written is no file to merge, nor one a save may replace: the save
+// fails, and it stays, whether the save exchanges or renames.
+TEST(FileLayer, AMergingSaveLeavesWhatTookTheNameMeanwhile) {
+    struct Case {
+        const char* label;
+        bool folder;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"a folder", true, "a directory has that name"}, Case{"a pipe", false, "it is not a regular file"}}) {
+        for (const bool exchange : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (exchange ? ", exchanging" : ", renaming"));
+            test::TempDir dir;
+            const std::string name = dir.path() + "/GZORB.DAT";
+            dir.write("GZORB.DAT", "the old file");
+            Files files(dir.path());
+            files.simulateNoExchange(!exchange);
+            files.runBeforeReplace([&] {
+                fs::remove(name);
+                ASSERT_EQ(c.folder ? ::mkdir(name.c_str(), 0755) : ::mkfifo(name.c_str(), 0644), 0);
+            });
+            const WriteOutcome outcome = files.replaceMerging(
+                "GZORB.DAT", 8, [](const std::optional<Bytes>&) { return Bytes(8, 1); },
+                [](const Bytes&) { return Bytes(8, 2); });
+            EXPECT_FALSE(outcome);
+            EXPECT_EQ(outcome.reason(), c.reason);
+            EXPECT_EQ(fs::is_directory(name), c.folder);
+            EXPECT_EQ(fs::is_fifo(name), !c.folder);
+            EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
+        }
+    }
+}
+
 // A failed save's reason names what refused it (the file, the folder, a
 // pipe, a planted link), as seen by the player: root, or a user whom no
 // privilege hides a refusal from.

@@ -30,20 +30,31 @@ namespace {
 // Exchanges tried when the name keeps coming and going under the write.
 constexpr int kExchangeTries = 100;
 
-bool cannotExchange(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+// What says the exchange itself is refused: the file system has none, the
+// kernel is older, a sandbox forbids the call. A rename that truly may not
+// be made then fails on its own.
+bool cannotExchange(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EXDEV || error == EPERM;
+}
 
 }  // namespace
 
 // The displaced file is read through the swap name: the sweep of a
 // concurrent write leaves it alone while the temporary it is named after
 // (now the file in place) is locked by this write.
-void FileReplacement::State::readDisplaced() {
+WriteOutcome FileReplacement::State::readDisplaced() {
     displaced.reset();
     beforeCall(faults);
     const UniqueFd fd(::openat(dirFd.get(), swapName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return;  // a link, a pipe, a file the user may not read: nothing to merge, as a rename would drop it
+    if (!fd || ::fstat(fd.get(), &st) != 0) {
+        return errno == EACCES ? fail(EACCES, FileProblem::FileNotReadable) : fail(EINVAL, FileProblem::NotRegularFile);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return fail(EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return fail(EINVAL, FileProblem::NotRegularFile);
     }
     Bytes head(
         static_cast<std::size_t>(std::min<std::uint64_t>(*keepDisplaced, static_cast<std::uint64_t>(st.st_size))));
@@ -54,13 +65,17 @@ void FileReplacement::State::readDisplaced() {
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (n <= 0) {
+        if (n < 0) {
+            return fail(errno);
+        }
+        if (n == 0) {
             break;
         }
         done += static_cast<std::size_t>(n);
     }
     head.resize(done);
     displaced = std::move(head);
+    return {};
 }
 
 bool FileReplacement::State::exchangeInto(const std::string& name, WriteOutcome& outcome) {
@@ -89,20 +104,17 @@ bool FileReplacement::State::exchangeInto(const std::string& name, WriteOutcome&
     for (int attempt = 0; attempt < kExchangeTries; ++attempt) {
         beforeCall(faults);
         if (::renameat2(dirFd.get(), swapName.c_str(), dirFd.get(), name.c_str(), RENAME_EXCHANGE) == 0) {
-            struct stat st {};
-            beforeCall(faults);
-            if (::fstatat(dirFd.get(), swapName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
-                // A folder took the name meanwhile: it is put back, as a
-                // rename would have refused to replace it.
+            outcome = readDisplaced();
+            if (!outcome) {
+                // What took the name meanwhile is no file this save could
+                // read (a folder, a pipe, another user's private file): it
+                // goes back, as the file itself would have been refused.
                 beforeCall(faults);
                 ::renameat2(dirFd.get(), swapName.c_str(), dirFd.get(), name.c_str(), RENAME_EXCHANGE);
-                outcome = fail(EISDIR);
                 return true;
             }
             exchanged = true;
-            readDisplaced();
             unlinkSwap();
-            outcome = {};
             return true;
         }
         const int error = errno;
@@ -136,7 +148,7 @@ bool FileReplacement::State::exchangeInto(const std::string& name, WriteOutcome&
 
 #else
 
-void FileReplacement::State::readDisplaced() {}
+WriteOutcome FileReplacement::State::readDisplaced() { return {}; }
 
 bool FileReplacement::State::exchangeInto(const std::string&, WriteOutcome&) { return false; }
 

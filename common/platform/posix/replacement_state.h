@@ -51,7 +51,7 @@ struct FileReplacement::State : SharedReplacementState {
     // place as `name` and the displaced file read (see file_exchange.cpp).
     // False (with nothing changed) where it cannot.
     bool exchangeInto(const std::string& name, WriteOutcome& outcome);
-    void readDisplaced();
+    WriteOutcome readDisplaced();
 };
 
 }  // namespace gz
