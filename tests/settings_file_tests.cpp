@@ -572,7 +572,7 @@ TEST_F(SettingsFileTest, CopiesSavingAtOnceWithoutASharedHoldKeepEveryScore) {
                 ASSERT_EQ(::chown(cache.c_str(), copy[0] == '1' ? test::kOtherUser : 0, 0), 0);
             }
         }
-        EXPECT_EQ(pairsLosingAScore(100, c.become), 0) << "of 100 pairs";
+        EXPECT_EQ(pairsLosingAScore(300, c.become), 0) << "of 300 pairs";
     }
 }
 
