@@ -21,6 +21,7 @@
 namespace gz {
 
 class Files;
+class KeyMap;
 class PcKeyboard;
 class Screen;
 
@@ -100,6 +101,16 @@ public:
     // Platform::beginClockWatch); a host that sleeps long while the program
     // waits wakes at each tick.
     virtual void clockWatchChanged(bool watching) { (void)watching; }
+
+    // The key map the host's keys and controllers type through from now
+    // on (key_map.h, as InputMap applies it); null for none, every key as
+    // the tables have it. Keys held meanwhile are released as they were
+    // pressed.
+    virtual void useKeyMap(std::shared_ptr<const KeyMap> map) = 0;
+    // The key map's name of the host key or controller input pressed last
+    // ("KeyA", "PadStart", "JoyButton3") since the previous call, once;
+    // "" for none. How a key setup screen learns the player's keys.
+    virtual std::string takePressedInput() = 0;
 };
 
 // A host over another host that passes every call through. What sits
@@ -119,6 +130,8 @@ public:
     double rnd() override { return inner_->rnd(); }
     void typingChanged(bool typing) override { inner_->typingChanged(typing); }
     void clockWatchChanged(bool watching) override { inner_->clockWatchChanged(watching); }
+    void useKeyMap(std::shared_ptr<const KeyMap> map) override { inner_->useKeyMap(std::move(map)); }
+    std::string takePressedInput() override { return inner_->takePressedInput(); }
 
 protected:
     Host& inner() { return *inner_; }
