@@ -19,8 +19,8 @@ window.gzorbSound = (() => {
   // tones come a second or so apart, rests between them: a running context
   // costs the page's audio thread a pull every few milliseconds, and some
   // engines far more (WebKit a quarter of a core). Where waking the device
-  // has taken long of late (Firefox takes a second to say it has, every
-  // other time, and its first tone then comes some 15 ms late), it is let
+  // has taken long twice of late (Firefox takes a second to say it has,
+  // every other time, and its first tone then comes some 15 ms late), it is let
   // go only after a quiet spell, so the clicks of a player's keys stay
   // prompt.
   const REST_AFTER = 100;
@@ -64,11 +64,11 @@ window.gzorbSound = (() => {
     // page no turns. The next tone wakes it with a few blocks.
     let resting = true;
     let sleepTimer = 0;
-    // The last few wakes' lengths: a device slow to wake is so only every
-    // other time, and one quick to wake may take a few tens of
-    // milliseconds on a busy moment.
+    // The last few wakes' lengths: a device slow to wake is so every other
+    // time; one quick to wake may take long once on a busy moment (WebKit's
+    // now and then takes over half a second).
     const wakesMs = [];
-    const slowToWake = () => wakesMs.some((ms) => ms > SLOW_TO_WAKE);
+    const slowToWake = () => wakesMs.filter((ms) => ms > SLOW_TO_WAKE).length >= 2;
     const rest = () => {
       resting = true;
       clearTimeout(sleepTimer);

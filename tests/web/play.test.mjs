@@ -262,7 +262,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
 
   test("in a game with sound on the audio device rests between the clicks of the falls", async () => {
     // Storage of its own: sounds are off until switched on below.
-    const context = await used.chromium.browser.createBrowserContext();
+    const context = await used.browser.browser.createBrowserContext();
     const page = await context.newPage();
     // Every audio context the page makes, to watch its state.
     await page.evaluateOnNewDocument(() => {
