@@ -348,6 +348,7 @@ int SdlPlatform::clientHeight() const { return video_->clientSize().y; }
 bool SdlPlatform::fullscreen() const { return video_->fullscreen(); }
 bool SdlPlatform::muted() const { return speaker_->muted(); }
 bool SdlPlatform::soundResting() const { return speaker_->resting(); }
+int SdlPlatform::soundDeviceOpens() const { return speaker_->deviceOpens(); }
 std::size_t SdlPlatform::gamepadsConnected() const { return gamepads_->connected(); }
 
 std::unique_ptr<Platform> makeSdlPlatform(const PlatformOptions& options) {

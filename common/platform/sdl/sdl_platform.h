@@ -69,8 +69,10 @@ public:
     int clientHeight() const;
     bool fullscreen() const;
     bool muted() const;
-    // The sound device is closed until the next tone (see SdlSpeaker::rest).
+    // The sound device is closed or paused until the next tone (see
+    // SdlSpeaker::rest), and how often one has been opened.
     bool soundResting() const;
+    int soundDeviceOpens() const;
     std::size_t gamepadsConnected() const;
     // Presents so far.
     std::uint64_t presentedFrames() const { return presentedFrames_; }

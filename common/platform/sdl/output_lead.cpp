@@ -1,0 +1,58 @@
+#include "platform/sdl/output_lead.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gz {
+
+OutputLead::OutputLead(std::int64_t leastSamples, std::int64_t mostSamples, int sampleRate)
+    : least_(leastSamples), most_(std::max(leastSamples, mostSamples)), lead_(leastSamples), rate_(sampleRate) {}
+
+bool OutputLead::requested(std::int64_t requestSamples, std::int64_t heldLeadSamples, Clock::time_point now) {
+    const bool timed = clockRunning_;
+    const Clock::duration since = now - lastRequest_;
+    clockRunning_ = true;
+    lastRequest_ = now;
+    if (!timed) {
+        return false;
+    }
+    const std::int64_t played = std::max<std::int64_t>(requestSamples, std::llround(std::chrono::duration<double>(since).count() * rate_));
+    const std::int64_t held = std::max<std::int64_t>(0, heldLeadSamples - played);
+    // Under a quarter of the lead left: one more late wake and it is dry.
+    if (held * 4 < heldLeadSamples) {
+        return grow();
+    }
+    if (!read_) {
+        read_ = true;
+        leastHeld_ = held;
+        since_ = now;
+    }
+    leastHeld_ = std::min(leastHeld_, held);
+    return false;
+}
+
+bool OutputLead::ranDry() { return grow(); }
+
+bool OutputLead::grow() {
+    // The calm starts again with the next reading.
+    read_ = false;
+    if (lead_ >= most_) {
+        return false;
+    }
+    lead_ = std::min(most_, lead_ * 2);
+    return true;
+}
+
+bool OutputLead::quiet(Clock::time_point now) {
+    // Half the lead would have done if the stream never held less than
+    // half, plus the quarter that counts as close to dry for that half.
+    const std::int64_t half = lead_ / 2;
+    if (lead_ <= least_ || !read_ || now - since_ < kCalm || leastHeld_ < half + half / 4) {
+        return false;
+    }
+    lead_ = std::max(least_, half);
+    read_ = false;
+    return true;
+}
+
+}  // namespace gz

@@ -1,0 +1,254 @@
+// The desktop speaker's output: how much it lets a sound server hold, and
+// its stream to a real PulseAudio server of the test's own.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl/output_lead.h"
+
+#ifdef GZORB_HAVE_PULSE
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
+
+#include "host_environment.h"
+#include "platform/sdl/sdl_audio.h"
+#include "temp_dir.h"
+#endif
+
+namespace gz {
+namespace {
+
+using Clock = OutputLead::Clock;
+using std::chrono::milliseconds;
+
+// Requests as a PulseAudio server made them: when (microseconds from the
+// first), the samples asked for, the lead the server held then.
+struct Request {
+    int atMicroseconds;
+    std::int64_t samples;
+    std::int64_t lead;
+};
+
+std::int64_t leadAfter(OutputLead& lead, const std::vector<Request>& requests, Clock::time_point start = {}) {
+    for (const Request& r : requests) {
+        lead.requested(r.samples, r.lead, start + std::chrono::microseconds(r.atMicroseconds));
+    }
+    return lead.samples();
+}
+
+TEST(OutputLead, GrowsOnlyWhenTheStreamCameCloseToRunningDry) {
+    struct Case {
+        const char* what;
+        std::vector<Request> requests;
+        std::int64_t lead;
+    };
+    const std::vector<Case> cases = {
+        // A sweep on the options screen of a game under load, then the
+        // server's requests 7.7 ms apart instead of 3 (it then reported
+        // the stream dry): the second request alone looks harmless.
+        {"a late wake, as recorded",
+         {{0, 280, 280}, {2744, 144, 280}, {5751, 136, 280}, {8292, 130, 280}, {11332, 146, 280},
+          {14376, 134, 280}, {16909, 134, 280}, {19957, 146, 280}, {22960, 134, 280}, {25495, 132, 280},
+          {33154, 146, 280}, {33170, 134, 280}},
+         512},
+        {"on time, as recorded",
+         {{0, 280, 280}, {2744, 144, 280}, {5751, 136, 280}, {8292, 130, 280}, {11332, 146, 280},
+          {14376, 134, 280}}, 256},
+        // All but a quarter asked for (or played) is not yet close enough.
+        {"three quarters", {{0, 256, 256}, {4000, 192, 256}}, 256},
+        {"all but a fifth", {{0, 256, 256}, {4000, 205, 256}}, 512},
+        // A stream just started is empty: its first request says nothing.
+        {"first request", {{0, 256, 256}}, 256},
+        // Each dip doubles the lead, up to its most.
+        {"dips", {{0, 256, 256}, {10, 256, 256}, {20, 512, 512}, {30, 1024, 1024}, {40, 2048, 2048},
+                  {50, 4096, 4096}, {60, 4096, 4096}},
+         4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutputLead lead(256, 4096, 48000);
+        EXPECT_EQ(leadAfter(lead, c.requests), c.lead);
+    }
+    // A pause between two requests is not a late wake once the stream is
+    // started again.
+    OutputLead lead(256, 4096, 48000);
+    leadAfter(lead, {{0, 256, 256}, {3000, 144, 256}});
+    lead.started();
+    EXPECT_EQ(leadAfter(lead, {{900000, 256, 256}, {903000, 144, 256}}), 256);
+}
+
+TEST(OutputLead, RunningDryDoublesTheLead) {
+    OutputLead lead(256, 1024, 48000);
+    EXPECT_TRUE(lead.ranDry());
+    EXPECT_EQ(lead.samples(), 512);
+    EXPECT_TRUE(lead.ranDry());
+    EXPECT_FALSE(lead.ranDry());
+    EXPECT_EQ(lead.samples(), 1024);
+}
+
+// A grown lead shrinks at a quiet moment, one halving at a time, once the
+// stream has played for the calm time without holding less than half of
+// it and a little; a dip on the way, or a quiet moment too soon, keeps it.
+TEST(OutputLead, ShrinksAtQuietMomentsAfterACalmThatHalfTheLeadWouldHaveSurvived) {
+    struct Case {
+        const char* what;
+        std::int64_t request;  // every 2 ms, against the grown lead of 1024
+        Clock::duration played;
+        std::int64_t lead;
+    };
+    const std::vector<Case> cases = {
+        {"calm, a block at a time", 96, OutputLead::kCalm, 512},
+        {"calm but short", 96, OutputLead::kCalm - milliseconds(10), 1024},
+        // Held 1024 - 450 = 574 at worst: half (512) would have been left
+        // with 62, under a quarter of itself.
+        {"held too little for half", 450, OutputLead::kCalm, 1024},
+        {"held just enough for half", 384, OutputLead::kCalm, 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OutputLead lead(256, 4096, 48000);
+        lead.ranDry();
+        lead.ranDry();
+        ASSERT_EQ(lead.samples(), 1024);
+        Clock::time_point now{};
+        lead.requested(1024, 1024, now);
+        const Clock::time_point end = now + c.played;
+        for (; now <= end; now += milliseconds(2)) {
+            lead.requested(c.request, 1024, now);
+        }
+        EXPECT_EQ(lead.quiet(end), c.lead != 1024);
+        EXPECT_EQ(lead.samples(), c.lead);
+    }
+    // No sound since the lead grew: nothing says a smaller one would do.
+    OutputLead lead(256, 4096, 48000);
+    lead.ranDry();
+    EXPECT_FALSE(lead.quiet(Clock::time_point{} + 10 * OutputLead::kCalm));
+    // Never below the least.
+    OutputLead least(256, 4096, 48000);
+    leadAfter(least, {{0, 256, 256}, {3000, 128, 256}});
+    EXPECT_FALSE(least.quiet(Clock::time_point{} + 2 * OutputLead::kCalm));
+    EXPECT_EQ(least.samples(), 256);
+}
+
+#ifdef GZORB_HAVE_PULSE
+
+// A PulseAudio server of the test's own, as a desktop runs one: a null sink
+// that rests when idle, clients on a private socket. Skips without one.
+class PulseServer : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v pulseaudio >/dev/null 2>&1 && command -v pactl >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "no pulseaudio here (scripts/install-deps --test)";
+        }
+        for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH", "PULSE_SERVER", "SDL_AUDIODRIVER"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        const std::string run = dir_.path() + "/run";
+        std::filesystem::create_directories(run);
+        std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+        test::setEnv("HOME", dir_.path().c_str());
+        test::setEnv("XDG_RUNTIME_DIR", run.c_str());
+        test::setEnv("PULSE_RUNTIME_PATH", run.c_str());
+        test::unsetEnv("PULSE_SERVER");
+        test::unsetEnv("SDL_AUDIODRIVER");
+        socket_ = run + "/native";
+        const std::string start = "pulseaudio -n -D --exit-idle-time=-1 --use-pid-file=yes --log-target=file:" +
+                                  run + "/log '--load=module-null-sink sink_name=rec rate=48000' "
+                                        "'--load=module-native-protocol-unix auth-anonymous=1 socket=" +
+                                  socket_ + "' --load=module-suspend-on-idle";
+        ASSERT_EQ(std::system(start.c_str()), 0);
+        std::ifstream pidFile(run + "/pid");
+        pidFile >> pid_;
+        test::setEnv("PULSE_SERVER", ("unix:" + socket_).c_str());
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+        }
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                test::setEnv(name.c_str(), value->c_str());
+            } else {
+                test::unsetEnv(name.c_str());
+            }
+        }
+    }
+    // The server's own account of the streams playing into it.
+    static std::string sinkInputs() {
+        std::string text;
+        if (FILE* p = ::popen("pactl list sink-inputs 2>&1", "r")) {
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) {
+                text.append(buffer, n);
+            }
+            ::pclose(p);
+        }
+        return text;
+    }
+    static int count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+    test::TempDir dir_;
+    std::string socket_;
+    pid_t pid_ = 0;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A game's falls, a second apart, and a silence of the time SDL's device
+// would close after: one stream for all of it, paused in the server
+// between the sounds so that the server rests.
+TEST_F(PulseServer, FallsShareOneStreamThatIsPausedBetweenThem) {
+    SdlSpeaker speaker(false, "gzorb-test");
+    ASSERT_FALSE(speaker.muted());
+    // The program waits at a screen; an idle null sink may take up to two
+    // seconds to start a new stream.
+    const auto waitFor = [&](Clock::duration wait) {
+        for (const auto until = Clock::now() + wait; Clock::now() < until;) {
+            speaker.rest(Clock::now());
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+    };
+    for (const Clock::duration silence : std::vector<Clock::duration>{milliseconds(1000), milliseconds(1000), SdlSpeaker::kRestAfter}) {
+        SCOPED_TRACE("after " + std::to_string(std::chrono::duration<double>(silence).count()) + " s");
+        const Clock::time_point begin = Clock::now();
+        std::this_thread::sleep_until(speaker.queue(100, 0.2, begin));
+        EXPECT_FALSE(speaker.resting());
+        waitFor(milliseconds(100));
+        for (const auto until = Clock::now() + std::chrono::seconds(3); !speaker.resting() && Clock::now() < until;) {
+            waitFor(milliseconds(10));
+        }
+        EXPECT_TRUE(speaker.resting());
+        const std::string inputs = sinkInputs();
+        EXPECT_EQ(count(inputs, "Sink Input #"), 1) << inputs;
+        EXPECT_EQ(count(inputs, "Corked: yes"), 1) << inputs;
+        waitFor(begin + silence - Clock::now());
+    }
+    EXPECT_EQ(speaker.deviceOpens(), 1);
+    // The next tone plays at once in the same stream.
+    speaker.queue(440, 1, Clock::now());
+    EXPECT_FALSE(speaker.resting());
+    EXPECT_EQ(count(sinkInputs(), "Corked: no"), 1);
+    EXPECT_EQ(speaker.deviceOpens(), 1);
+}
+
+#endif
+
+}  // namespace
+}  // namespace gz
