@@ -61,19 +61,19 @@ TEST(OutputLead, GrowsOnlyWhenTheStreamCameCloseToRunningDry) {
          {{0, 280, 280}, {2744, 144, 280}, {5751, 136, 280}, {8292, 130, 280}, {11332, 146, 280},
           {14376, 134, 280}, {16909, 134, 280}, {19957, 146, 280}, {22960, 134, 280}, {25495, 132, 280},
           {33154, 146, 280}, {33170, 134, 280}},
-         512},
+         384},
         {"on time, as recorded",
          {{0, 280, 280}, {2744, 144, 280}, {5751, 136, 280}, {8292, 130, 280}, {11332, 146, 280},
           {14376, 134, 280}}, 256},
         // All but a quarter asked for (or played) is not yet close enough.
         {"three quarters", {{0, 256, 256}, {4000, 192, 256}}, 256},
-        {"all but a fifth", {{0, 256, 256}, {4000, 205, 256}}, 512},
+        {"all but a fifth", {{0, 256, 256}, {4000, 205, 256}}, 384},
         // A stream just started is empty: its first request says nothing.
         {"first request", {{0, 256, 256}}, 256},
-        // Each dip doubles the lead, up to its most.
-        {"dips", {{0, 256, 256}, {10, 256, 256}, {20, 512, 512}, {30, 1024, 1024}, {40, 2048, 2048},
-                  {50, 4096, 4096}, {60, 4096, 4096}},
-         4096},
+        // Each dip grows the lead by half: 384, 576, 864, then its most.
+        {"three dips", {{0, 256, 256}, {10, 256, 256}, {20, 384, 384}, {30, 576, 576}}, 864},
+        {"many dips", {{0, 4096, 4096}, {10, 4096, 4096}, {20, 4096, 4096}, {30, 4096, 4096}, {40, 4096, 4096},
+                       {50, 4096, 4096}, {60, 4096, 4096}, {70, 4096, 4096}, {80, 4096, 4096}}, 4096},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -84,60 +84,63 @@ TEST(OutputLead, GrowsOnlyWhenTheStreamCameCloseToRunningDry) {
     // started again.
     OutputLead lead(256, 4096, 48000);
     leadAfter(lead, {{0, 256, 256}, {3000, 144, 256}});
-    lead.started();
+    lead.stopped(Clock::time_point{} + milliseconds(3));
+    lead.started(Clock::time_point{} + milliseconds(900));
     EXPECT_EQ(leadAfter(lead, {{900000, 256, 256}, {903000, 144, 256}}), 256);
 }
 
-TEST(OutputLead, RunningDryDoublesTheLead) {
-    OutputLead lead(256, 1024, 48000);
+TEST(OutputLead, RunningDryGrowsTheLeadFourfold) {
+    OutputLead lead(256, 2048, 48000);
     EXPECT_TRUE(lead.ranDry());
-    EXPECT_EQ(lead.samples(), 512);
+    EXPECT_EQ(lead.samples(), 1024);
     EXPECT_TRUE(lead.ranDry());
     EXPECT_FALSE(lead.ranDry());
-    EXPECT_EQ(lead.samples(), 1024);
+    EXPECT_EQ(lead.samples(), 2048);
 }
 
-// A grown lead shrinks at a quiet moment, one halving at a time, once the
-// stream has played for the calm time without holding less than half of
-// it and a little; a dip on the way, or a quiet moment too soon, keeps it.
-TEST(OutputLead, ShrinksAtQuietMomentsAfterACalmThatHalfTheLeadWouldHaveSurvived) {
+// A grown lead halves when the stream starts after having been idle for a
+// while, if it never held less than half the lead and a little since; a
+// dip, or a start after a shorter pause, keeps it.
+TEST(OutputLead, ShrinksWhenTheStreamStartsAfterAnIdleThatFollowedEnoughSound) {
     struct Case {
         const char* what;
-        std::int64_t request;  // every 2 ms, against the grown lead of 1024
-        Clock::duration played;
+        std::int64_t request;  // every 2 ms for a second, against the grown lead of 1024
+        Clock::duration idle;
         std::int64_t lead;
     };
     const std::vector<Case> cases = {
-        {"calm, a block at a time", 96, OutputLead::kCalm, 512},
-        {"calm but short", 96, OutputLead::kCalm - milliseconds(10), 1024},
+        {"a block at a time, then idle", 96, OutputLead::kIdle, 512},
+        {"a block at a time, then a shorter pause", 96, OutputLead::kIdle - milliseconds(10), 1024},
         // Held 1024 - 450 = 574 at worst: half (512) would have been left
         // with 62, under a quarter of itself.
-        {"held too little for half", 450, OutputLead::kCalm, 1024},
-        {"held just enough for half", 384, OutputLead::kCalm, 512},
+        {"held too little for half", 450, OutputLead::kIdle, 1024},
+        {"held just enough for half", 384, OutputLead::kIdle, 512},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OutputLead lead(256, 4096, 48000);
         lead.ranDry();
-        lead.ranDry();
         ASSERT_EQ(lead.samples(), 1024);
         Clock::time_point now{};
+        lead.started(now);
         lead.requested(1024, 1024, now);
-        const Clock::time_point end = now + c.played;
-        for (; now <= end; now += milliseconds(2)) {
+        for (const Clock::time_point end = now + std::chrono::seconds(1); now <= end; now += milliseconds(2)) {
             lead.requested(c.request, 1024, now);
         }
-        EXPECT_EQ(lead.quiet(end), c.lead != 1024);
+        lead.stopped(now);
+        EXPECT_EQ(lead.started(now + c.idle), c.lead != 1024);
         EXPECT_EQ(lead.samples(), c.lead);
     }
     // No sound since the lead grew: nothing says a smaller one would do.
     OutputLead lead(256, 4096, 48000);
     lead.ranDry();
-    EXPECT_FALSE(lead.quiet(Clock::time_point{} + 10 * OutputLead::kCalm));
+    lead.stopped(Clock::time_point{});
+    EXPECT_FALSE(lead.started(Clock::time_point{} + 10 * OutputLead::kIdle));
     // Never below the least.
     OutputLead least(256, 4096, 48000);
     leadAfter(least, {{0, 256, 256}, {3000, 128, 256}});
-    EXPECT_FALSE(least.quiet(Clock::time_point{} + 2 * OutputLead::kCalm));
+    least.stopped(Clock::time_point{});
+    EXPECT_FALSE(least.started(Clock::time_point{} + 2 * OutputLead::kIdle));
     EXPECT_EQ(least.samples(), 256);
 }
 
@@ -186,9 +189,10 @@ protected:
         }
     }
     // The server's own account of the streams playing into it.
-    static std::string sinkInputs() {
+    static std::string sinkInputs() { return pactl("list sink-inputs"); }
+    static std::string pactl(const std::string& what) {
         std::string text;
-        if (FILE* p = ::popen("pactl list sink-inputs 2>&1", "r")) {
+        if (FILE* p = ::popen(("pactl " + what + " 2>&1").c_str(), "r")) {
             char buffer[4096];
             for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) {
                 text.append(buffer, n);
@@ -196,6 +200,12 @@ protected:
             ::pclose(p);
         }
         return text;
+    }
+    // How long the sink sleeps between the times it plays, as configured.
+    static long sinkLatencyMicroseconds() {
+        const std::string text = pactl("list sinks");
+        const auto at = text.find("configured ");
+        return at == std::string::npos ? -1 : std::stol(text.substr(at + 11));
     }
     static int count(const std::string& text, const std::string& what) {
         int n = 0;
@@ -241,10 +251,16 @@ TEST_F(PulseServer, FallsShareOneStreamThatIsPausedBetweenThem) {
         waitFor(begin + silence - Clock::now());
     }
     EXPECT_EQ(speaker.deviceOpens(), 1);
-    // The next tone plays at once in the same stream.
-    speaker.queue(440, 1, Clock::now());
+    // The next tone plays at once in the same stream. The sink then wakes
+    // every few milliseconds, not every half millisecond as it does for a
+    // stream that asks for the least it may hold.
+    speaker.queue(440, 2, Clock::now());
     EXPECT_FALSE(speaker.resting());
+    std::this_thread::sleep_for(milliseconds(30));
     EXPECT_EQ(count(sinkInputs(), "Corked: no"), 1);
+    const long sinkLatency = sinkLatencyMicroseconds();
+    EXPECT_GE(sinkLatency, 2000);
+    EXPECT_LT(sinkLatency, 10000);
     EXPECT_EQ(speaker.deviceOpens(), 1);
 }
 

@@ -13,41 +13,40 @@ bool OutputLead::requested(std::int64_t requestSamples, std::int64_t heldLeadSam
     const Clock::duration since = now - lastRequest_;
     clockRunning_ = true;
     lastRequest_ = now;
-    if (!timed) {
+    if (!timed || since > kStalled) {
         return false;
     }
-    const std::int64_t played = std::max<std::int64_t>(requestSamples, std::llround(std::chrono::duration<double>(since).count() * rate_));
+    const std::int64_t played =
+        std::max<std::int64_t>(requestSamples, std::llround(std::chrono::duration<double>(since).count() * rate_));
     const std::int64_t held = std::max<std::int64_t>(0, heldLeadSamples - played);
     // Under a quarter of the lead left: one more late wake and it is dry.
     if (held * 4 < heldLeadSamples) {
-        return grow();
+        return grow(3, 2);
     }
-    if (!read_) {
-        read_ = true;
-        leastHeld_ = held;
-        since_ = now;
-    }
-    leastHeld_ = std::min(leastHeld_, held);
+    leastHeld_ = read_ ? std::min(leastHeld_, held) : held;
+    read_ = true;
     return false;
 }
 
-bool OutputLead::ranDry() { return grow(); }
+bool OutputLead::ranDry() { return grow(4, 1); }
 
-bool OutputLead::grow() {
-    // The calm starts again with the next reading.
+bool OutputLead::grow(std::int64_t times, std::int64_t parts) {
     read_ = false;
     if (lead_ >= most_) {
         return false;
     }
-    lead_ = std::min(most_, lead_ * 2);
+    lead_ = std::min(most_, lead_ * times / parts);
     return true;
 }
 
-bool OutputLead::quiet(Clock::time_point now) {
+bool OutputLead::started(Clock::time_point now) {
+    clockRunning_ = false;
+    const bool idled = stoppedAt_ && now - *stoppedAt_ >= kIdle;
+    stoppedAt_.reset();
     // Half the lead would have done if the stream never held less than
     // half, plus the quarter that counts as close to dry for that half.
     const std::int64_t half = lead_ / 2;
-    if (lead_ <= least_ || !read_ || now - since_ < kCalm || leastHeld_ < half + half / 4) {
+    if (!idled || lead_ <= least_ || !read_ || leastHeld_ < half + half / 4) {
         return false;
     }
     lead_ = std::max(least_, half);

@@ -46,12 +46,13 @@ bool bufferlessDriver(const char* name) {
 
 // The new run's lead-in: the next tone of a run must be queued before the
 // audio thread renders the closing fade of the current one, which happens
-// up to two of its blocks ahead, plus the fade, after the caller's join
-// tolerance.
-std::int64_t leadInSamples(std::int64_t blockSamples, int rate) {
+// up to `aheadSamples` ahead (two of SDL's blocks; a request of the
+// server's, beyond the lead a new run waits for), plus the fade, after the
+// caller's join tolerance.
+std::int64_t leadInSamples(std::int64_t aheadSamples, int rate) {
     const double joinSeconds = std::chrono::duration<double>(kJoinTolerance).count();
     const double needed =
-        joinSeconds + SpeakerSynth::kFadeSeconds + 2.0 * static_cast<double>(blockSamples) / rate + kLatencyMarginSeconds;
+        joinSeconds + SpeakerSynth::kFadeSeconds + static_cast<double>(aheadSamples) / rate + kLatencyMarginSeconds;
     return std::llround(needed * rate);
 }
 
@@ -130,7 +131,7 @@ bool SdlSpeaker::open() {
         synth_ = std::make_unique<SpeakerSynth>(have.freq);
         wantedRate_ = have.freq;
     }
-    leadInSamples_ = leadInSamples(have.samples, have.freq);
+    leadInSamples_ = leadInSamples(2 * have.samples, have.freq);
     blockSamples_ = have.samples;
     // A callback's block is played after the one already handed over.
     const double blockSeconds = static_cast<double>(have.samples) / have.freq;
@@ -271,9 +272,10 @@ SdlSpeaker::Clock::time_point SdlSpeaker::queue(double frequencyHz, double durat
         const bool resumed = fresh || pulse_->paused();
         const ToneTimeline::Placed placed = timeline_.place(durationTicks, now);
         if (placed.startsRun) {
-            // A stream opened or resumed holds nothing: the run's start is
-            // rendered at once and heard next.
-            synth_->startRun(resumed ? leadInSamples_
+            // A stream opened or resumed holds nothing and is handed the
+            // whole lead at once: the run waits as long as one that finds
+            // the stream full.
+            synth_->startRun(resumed ? leadInSamples_ + pulse_->leadSamples()
                                      : newRunDelaySamples(leadInSamples_, pulse_->lastWrite(), now,
                                                           synth_->sampleRate(), pulse_->leadSamples()));
         }

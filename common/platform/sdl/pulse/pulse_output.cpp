@@ -119,7 +119,7 @@ bool PulseOutput::open() {
     // Not started paused: a server's null sink then takes up to two
     // seconds, its idle wake, to start playing.
     paused_ = false;
-    lead_.started();
+    lead_.started(Clock::now());
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
     bool ready = pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) == 0;
     const Clock::time_point limit = Clock::now() + kAnswerWithin;
@@ -137,6 +137,7 @@ bool PulseOutput::open() {
     }
     readGrantedLead();
     ++opens_;
+    openedAt_ = Clock::now();
     return true;
 }
 
@@ -159,6 +160,7 @@ void PulseOutput::pause() {
         return;
     }
     paused_ = true;
+    lead_.stopped(Clock::now());
     forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
     forget(pa_stream_flush(stream_, nullptr, nullptr));
 }
@@ -168,9 +170,8 @@ void PulseOutput::resume() {
         return;
     }
     paused_ = false;
-    lead_.started();
     // A quiet moment: the lead may shrink now without breaking a sound.
-    if (lead_.quiet(Clock::now())) {
+    if (lead_.started(Clock::now())) {
         askForLead();
     }
     forget(pa_stream_cork(stream_, 0, nullptr, nullptr));
@@ -201,7 +202,11 @@ void PulseOutput::fill(std::size_t bytes) {
     if (lead_.requested(static_cast<std::int64_t>(bytes / 2), grantedLead_, now)) {
         askForLead();
     }
-    bytes &= ~static_cast<std::size_t>(1);
+    // A request made for a larger lead than the one now asked for (a
+    // resumed stream's, say) is answered with no more than the new one:
+    // what is rendered at once sets how far ahead of a new tone the synth
+    // may get.
+    bytes = std::min(bytes, static_cast<std::size_t>(leadSamples()) * 2);
     while (bytes > 0) {
         void* data = nullptr;
         std::size_t n = bytes;
@@ -224,7 +229,12 @@ void PulseOutput::fill(std::size_t bytes) {
 
 void PulseOutput::underflow(pa_stream* /*stream*/, void* self) {
     auto* out = static_cast<PulseOutput*>(self);
-    if (!out->paused_ && out->lead_.ranDry()) {
+    // A new stream on a null sink that slept starts with a wake that plays
+    // up to two seconds at once: that is no sign of a busy machine.
+    if (out->paused_ || Clock::now() - out->openedAt_ < kSettle) {
+        return;
+    }
+    if (out->lead_.ranDry()) {
         out->askForLead();
     }
 }

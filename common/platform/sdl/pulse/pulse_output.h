@@ -1,12 +1,13 @@
 // A playback stream straight to a PulseAudio server (or one that speaks its
 // protocol), for what SDL's own driver cannot do: pause the stream without
-// closing it, so that a stream kept open between tones costs the server
-// nothing while it is silent, and change how much the server holds while
-// the stream plays (see OutputLead).
+// closing it, so that a stream kept open between tones is neither played
+// nor opened again, and change how much the server holds while the stream
+// plays (see OutputLead).
 #pragma once
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -25,10 +26,15 @@ public:
 
     static constexpr int kSampleRate = 48000;
     // The least and most the server is asked to hold, and the most it is
-    // asked for at a time: 5.3 ms, 85 ms and 2.7 ms at 48 kHz.
-    static constexpr std::int64_t kLeastLeadSamples = 256;
+    // asked for at a time: 8 ms, 85 ms and 1.3 ms at 48 kHz. The server
+    // keeps about half the lead in its sink, less two requests: the sink
+    // then wakes every 2.7 ms at the least, where a lead of 5.3 ms would
+    // have it wake every half millisecond, paused streams or not.
+    static constexpr std::int64_t kLeastLeadSamples = 384;
     static constexpr std::int64_t kMostLeadSamples = 4096;
-    static constexpr std::int64_t kRequestSamples = 128;
+    static constexpr std::int64_t kRequestSamples = 64;
+    // How long after opening a stream its running dry says nothing.
+    static constexpr Clock::duration kSettle = std::chrono::seconds(3);
 
     // Connects to the server the environment names (the user's by
     // default), without starting one; nullptr, and the reason in `why`,
@@ -59,8 +65,10 @@ public:
     // Plays on, with nothing held: what is rendered next is heard next.
     void resume();
     bool paused() const { return paused_; }
-    // How much the server holds now, and the most it is asked for at once.
-    std::int64_t leadSamples() const { return grantedLead_; }
+    // The most the stream is handed at once (what the server holds when
+    // full, at most the lead asked for: one given up is still granted for
+    // a moment), and the most the server asks for at a time.
+    std::int64_t leadSamples() const { return std::min(grantedLead_, lead_.samples()); }
     std::int64_t requestSamples() const { return kRequestSamples; }
     // Streams opened so far.
     int opens() const { return opens_; }
@@ -88,6 +96,7 @@ private:
     int opens_ = 0;
     std::int64_t grantedLead_ = kLeastLeadSamples;
     Clock::time_point lastWrite_{};
+    Clock::time_point openedAt_{};
     OutputLead lead_{kLeastLeadSamples, kMostLeadSamples, kSampleRate};
 };
 
