@@ -74,4 +74,27 @@ std::vector<std::uint8_t> drawIcon(int size) {
     return rgba;
 }
 
+std::vector<std::uint8_t> drawMaskableIcon(int size) {
+    // The letter's square fits the circle with its corners inside.
+    const int most = static_cast<int>(size * 0.8 / std::sqrt(2.0));
+    const int side = most >= kSourceSide ? most / kSourceSide * kSourceSide : std::max(1, most);
+    const std::vector<std::uint8_t> letter = drawIcon(side);
+    const int at = (size - side) / 2;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4, 0);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) {
+        rgba[i] = 255;
+    }
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const std::uint8_t* from = &letter[(static_cast<std::size_t>(y) * side + x) * 4];
+            std::uint8_t* to = &rgba[(static_cast<std::size_t>(y + at) * size + x + at) * 4];
+            // Over black, straight alpha is a plain scaling.
+            for (int c = 0; c < 3; ++c) {
+                to[c] = static_cast<std::uint8_t>((from[c] * from[3] + 127) / 255);
+            }
+        }
+    }
+    return rgba;
+}
+
 }  // namespace gz

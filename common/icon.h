@@ -18,4 +18,11 @@ inline constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 // crisp pixel art.
 std::vector<std::uint8_t> drawIcon(int size);
 
+// The same letter for launchers that cut their own shape (a circle, a
+// rounded square) out of the icon: opaque all over, the letter on black and
+// wholly inside the middle circle, 80% of the side across, that every such
+// shape keeps; drawn at a whole number of icon pixels a logo pixel where the
+// size allows, so it stays crisp.
+std::vector<std::uint8_t> drawMaskableIcon(int size);
+
 }  // namespace gz

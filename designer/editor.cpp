@@ -164,6 +164,9 @@ DesignerNext enterEditor(DesignerState& state) {
     } catch (const ProgramEnd&) {
         throw;
     } catch (const std::exception& error) {
+        // The screen tells the user; the exit status tells whoever started
+        // the program that it did not end as it should.
+        state.platform.reportFailure(std::string("ended on an unexpected error: ") + error.what());
         showFatalError(state, errorNumberOf(error));
         return DesignerNext::End;
     }

@@ -6,6 +6,7 @@
 #include "fileio.h"
 #include "instructions.h"
 #include "keys.h"
+#include "platform/cp437.h"
 #include "text.h"
 #include "title_block.h"
 
@@ -60,11 +61,14 @@ void printSpriteListing(Platform& platform) {
     Files& files = platform.files();
     screen.locate(10, 1);
     screen.print("Gzorb sprites in the directory of ");
-    screen.print(files.directoryPath(), true);
-    const auto names = files.list("*.GZB");
+    screen.print(cp437FromUtf8(files.directoryPath()), true);
+    auto names = files.list("*.GZB");
     if (!names || names->empty()) {
         screen.print("No files found.", true);
         return;
+    }
+    for (std::string& name : *names) {
+        name = cp437FromUtf8(name);
     }
     printNames(screen, *names);
     screen.print(standardNumber(static_cast<double>(files.freeBytes())) + "Bytes free", true);

@@ -1,6 +1,6 @@
 // gzorbd, the sprite designer: picks the backend and runs the designer.
 #include "designer.h"
-#include "platform/platform.h"
+#include "platform/command_line.h"
 
 int main(int argc, char** argv) {
     return gz::runFromCommandLine(argc, argv, {"gzorbd", false, [](gz::Platform& platform, const std::string&) {

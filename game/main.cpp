@@ -1,6 +1,6 @@
 // gzorb: the game program. Picks the backend from the options and runs the
 // game until the player leaves.
-#include "platform/platform.h"
+#include "platform/command_line.h"
 #include "program.h"
 
 int main(int argc, char** argv) { return gz::runFromCommandLine(argc, argv, {"gzorb", true, gz::runGzorb}); }

@@ -1,6 +1,7 @@
 #include "settings_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -136,51 +137,78 @@ void remember(Game& game, Bytes head, const SettingsRecord& record, const HighSc
     game.settingsFileSeen = SettingsFileSeen{true, std::move(head), record, table};
 }
 
+// A save of the run's own, or a write ahead of the run's end that the end
+// may take back (keepWhatLeavingLeaves).
+enum class WriteKind { Saved, Ahead };
+
+// Saves tried when another writer keeps replacing the file between this
+// run's read and its replace.
+constexpr int kSaveTries = 20;
+
 // Writes `record` and the table. When another writer changed the file since
 // this run last read or wrote it, the file's entries stay and this run's new
 // ones join them, and only the settings this run changed replace the
 // file's; the run then plays on with the result. The old file's bytes past
 // record 6 are carried over; a file that is there but cannot be read is not
 // replaced, as its contents would be lost.
-WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record) {
+WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record, WriteKind kind = WriteKind::Saved) {
     Files& files = game.platform.files();
-    // Another writer saving between the read below and the write would have
-    // its save written over.
+    // Another of the player's programs saving between the read below and the
+    // write would have its save written over.
     const FolderHold hold = files.hold();
     const SettingsFileSeen& seen = game.settingsFileSeen;
-    SettingsRecord written = record;
-    HighScoreTable table = game.highScores;
-    const std::optional<Bytes> now = files.read(kSettingsFileName, kSettingsFileBytes);
-    const bool changed = seen.known && now && *now != seen.head;
-    if (changed) {
+    WriteOutcome outcome;
+    for (int attempt = 0; attempt < kSaveTries; ++attempt) {
+        SettingsRecord written = record;
         SettingsRecord theirs{0, 0, 0};
-        HighScoreTable theirTable;
-        decodeSettingsFile(*now, theirs, theirTable);
-        rangeCheck(theirs);
-        written = mergedRecord(record, seen.record, theirs);
-        table = theirTable;
-        const std::vector<HighScoreRecord> added = entriesAdded(game.highScores, seen.table);
-        for (auto entry = added.rbegin(); entry != added.rend(); ++entry) {
-            insertEntry(table, *entry);
+        HighScoreTable table = game.highScores;
+        const std::optional<Bytes> now = files.read(kSettingsFileName, kSettingsFileBytes);
+        const bool changed = seen.known && now && *now != seen.head;
+        if (changed) {
+            HighScoreTable theirTable;
+            decodeSettingsFile(*now, theirs, theirTable);
+            rangeCheck(theirs);
+            written = mergedRecord(record, seen.record, theirs);
+            table = theirTable;
+            const std::vector<HighScoreRecord> added = entriesAdded(game.highScores, seen.table);
+            for (auto entry = added.rbegin(); entry != added.rend(); ++entry) {
+                insertEntry(table, *entry);
+            }
         }
-    }
-    Bytes head = encodeSettingsFile(written, table);
-    WriteOutcome outcome = files.writeAtomic(kSettingsFileName, head, kSettingsFileBytes);
-    if (!outcome) {
+        Bytes head = encodeSettingsFile(written, table);
+        // Without the hold (it was not had, or another user's program shares
+        // the folder) a save may land after the read above: the file is read
+        // again just before it is replaced, and all is worked out anew.
+        FileReplacement replacement = files.beginReplace(kSettingsFileName, kSettingsFileBytes);
+        replacement.setStillCurrent([&files, &now] { return files.read(kSettingsFileName, kSettingsFileBytes) == now; });
+        outcome = replacement.replaceWith(head);
+        if (outcome.problem == FileProblem::ChangedMeanwhile) {
+            continue;
+        }
+        if (!outcome) {
+            return outcome;
+        }
+        if (changed) {
+            // Settings the other writer changed and this run did not are taken
+            // up, so the next save does not take them back.
+            const SettingsRecord working = recordFromSettings(game.settings);
+            const SettingsRecord taken = mergedRecord(working, seen.record, written);
+            if (!sameRecord(taken, working)) {
+                game.settings = settingsFromRecord(taken);
+            }
+            game.highScores = table;
+        }
+        if (kind == WriteKind::Saved) {
+            game.settingsRecord = written;
+            game.keptAhead = SettingsKeptAhead{};
+        } else if (changed) {
+            // The record the run's own saves write takes up the other
+            // writer's changes too, but not what was only written ahead.
+            game.settingsRecord = mergedRecord(theirs, seen.record, game.settingsRecord);
+        }
+        remember(game, std::move(head), written, table);
         return outcome;
     }
-    if (changed) {
-        // Settings the other writer changed and this run did not are taken up,
-        // so the next save does not take them back.
-        const SettingsRecord working = recordFromSettings(game.settings);
-        const SettingsRecord taken = mergedRecord(working, seen.record, written);
-        if (!sameRecord(taken, working)) {
-            game.settings = settingsFromRecord(taken);
-        }
-        game.highScores = table;
-    }
-    game.settingsRecord = written;
-    remember(game, std::move(head), written, table);
     return outcome;
 }
 
@@ -271,12 +299,21 @@ Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& tab
 void loadSettingsFile(Game& game) {
     SettingsRecord record{0, 0, 0};
     HighScoreTable table;
-    const std::optional<Bytes> bytes = game.platform.files().read(kSettingsFileName, kSettingsFileBytes);
+    Files& files = game.platform.files();
+    FileOutcome why;
+    const std::optional<Bytes> bytes = files.read(kSettingsFileName, kSettingsFileBytes, &why);
     if (bytes) {
         decodeSettingsFile(*bytes, record, table);
     } else {
         // The record keeps the zeros it started with.
         table = defaultHighScores();
+        if (why.error != ENOENT) {
+            // There, but not to be read (a link another user planted, another
+            // program holding it, no permission): the player would otherwise
+            // take the defaults for a loss of their scores.
+            game.platform.tell(std::string(kSettingsFileName) + " in " + files.directoryPath() + " cannot be read (" +
+                               why.reason() + "): this run starts from the default settings and high scores");
+        }
     }
     rangeCheck(record);
     game.settingsRecord = record;
@@ -288,5 +325,28 @@ void loadSettingsFile(Game& game) {
 WriteOutcome saveAtExit(Game& game) { return writeSettingsFile(game, recordFromSettings(game.settings)); }
 
 WriteOutcome saveHighScores(Game& game) { return writeSettingsFile(game, game.settingsRecord); }
+
+WriteOutcome keepWhatLeavingLeaves(Game& game) {
+    SettingsKeptAhead& ahead = game.keptAhead;
+    const bool saving = game.settings.saveSettings == 1;
+    if (!game.settingsFileSeen.known || (!saving && !ahead.settingsAhead)) {
+        return {};
+    }
+    const SettingsRecord record = saving ? recordFromSettings(game.settings) : game.settingsRecord;
+    Bytes wanted = encodeSettingsFile(record, game.highScores);
+    if (wanted == game.settingsFileSeen.head) {
+        ahead.settingsAhead = saving && !sameRecord(record, game.settingsRecord);
+        return {};
+    }
+    if (wanted == ahead.lastTried) {
+        return {};
+    }
+    ahead.lastTried = std::move(wanted);
+    WriteOutcome outcome = writeSettingsFile(game, record, WriteKind::Ahead);
+    if (outcome) {
+        ahead.settingsAhead = saving && !sameRecord(record, game.settingsRecord);
+    }
+    return outcome;
+}
 
 }  // namespace gz

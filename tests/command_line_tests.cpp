@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "host_environment.h"
-#include "platform/platform.h"
+#include "platform/command_line.h"
+#include "platform/data_folder.h"
+#include "platform/png.h"
 #include "run_program.h"
+#include "screen_text.h"
 #include "temp_dir.h"
 
 namespace gz {
@@ -20,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::runProgram;
+using test::Environment;
 using test::TempDir;
 
 ParsedCommandLine parse(std::vector<const char*> words) {
@@ -83,37 +87,12 @@ TEST(CommandLine, RefusedWordsAreNamed) {
         {{"--filter", "blur"}, "--filter takes sharp, nearest or linear, not 'blur'"},
         {{"--data-dir="}, "--data-dir needs a folder"},
         {{"--script", "steps"}, "--script goes with --headless"},
+        {{"--headless", "--script="}, "--script needs a file"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse(c.words).error, c.error) << c.words.back();
     }
 }
-
-// Sets environment variables for one test and puts them back afterwards.
-class Environment {
-public:
-    void set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-        if (value != nullptr) {
-            test::setEnv(name, value);
-        } else {
-            test::unsetEnv(name);
-        }
-    }
-    ~Environment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                test::setEnv(it->first.c_str(), it->second->c_str());
-            } else {
-                test::unsetEnv(it->first.c_str());
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 TEST(CommandLine, UserDataFolderFollowsXdgDataHome) {
 #ifdef _WIN32
@@ -170,6 +149,14 @@ TEST_F(DataFolder, AFolderThatCannotBeEnteredIsAnError) {
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "cannot use the data folder " + dir_.path() + "/file/sub: Not a directory");
     }
+    // A name too long for any folder is quoted by its start.
+    try {
+        enterDataDirectory(std::string(120 * 1024, 'x'));
+        ADD_FAILURE() << "a 120 KB name was entered";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("cannot use the data folder " + std::string(200, 'x') + "...: ", 0), 0u);
+        EXPECT_LT(std::string(e.what()).size(), 300u);
+    }
     EXPECT_EQ(fs::current_path(), start_);
 }
 
@@ -207,7 +194,6 @@ TEST(Programs, AnswerTheirCommandLines) {
          "-ODD\n"},
         {"gzorbd", {"-ODD"}, 2, "", "gzorbd: unknown option '-ODD' (see gzorbd --help)\n"},
         {"gzorb", {"--scale", "99"}, 2, "", "gzorb: --scale takes a whole number from 1 to 16, not '99'\n"},
-        {"gzorbd", {"MYSET"}, 2, "", "gzorbd: takes no file name, not 'MYSET' (see gzorbd --help)\n"},
     };
     for (const Case& c : cases) {
         const TempDir dir;
@@ -219,6 +205,20 @@ TEST(Programs, AnswerTheirCommandLines) {
         EXPECT_EQ(run.err, c.err) << what;
         EXPECT_TRUE(filesIn(dir.path()).empty()) << what;
     }
+}
+
+// The designer always starts at its files screen; a set named after it is
+// left for that screen, with a word to whoever typed it.
+TEST(Programs, TheDesignerStartsAtItsFilesScreenWhateverFollowsItsOptions) {
+    const TempDir dir;
+    dir.write("shot.script", "wait 1\npng shot.png\nend\n");
+    const test::ProgramRun run =
+        runProgram("gzorbd", {"--headless", "--script", "shot.script", "--", "MYSET"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "gzorbd: takes no file name; 'MYSET' ignored (open a set on the files screen)\n");
+    const std::optional<Page> shot = readPagePng(dir.path() + "/shot.png");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(test::textAt(*shot, 10, 1, 34), "Gzorb sprites in the directory of ");
 }
 
 TEST(Programs, RefuseToRunUnseenWithoutADisplay) {
@@ -240,6 +240,10 @@ TEST(Programs, RefuseToRunUnseenWithoutADisplay) {
             EXPECT_FALSE(run.timedOut) << what;
             EXPECT_EQ(run.status, 1) << what;
             EXPECT_EQ(run.err.rfind(program + ": no display: ", 0), 0u) << what << ": " << run.err;
+            // --headless alone would end at once: the advice says what it needs.
+            EXPECT_NE(run.err.find("--headless plays no game, it runs the timed steps of --script FILE"),
+                      std::string::npos)
+                << what << ": " << run.err;
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
         }
     }
@@ -306,7 +310,7 @@ TEST(Programs, ASaveOrAPictureThatFailsFailsTheRun) {
     test::ProgramRun run = runProgram("gzorb", {"--headless", "--script", "end.script"}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "gzorb: GZORB.DAT not saved in " + dir.path() +
-                           " (not allowed to write there): this run's settings are lost\n");
+                           " (you may not write the file): this run's settings are lost\n");
     EXPECT_EQ(dir.readBytes("GZORB.DAT"), saveOn);
 
     // The steps after a picture that could not be written never run.
@@ -319,6 +323,30 @@ TEST(Programs, ASaveOrAPictureThatFailsFailsTheRun) {
             << program;
         EXPECT_FALSE(fs::exists(dir.path() + "/run/late.png")) << program;
     }
+#endif
+}
+
+// Under a file size limit (ulimit -f) a write past it kills the program
+// with SIGXFSZ unless the program asks otherwise: the save must fail as
+// any other does, with its message, the old file kept.
+TEST(Programs, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: RLIMIT_FSIZE";
+#else
+    const TempDir dir;
+    dir.write("end.script", "wait 0.5\n");
+    Bytes saveOn(200, 0);
+    saveOn[4] = 1;  // the save flag: the exit writes GZORB.DAT, 768 bytes
+    dir.writeBytes("GZORB.DAT", saveOn);
+    const std::string gzorb = std::string(GZORB_BINARY_DIR) + "/gzorb";
+    const test::ProgramRun run =
+        runProgram("/usr/bin/prlimit", {"--fsize=500", gzorb, "--headless", "--script", "end.script"}, dir.path());
+    EXPECT_EQ(run.status, 1) << "killed by a signal, or no failure";
+    EXPECT_EQ(run.err, "gzorb: GZORB.DAT not saved in " + dir.path() +
+                           " (larger than the file size limit set for the program, ulimit -f): this run's settings "
+                           "are lost\n");
+    EXPECT_EQ(dir.readBytes("GZORB.DAT"), saveOn);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"GZORB.DAT", "end.script"}));
 #endif
 }
 
@@ -341,6 +369,7 @@ TEST(Programs, RefuseAScriptThatWouldNeverEndBeforeMakingTheirFolder) {
         {"/dev/zero", "/dev/zero: is not a regular file, not a script"},
         {dir.path() + "/pipe", dir.path() + "/pipe: is not a regular file, not a script"},
         {dir.path() + "/huge.script", dir.path() + "/huge.script: is 1048577 bytes long; a script has at most 1048576"},
+        {dir.path() + "/missing.script", dir.path() + "/missing.script: no such file"},
     };
     for (const Case& c : cases) {
         const test::ProgramRun run =
@@ -361,10 +390,8 @@ TEST(Programs, AnInstalledCopyUsesTheUserDataFolder) {
     GTEST_SKIP() << "POSIX only: XDG folders and /proc (Windows: windows/program_location.cpp)";
 #else
     const TempDir dir;
-    fs::create_directories(dir.path() + "/usr/games");
     fs::create_directories(dir.path() + "/somewhere");
-    const std::string installed = dir.path() + "/usr/games/gzorb";
-    fs::copy_file(std::string(GZORB_BINARY_DIR) + "/gzorb", installed);
+    const std::string installed = test::installedCopy(dir.path(), "gzorb");
     const std::string xdg = dir.path() + "/xdg";
     const std::string somewhere = dir.path() + "/somewhere";
     auto run = [&](const std::string& program, std::vector<std::string> args, bool withDisplay = false) {

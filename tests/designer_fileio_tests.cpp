@@ -38,6 +38,7 @@ protected:
         EXPECT_EQ(s.text(4, 1, 15), "...Terminated. ");
         EXPECT_EQ(s.colourOf(1, 1), 7);
         EXPECT_FALSE(endedByClosing_);
+        EXPECT_TRUE(platform_->failed());
     }
 
     Bytes firstSave_;

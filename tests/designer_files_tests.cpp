@@ -2,6 +2,7 @@
 #include <set>
 
 #include "designer_fixture.h"
+#include "platform/host_path.h"
 
 namespace gz::test {
 namespace {
@@ -38,6 +39,28 @@ TEST_F(DesignerFiles, ListsOnlySpriteFilesSortedWithFreeBytes) {
     EXPECT_EQ(shot.text(14, 1, 49), kPrompt);
     EXPECT_EQ(shot.colourOf(14, 1), 15);
     EXPECT_EQ(shot.text(14, 51, 3), "GZB");
+}
+
+// Names are UTF-8 on disk; the screen shows code page 437, which holds Ä,
+// Ü and ß but no euro sign.
+TEST_F(DesignerFiles, NamesAreShownInTheScreensOwnCharacters) {
+    const std::string folder = "\xc3\x84rger \xc3\x9c\xc3\x9f";  // Ärger Üß
+    std::filesystem::create_directory(hostPath(utf8Of(dir_) + "/" + folder));
+    HeadlessPlatform::Config config;
+    config.directory = utf8Of(dir_) + "/" + folder;
+    platform_ = std::make_unique<HeadlessPlatform>(config);
+    ASSERT_TRUE(platform_->files().writeAtomic("\xe2\x82\xac\xc3\x84.GZB", spriteFileBytes(freshSpriteSheet())));  // €Ä
+    const auto s = snap();
+    key("ESC");
+    run();
+    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+    const std::string dirLine = "Gzorb sprites in the directory of " + utf8Of(dir_) + separator + "\x8Erger \x9A\xE1";
+    std::string rows;
+    for (int row = 10; row <= 12; ++row) {
+        rows += shot(s).text(row, 1, kTextColumns);
+    }
+    EXPECT_EQ(rows.substr(0, dirLine.size()), dirLine);
+    EXPECT_NE(rows.find("?\x8E.GZB"), std::string::npos) << rows;
 }
 
 TEST_F(DesignerFiles, EmptyDirectorySaysNoFilesFound) {

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #endif
 
+#include <zlib.h>
+
 #include "platform/png.h"
 #include "run_program.h"
 #include "sheet.h"
@@ -41,18 +43,19 @@ ToolRun gzbtool(const test::TempDir& dir, const std::string& args) {
     return run;
 }
 
-#ifndef _WIN32
-// A shell line in `dir` that starts with gzbtool's arguments, for pipes and
-// redirections as a player types them.
-ToolRun gzbtoolInShell(const test::TempDir& dir, const std::string& line) {
-    const test::ProgramRun program =
-        test::runProgram("/bin/sh", {"-c", "'" GZORB_BINARY_DIR "/gzbtool' " + line}, dir.path());
+// A shell line in `dir` (the Command Prompt's on Windows), for pipes and
+// redirections as a player types them; GZBTOOL stands for the program.
+ToolRun gzbtoolInShell(const test::TempDir& dir, std::string line) {
+    const std::string tool = test::shellProgram("gzbtool");
+    for (std::size_t at; (at = line.find("GZBTOOL")) != std::string::npos;) {
+        line.replace(at, 7, tool);
+    }
+    const test::ProgramRun program = test::runShell(line, dir.path());
     ToolRun run;
     run.status = program.timedOut ? -1 : program.status;
     run.output = program.out + program.err;
     return run;
 }
-#endif
 
 std::set<std::string> entries(const test::TempDir& dir) {
     std::set<std::string> names;
@@ -104,6 +107,49 @@ RgbaPicture editorSheet(int scale = 1) {
 
 void writePng(const test::TempDir& dir, const std::string& name, const RgbaPicture& picture) {
     dir.writeBytes(name, encodeRgbaPng(picture).value());
+}
+
+// A palette PNG put together chunk by chunk, as any program may write one:
+// a palette of the first `paletteSize` palette colours and the pixels'
+// indices as given, including ones past that palette.
+Bytes handMadePalettePng(int width, int height, int paletteSize, const std::vector<std::uint8_t>& indices) {
+    Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto put32 = [](Bytes& out, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            out.push_back(static_cast<std::uint8_t>(v >> shift));
+        }
+    };
+    auto chunk = [&](const char* type, const Bytes& data) {
+        Bytes body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        put32(png, static_cast<std::uint32_t>(data.size()));
+        png.insert(png.end(), body.begin(), body.end());
+        put32(png, static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+    };
+    Bytes header;
+    put32(header, static_cast<std::uint32_t>(width));
+    put32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits a pixel, a palette
+    chunk("IHDR", header);
+    Bytes palette;
+    for (int c = 0; c < paletteSize; ++c) {
+        palette.insert(palette.end(),
+                       {static_cast<std::uint8_t>(kPalette[c] >> 16), static_cast<std::uint8_t>(kPalette[c] >> 8),
+                        static_cast<std::uint8_t>(kPalette[c])});
+    }
+    chunk("PLTE", palette);
+    Bytes rows;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(0);  // no filter
+        rows.insert(rows.end(), indices.begin() + y * width, indices.begin() + (y + 1) * width);
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    Bytes packed(packedSize);
+    compress(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    return png;
 }
 
 // Every byte value in every sprite, the background included, as other
@@ -227,30 +273,36 @@ TEST(Gzbtool, TheStandardSetIsWrittenAsASheetOrASpriteFile) {
 }
 
 // As a command-line tool is used: "-" for standard input and output, pipes
-// and devices read and written in order.
+// and devices read and written in order, byte for byte on every system.
 TEST(Gzbtool, ReadsAndWritesStreams) {
-#ifdef _WIN32
-    GTEST_SKIP() << "POSIX only: pipes, FIFOs and /dev/stdout through a POSIX shell";
-#else
     test::TempDir dir;
     dir.writeBytes("SET.GZB", everyByteFile());
     ASSERT_EQ(gzbtool(dir, "export SET.GZB sheet.png").status, 0);
     const Bytes sheet = dir.readBytes("sheet.png");
 
-    ToolRun run = gzbtoolInShell(dir, "export SET.GZB /dev/stdout | cat >piped.png");
+    ToolRun run = gzbtoolInShell(dir, "GZBTOOL export SET.GZB - >out.png");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(dir.readBytes("piped.png"), sheet);
-    run = gzbtoolInShell(dir, "export - - <SET.GZB | '" GZORB_BINARY_DIR "/gzbtool' import - - >DASHES.GZB");
+    EXPECT_EQ(dir.readBytes("out.png"), sheet);
+    run = gzbtoolInShell(dir, "GZBTOOL export - - <SET.GZB | GZBTOOL import - - >DASHES.GZB");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(dir.readBytes("DASHES.GZB"), everyByteFile());
-
-    ASSERT_EQ(::mkfifo((dir.path() + "/pipe").c_str(), 0600), 0);
-    run = gzbtoolInShell(dir, "import pipe FIFO.GZB & cd '" + dir.path() + "' && cat sheet.png >pipe; wait $!");
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(dir.readBytes("FIFO.GZB"), everyByteFile());
-    run = gzbtoolInShell(dir, "info - <SET.GZB");
+    run = gzbtoolInShell(dir, "GZBTOOL info - <SET.GZB");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("size: 3406 bytes"), std::string::npos) << run.output;
+    // A stream is as long as all it holds, past what a sheet may be.
+    dir.writeBytes("BIG.GZB", everyByteFile());
+    std::filesystem::resize_file(dir.path() + "/BIG.GZB", (std::uintmax_t{64} << 20) + 5);
+    run = gzbtoolInShell(dir, "GZBTOOL info - <BIG.GZB");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("size: 67108869 bytes"), std::string::npos) << run.output;
+#ifndef _WIN32
+    run = gzbtoolInShell(dir, "GZBTOOL export SET.GZB /dev/stdout | cat >piped.png");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(dir.readBytes("piped.png"), sheet);
+    ASSERT_EQ(::mkfifo((dir.path() + "/pipe").c_str(), 0600), 0);
+    run = gzbtoolInShell(dir, "GZBTOOL import pipe FIFO.GZB & cd '" + dir.path() + "' && cat sheet.png >pipe; wait $!");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(dir.readBytes("FIFO.GZB"), everyByteFile());
 #endif
 }
 
@@ -269,6 +321,10 @@ TEST(Gzbtool, BadInputsAreRefusedAndLeaveNoOutput) {
     wide.width = 201;
     wide.rgba.resize(201 * 17 * 4, 255);
     const Bytes png = encodeRgbaPng(editorSheet()).value();
+    // Black, which an index past the palette is shown as, but index 200.
+    std::vector<std::uint8_t> indices(kSpriteSheetWidth * kSpriteSheetHeight, 0);
+    indices[3 * kSpriteSheetWidth + 45] = 200;
+    const Bytes pastPalette = handMadePalettePng(kSpriteSheetWidth, kSpriteSheetHeight, 16, indices);
     const Bytes truncatedPng(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
 
     struct Case {
@@ -287,6 +343,8 @@ TEST(Gzbtool, BadInputsAreRefusedAndLeaveNoOutput) {
         {"wrong size", encodeRgbaPng(wide).value(), "import IN OUT", "wrong size 201x17"},
         {"off palette", encodeRgbaPng(offPalette).value(), "import IN OUT",
          "pixel (45, 3) (sprite 3, x 5, y 3) has colour #123456 alpha 255"},
+        {"index past the palette", pastPalette, "import IN OUT",
+         "pixel (45, 3) (sprite 3, x 5, y 3) has palette index 200, past the end of the picture's palette of 16"},
         {"half transparent", encodeRgbaPng(halfSeen).value(), "import IN OUT", "pixel (0, 0) (sprite 1, x 0, y 0)"},
         {"uneven block", encodeRgbaPng(uneven).value(), "import IN OUT",
          "pixel (41, 1) (sprite 2, x 0, y 0) differs from the rest of its 2x2 block"},
@@ -309,6 +367,16 @@ TEST(Gzbtool, BadInputsAreRefusedAndLeaveNoOutput) {
             EXPECT_EQ(dir.read("OUT"), "OLD") << c.what;
         }
     }
+}
+
+// A sprite file's name that is there but cannot be read says why, as the
+// programs do, not that there is no such file.
+TEST(Gzbtool, ASetThatCannotBeReadSaysWhy) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.path() + "/SET.GZB");
+    const ToolRun run = gzbtool(dir, "export SET.GZB OUT.PNG");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("SET.GZB: a directory has that name"), std::string::npos) << run.output;
 }
 
 TEST(Gzbtool, InfoCountsEachSpritesColoursAndJudgesTheFile) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "icon.h"
 #include "platform/screen.h"
 
@@ -31,6 +33,32 @@ TEST(Icon, TheLogosRedLetterOnNothingAtEverySize) {
         // The middle of the letter's left stroke is its fill, red.
         EXPECT_EQ(alphaAt(icon, size, size * 11 / 53, size / 2), 255) << size;
         EXPECT_EQ(rgbAt(icon, size, size * 11 / 53, size / 2), kPalette[4]) << size;
+    }
+}
+
+// A launcher may cut anything outside the middle circle away: there is
+// nothing but the ground, and inside it the letter, whole and red.
+TEST(Icon, MaskableIconIsOpaqueWithTheWholeLetterInsideTheSafeCircle) {
+    for (int size : {48, 512}) {
+        const std::vector<std::uint8_t> icon = drawMaskableIcon(size);
+        ASSERT_EQ(icon.size(), static_cast<std::size_t>(size) * size * 4);
+        int lit = 0;
+        int red = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                ASSERT_EQ(alphaAt(icon, size, x, y), 255) << size << " at " << x << "," << y;
+                const double dx = x + 0.5 - size / 2.0;
+                const double dy = y + 0.5 - size / 2.0;
+                if (rgbAt(icon, size, x, y) != 0) {
+                    ++lit;
+                    red += rgbAt(icon, size, x, y) == kPalette[4];
+                    EXPECT_LE(std::hypot(dx, dy), size * 0.4) << size << " at " << x << "," << y;
+                }
+            }
+        }
+        // The letter is no speck in the middle either, and mostly its fill.
+        EXPECT_GT(lit, size * size / 10) << size;
+        EXPECT_GT(red, lit / 2) << size;
     }
 }
 

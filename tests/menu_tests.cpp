@@ -203,13 +203,23 @@ TEST_F(MenuTest, HighScoreTableGivesTenMoreIdleSeconds) {
 // seconds after the idle start happens.
 class HalfSecondClock : public HeadlessPlatform {
 public:
-    double timer() override {
-        HeadlessPlatform::timer();
-        const double now = 1000 + std::floor(elapsed() * 2) / 2;
-        readings.push_back(now);
-        return now;
-    }
+    HalfSecondClock()
+        : HeadlessPlatform(Config{}, [this](std::unique_ptr<Host> headless) {
+              return std::make_unique<Clock>(std::move(headless), *this);
+          }) {}
     std::vector<double> readings;
+
+private:
+    struct Clock : HostLayer {
+        Clock(std::unique_ptr<Host> headless, HalfSecondClock& owner) : HostLayer(std::move(headless)), owner(owner) {}
+        double timeOfDay() override {
+            HostLayer::timeOfDay();
+            const double now = 1000 + std::floor(owner.elapsed() * 2) / 2;
+            owner.readings.push_back(now);
+            return now;
+        }
+        HalfSecondClock& owner;
+    };
 };
 
 TEST(MenuIdle, AtExactlyTenSecondsTheCreditsDoNotStartYet) {

@@ -323,11 +323,19 @@ TEST_F(PlayTest, FallDelayShrinksByATwelfthPerLevelThenStaysAtASixth) {
 // Records what the well's right-most cell of row -1 shows while each tone
 // sounds.
 struct FlashSpy : HeadlessPlatform {
+    FlashSpy()
+        : HeadlessPlatform(Config{}, [this](std::unique_ptr<Host> headless) {
+              return std::make_unique<Spy>(std::move(headless), *this);
+          }) {}
     std::vector<int> slotDuringTone;
-    void sound(double frequencyHz, double durationTicks) override {
-        slotDuringTone.push_back(test::slotAt(screen().page(0), 110 + 20 * 9, 3));
-        HeadlessPlatform::sound(frequencyHz, durationTicks);
-    }
+    struct Spy : HostLayer {
+        Spy(std::unique_ptr<Host> headless, FlashSpy& owner) : HostLayer(std::move(headless)), owner(owner) {}
+        void sound(double frequencyHz, double durationTicks) override {
+            owner.slotDuringTone.push_back(test::slotAt(owner.screen().page(0), 110 + 20 * 9, 3));
+            HostLayer::sound(frequencyHz, durationTicks);
+        }
+        FlashSpy& owner;
+    };
 };
 
 TEST(RowClearing, AFullHiddenRowFlashesAboveTheWellAndIsCounted) {

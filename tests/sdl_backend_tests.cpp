@@ -25,6 +25,7 @@
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/speaker.h"
+#include "platform/time_of_day.h"
 #include "temp_dir.h"
 
 namespace gz {
@@ -449,8 +450,8 @@ TEST_F(SdlBackend, ScreenshotIsTheVisiblePageAndNeverOverwrites) {
     pushKey(SDL_SCANCODE_F12, false);
     EXPECT_TRUE(keys().empty());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "gzorb: screenshot " + fs::current_path().string() + "/gzorb-shot-1.png\n")
-        << "the message names the whole path";
+              "gzorb: screenshot " + (fs::current_path() / "gzorb-shot-1.png").string() + "\n")
+        << "the message names the whole path, with the system's one kind of separator";
 
     screen.setActivePage(1);
     screen.line(0, 349, 639, 0, 14);

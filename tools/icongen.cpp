@@ -4,6 +4,7 @@
 //
 // usage: icongen DIR NAME
 //        icongen --ico FILE   (a Windows icon file holding every size)
+//        icongen --web DIR    (the site's icons: icon-N.png, icon-maskable-512.png)
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -66,14 +67,38 @@ int writeIconFile(const std::string& path) {
     return 0;
 }
 
+bool writePng(const std::string& path, int size, const std::vector<std::uint8_t>& rgba) {
+    const auto png = gz::encodeRgbaPng({size, size, rgba});
+    if (!png || !gz::writeFileAtomic(path, *png)) {
+        std::fprintf(stderr, "icongen: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// What a web app manifest names: the icon at the sizes browsers and
+// launchers ask for, and one for launchers that cut it to their own shape.
+int writeWebIcons(const std::filesystem::path& dir) {
+    for (int size : {64, 128, 256, 512}) {
+        const std::string path = (dir / ("icon-" + std::to_string(size) + ".png")).string();
+        if (!writePng(path, size, gz::drawIcon(size))) {
+            return 1;
+        }
+    }
+    return writePng((dir / "icon-maskable-512.png").string(), 512, gz::drawMaskableIcon(512)) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--ico") {
         return writeIconFile(argv[2]);
     }
+    if (argc == 3 && std::string(argv[1]) == "--web") {
+        return writeWebIcons(argv[2]);
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: icongen DIR NAME | icongen --ico FILE\n");
+        std::fprintf(stderr, "usage: icongen DIR NAME | icongen --ico FILE | icongen --web DIR\n");
         return 2;
     }
     for (int size : gz::kIconSizes) {
@@ -81,9 +106,11 @@ int main(int argc, char** argv) {
         const std::filesystem::path dir = std::filesystem::path(argv[1]) / square / "apps";
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        const auto png = gz::encodeRgbaPng({size, size, gz::drawIcon(size)});
-        if (ec || !png || !gz::writeFileAtomic((dir / (std::string(argv[2]) + ".png")).string(), *png)) {
-            std::fprintf(stderr, "icongen: cannot write the %s icon in %s\n", square.c_str(), dir.c_str());
+        if (ec) {
+            std::fprintf(stderr, "icongen: cannot make %s\n", dir.c_str());
+            return 1;
+        }
+        if (!writePng((dir / (std::string(argv[2]) + ".png")).string(), size, gz::drawIcon(size))) {
             return 1;
         }
     }

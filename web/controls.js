@@ -5,22 +5,14 @@
 "use strict";
 
 window.gzorbControls = (() => {
-  // The PC keyboard's typematic: half a second, then 10.9 a second.
-  const REPEAT_DELAY = 500;
-  const REPEAT_INTERVAL = 91.743;
-  const KEYS = {
-    Enter: {key: "Enter", code: "Enter"},
-    Escape: {key: "Escape", code: "Escape"},
-    Backspace: {key: "Backspace", code: "Backspace"},
-    Space: {key: " ", code: "Space"},
-    Up: {key: "ArrowUp", code: "ArrowUp"},
-    Down: {key: "ArrowDown", code: "ArrowDown"},
-    Left: {key: "ArrowLeft", code: "ArrowLeft"},
-    Right: {key: "ArrowRight", code: "ArrowRight"},
-    Comma: {key: ",", code: "Comma"},
-    Period: {key: ".", code: "Period"},
-    F1: {key: "F1", code: "F1"},
-  };
+  // The programs' own key tables (key-tables.js, made at build time): the
+  // browser event of each PC key, the game controllers' buttons, the stick's
+  // travel and the PC keyboard's typematic (half a second, then 10.9 a
+  // second).
+  const {
+    keys: KEYS, padButtons: PAD_BUTTONS, padDirections: PAD_DIRECTIONS, stickPress: STICK_PRESS,
+    stickRelease: STICK_RELEASE, repeatDelayMs: REPEAT_DELAY, repeatIntervalMs: REPEAT_INTERVAL,
+  } = window.gzorbKeyTables;
 
   // The key event a character would come with: letters as typed with
   // Shift, so the programs see capitals as from a gamepad's Y.
@@ -47,19 +39,23 @@ window.gzorbControls = (() => {
     send("keyup", key);
   }
 
-  // Held directions repeat, the one pressed last only, as on the PC.
+  // Held keys; the directions repeat, the one pressed last only, as on the
+  // PC.
   class Repeater {
     constructor() {
       this.held = new Set();
       this.timer = 0;
       this.last = null;
     }
-    press(name) {
+    press(name, repeats = true) {
       if (this.held.has(name)) {
         return;
       }
       this.held.add(name);
       send("keydown", keyOf(name));
+      if (!repeats) {
+        return;
+      }
       this.last = name;
       clearTimeout(this.timer);
       const again = (delay) => {
@@ -90,18 +86,23 @@ window.gzorbControls = (() => {
   }
 
   // ---- On-screen buttons ---------------------------------------------------
-  // The game's and the designer's keys; the rest of a program's letter keys
-  // are in a compact row behind "More".
-  const MAIN = [
-    ["Left", "◀", true], ["Up", "▲", true], ["Down", "▼", true], ["Right", "▶", true],
-    ["Comma", "↺"], ["Period", "↻"], ["Enter", "Enter"], ["Escape", "Esc"], ["Space", "Space"],
-    ["Y", "Y"], ["N", "N"], ["P", "P"], ["Backspace", "⌫"],
-  ];
+  // The game's and the designer's keys, in groups a player's two thumbs
+  // reach: the arrows for one, the turns for the other; the rest of a
+  // program's letter keys are in a compact block behind "More".
+  const MOVE = [["Up", "▲"], ["Left", "◀"], ["Down", "▼"], ["Right", "▶"]];
+  const TURN = [["Comma", "↺"], ["Period", "↻"]];
+  const ANSWER = [["Enter", "Enter"], ["Escape", "Esc"], ["Space", "Space"], ["Y", "Y"], ["N", "N"], ["P", "P"],
+                  ["Backspace", "⌫"]];
   const MORE = {
     gzorb: ["S", "R", "Q", "C"],
     gzorbd: ["Q", "A", "F", "B", "C", "S", "F1", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0"],
   };
 
+  // A key pressed by every finger (or mouse button, or pen) of its own,
+  // from its press to its release: a second finger's tap on another key
+  // while the first holds an arrow is a key of its own, which a click
+  // would not be (a browser makes clicks of one finger only). Each press
+  // is one key; a key held by two fingers is let go with the last.
   function button(name, label, repeats, repeater) {
     const element = document.createElement("button");
     element.type = "button";
@@ -110,60 +111,54 @@ window.gzorbControls = (() => {
     element.title = name;
     if (repeats) {
       element.classList.add("held");
-      element.addEventListener("pointerdown", (event) => {
-        event.preventDefault();
-        element.setPointerCapture?.(event.pointerId);
-        repeater.press(name);
-      });
-      for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) {
-        element.addEventListener(type, () => repeater.release(name));
-      }
-      // Tab and Enter reach the button too.
-      element.addEventListener("click", (event) => {
-        if (event.detail === 0) {
-          tap(name);
-        }
-      });
-    } else {
-      // No focus taken from the game by a finger.
-      element.addEventListener("pointerdown", (event) => event.preventDefault());
-      element.addEventListener("click", () => tap(name));
     }
-    return element;
-  }
-
-  // A text box that brings up the device's keyboard; what is typed in it
-  // goes to the program as keys. A real keyboard's keys reach the program
-  // on their own, so characters it typed are not sent again.
-  function typingBox(element) {
-    let lastKeyboardKey = "";
-    window.addEventListener("keydown", (event) => {
-      lastKeyboardKey = event.isTrusted ? event.key : "";
-    }, {capture: true});
-    element.addEventListener("input", () => {
-      for (const character of element.value) {
-        if (character === lastKeyboardKey) {
-          lastKeyboardKey = "";
-          continue;
-        }
-        tap(character);
+    const pointers = new Set();
+    element.addEventListener("pointerdown", (event) => {
+      // No focus taken from the game, no mouse events made up after.
+      event.preventDefault();
+      if (event.button !== 0 || pointers.has(event.pointerId)) {
+        return;
       }
-      element.value = "";
+      pointers.add(event.pointerId);
+      element.setPointerCapture?.(event.pointerId);
+      if (pointers.size === 1) {
+        repeater.press(name, repeats);
+      } else {
+        send("keydown", keyOf(name));
+      }
     });
+    const lift = (event) => {
+      if (pointers.delete(event.pointerId) && pointers.size === 0) {
+        repeater.release(name);
+      }
+    };
+    for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) {
+      element.addEventListener(type, lift);
+    }
+    // Tab and Enter reach the button too; a pointer's click is its press.
+    element.addEventListener("click", (event) => {
+      if (event.detail === 0) {
+        tap(name);
+      }
+    });
+    return element;
   }
 
   function buildPad(pad, program, canvas) {
     const repeater = new Repeater();
-    const main = pad.querySelector("#padMain");
-    for (const [name, label, repeats] of MAIN) {
-      main.appendChild(button(name, label, repeats, repeater));
-    }
+    const place = (where, keys, repeats, before = null) => {
+      for (const [name, label] of keys) {
+        where.insertBefore(button(name, label ?? name, repeats, repeater), before);
+      }
+    };
+    place(pad.querySelector("#padMove"), MOVE, true);
+    place(pad.querySelector("#padTurn"), TURN, false);
+    const keys = pad.querySelector("#padKeys");
+    place(keys, ANSWER, false, keys.firstChild);
     const more = pad.querySelector("#padMore");
-    for (const name of MORE[program]) {
-      more.appendChild(button(name, name, false, repeater));
-    }
+    place(more, MORE[program].map((name) => [name]), false);
     const typing = pad.querySelector("#typing");
-    typingBox(typing);
+    window.gzorbTyping.attach(typing, tap);
     pad.querySelector("#padType").addEventListener("click", () => typing.focus());
     // The program reads typed text (a name) or stops: with the on-screen
     // keys shown, the device's keyboard comes up, where the browser lets a
@@ -183,14 +178,13 @@ window.gzorbControls = (() => {
   }
 
   // ---- Gamepads --------------------------------------------------------------
-  // The browser's standard mapping, as the desktop maps SDL's buttons: each
-  // button is one key; the d-pad and the left stick are the held arrows.
-  const PAD_BUTTONS = {0: "Enter", 1: "Escape", 2: "Space", 3: "Y", 8: "N", 9: "P", 4: "Comma", 5: "Period"};
-  const PAD_DIRECTIONS = {12: "Up", 13: "Down", 14: "Left", 15: "Right"};
-  const STICK_PRESS = 16000 / 32767;
-  const STICK_RELEASE = 8000 / 32767;
+  // The browser's standard mapping, from the table the desktop maps SDL's
+  // buttons by: each button is one key; the d-pad and the left stick are the
+  // held arrows.
 
-  function watchGamepads() {
+  // Pads the browser gives without its standard mapping are not read: their
+  // buttons mean nothing known. `say` tells the player of one.
+  function watchGamepads(say) {
     if (!navigator.getGamepads) {
       return;
     }
@@ -200,9 +194,11 @@ window.gzorbControls = (() => {
     const follow = (name, travel) => {
       stick[name] = stick[name] ? travel > STICK_RELEASE : travel > STICK_PRESS;
     };
+    const usablePads = () => [...navigator.getGamepads()]
+      .filter((pad) => pad && pad.connected !== false && pad.mapping === "standard");
     let polling = false;
     function poll() {
-      const pads = [...navigator.getGamepads()].filter((pad) => pad && pad.connected !== false);
+      const pads = usablePads();
       const directions = new Set();
       const buttons = new Set();
       for (const pad of pads) {
@@ -257,12 +253,17 @@ window.gzorbControls = (() => {
     // look twice a second costs nothing and finds a pad the browser did
     // not announce.
     const start = () => {
-      if (!polling && !document.hidden && [...navigator.getGamepads()].some((pad) => pad)) {
+      if (!polling && !document.hidden && usablePads().length > 0) {
         polling = true;
         requestAnimationFrame(poll);
       }
     };
-    window.addEventListener("gamepadconnected", start);
+    window.addEventListener("gamepadconnected", (event) => {
+      if (event.gamepad.mapping !== "standard") {
+        say(`Gamepad ${event.gamepad.id} is not used: the browser knows no standard layout for it`, true);
+      }
+      start();
+    });
     setInterval(start, 500);
     window.addEventListener("blur", () => repeater.releaseAll());
   }

@@ -23,6 +23,8 @@
     statusLine.title = text;
     statusLine.className = isError ? "error" : "";
   }
+  // Import and export; files chosen before the program runs wait for it.
+  const transfer = GzorbTransfer.setUp({program, say});
 
   // ---- Loading, and a program that cannot run --------------------------------
   const loading = document.getElementById("loading");
@@ -43,6 +45,7 @@
       return;
     }
     failed = true;
+    transfer.cannotStart(`${program} did not start`);
     loading.hidden = true;
     document.body.dataset.program = "failed";
     document.getElementById("overlayText").textContent = text;
@@ -182,17 +185,16 @@
   const pad = document.getElementById("pad");
   const padToggle = document.getElementById("padToggle");
   window.gzorbControls.buildPad(pad, program, canvas);
-  window.gzorbControls.watchGamepads();
-  const touch = params.has("touch") || matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
+  window.gzorbControls.watchGamepads(say);
+  // The keys show by themselves where the main pointer is a finger (or
+  // with ?touch), and follow it should that change, until the player shows
+  // or hides them: only the player's choice is kept, so a laptop with a
+  // touch screen is not held to the keys one visit showed.
+  const fingerFirst = matchMedia("(pointer: coarse)");
   function showPad(shown) {
     pad.hidden = !shown;
     padToggle.textContent = shown ? "Hide keys" : "Keys";
     padToggle.setAttribute("aria-pressed", String(shown));
-    try {
-      localStorage.setItem("gzorb-pad", shown ? "shown" : "hidden");
-    } catch (e) {
-      // Storage refused: the choice lasts for this visit.
-    }
   }
   let padChoice = null;
   try {
@@ -200,21 +202,33 @@
   } catch (e) {
     padChoice = null;
   }
-  showPad(padChoice ? padChoice === "shown" : touch);
+  const showByItself = () => showPad(padChoice ? padChoice === "shown" : params.has("touch") || fingerFirst.matches);
+  showByItself();
+  fingerFirst.addEventListener?.("change", showByItself);
   padToggle.addEventListener("click", () => {
     showPad(pad.hidden);
+    padChoice = pad.hidden ? "hidden" : "shown";
+    try {
+      localStorage.setItem("gzorb-pad", padChoice);
+    } catch (e) {
+      // Storage refused: the choice lasts for this visit.
+    }
     padToggle.blur();
     canvas.focus();
   });
 
   // ---- What the program asks of the page ----------------------------------
+  // The picture and the on-screen keys go fullscreen together: a touch
+  // player has no other keys. (Safari before 16.4 spells it its own way; a
+  // browser with neither gets no button for it.)
+  const play = document.getElementById("play");
+  const enterFullscreen = play.requestFullscreen ?? play.webkitRequestFullscreen;
+  const exitFullscreen = document.exitFullscreen ?? document.webkitExitFullscreen;
+  document.getElementById("fullscreen").hidden = !enterFullscreen;
   function toggleFullscreen() {
-    const frame = document.getElementById("frame");
-    if (document.fullscreenElement) {
-      document.exitFullscreen().catch(() => {});
-    } else {
-      frame.requestFullscreen().catch(() => {});
-    }
+    const shown = document.fullscreenElement ?? document.webkitFullscreenElement;
+    const asked = shown ? exitFullscreen?.call(document) : enterFullscreen?.call(play);
+    asked?.catch?.(() => {});
     canvas.focus();
   }
 
@@ -232,9 +246,8 @@
   const importFile = document.getElementById("importFile");
   plainButton("import", () => importFile.click());
   importFile.addEventListener("change", () => canvas.focus());
-  let transfer = null;
-  plainButton("export", () => transfer && transfer.exportChosen());
-  plainButton("exportAll", () => transfer && transfer.exportAll());
+  plainButton("export", () => transfer.exportChosen());
+  plainButton("exportAll", () => transfer.exportAll());
   document.getElementById("restart").addEventListener("click", () => location.reload());
 
   const programArguments = params.has("mute") ? ["--mute"] : [];
@@ -258,10 +271,12 @@
     gzorbTyping: (on) => window.gzorbControls.typing(on),
     preRun: [() => {
       // Both programs work in the same folder, kept in the browser's storage.
-      const onChange = () => transfer && transfer.refreshExportList();
-      const storage = GzorbStorage.attach(Module, {directory: DIRECTORY, say, onChange});
-      transfer = GzorbTransfer.setUp({
-        FS: Module.FS, directory: DIRECTORY, say, onChange,
+      const onChange = () => transfer.refreshExportList();
+      const storage = GzorbStorage.attach(Module, {
+        directory: DIRECTORY, say, onChange, fit: GzorbTransfer.fitStored, sayCut: GzorbTransfer.sayCut,
+      });
+      transfer.attach({
+        FS: Module.FS, directory: DIRECTORY, onChange,
         persist: () => Module.gzorbStorage.persist().then((error) => {
           if (error) {
             storage.restore();
@@ -295,7 +310,7 @@
       loading.hidden = true;
       document.body.dataset.program = "running";
       canvas.focus();
-      transfer.refreshExportList();
+      transfer.ready();
     },
     programEnded() {
       if (failed) {

@@ -59,11 +59,15 @@ const GzorbStorage = (() => {
 
   class Storage {
     // `FS` is the programs' file system, `directory` their folder in it;
-    // `onChange` runs when another tab's change reached the copy.
-    constructor(FS, directory, onChange) {
+    // `onChange` runs when another tab's change reached the copy;
+    // `fit(name, bytes)` gives the part of a stored file to take (a view).
+    constructor(FS, directory, onChange, fit = (name, bytes) => bytes) {
       this.FS = FS;
       this.directory = directory;
       this.onChange = onChange;
+      this.fit = fit;
+      // The files load() found over what `fit` takes: {name, length}.
+      this.cut = [];
       // What the database holds, as far as this tab knows: name -> entry.
       this.stored = new Map();
       // False when the database may hold something else (never read, or
@@ -72,9 +76,13 @@ const GzorbStorage = (() => {
       this.db = null;
       // Ends this tab's hold on the folder, while it has one.
       this.letGoHold = null;
-      this.channel = "BroadcastChannel" in window ? new BroadcastChannel("gzorb-files") : null;
-      if (this.channel) {
+      this.channel = null;
+      try {
+        this.channel = new BroadcastChannel("gzorb-files");
         this.channel.onmessage = (event) => this.takeOthersChange(event.data);
+      } catch (e) {
+        // None in this browser, or refused with the site's data (Firefox
+        // with site data blocked): no other tab can store anything then.
       }
     }
 
@@ -157,15 +165,22 @@ const GzorbStorage = (() => {
 
     // Fills the folder from the database. Resolves to null, or to the
     // reason the saved files could not be read (the folder then starts
-    // empty and every save reports its failure).
+    // empty and every save reports its failure). The files `fit` cut are
+    // stored cut by the next persist.
     async load() {
       try {
         const entries = await this.readStored(await this.open());
         for (const [name, entry] of entries) {
           this.put(name, entry);
+          if (entry.storedLength !== entry.contents.length) {
+            this.cut.push({name, length: entry.storedLength});
+          }
         }
         this.stored = entries;
         this.storedKnown = true;
+        for (const {name} of this.cut) {
+          this.stored.delete(name);
+        }
         return null;
       } catch (e) {
         return reason(e);
@@ -187,7 +202,9 @@ const GzorbStorage = (() => {
           const name = key.slice(prefix.length);
           const value = cursor.value;
           if (key.startsWith(prefix) && !name.includes("/") && value && value.contents && this.FS.isFile(value.mode)) {
-            found.set(name, {contents: new Uint8Array(value.contents), mode: value.mode, timestamp: value.timestamp});
+            const whole = ArrayBuffer.isView(value.contents) ? value.contents : new Uint8Array(value.contents);
+            found.set(name, {contents: new Uint8Array(this.fit(name, whole)), mode: value.mode, timestamp: value.timestamp,
+                             storedLength: whole.length});
           }
           cursor.continue();
         };
@@ -375,40 +392,86 @@ const GzorbStorage = (() => {
     }
   }
 
-  // Asks the browser not to clear the site's storage when space runs low;
-  // resolves to true when it agreed, false when not, null when it cannot.
-  async function askToKeep() {
-    if (!navigator.storage || !navigator.storage.persist) {
-      return null;
+  // Whether the browser keeps the site's files when space runs low, on the
+  // toolbar: what it says at load, and once something was stored, what it
+  // answers when asked to keep them. Asking may bring up a question to the
+  // player (Firefox asks), so it waits for a save the player made; while
+  // the answer is awaited the toolbar says so.
+  function showKeeping() {
+    const note = document.createElement("span");
+    note.id = "keeping";
+    document.getElementById("bar").insertBefore(note, document.getElementById("status"));
+    const states = {
+      kept: ["Saves kept", "The browser keeps this site's files even when space runs low."],
+      asking: ["Saves: asking the browser…", "Asked to keep this site's files when space runs low; the browser has not answered yet."],
+      unsure: ["Saves may be cleared",
+               "The browser did not promise to keep this site's files: it may clear them when space runs low. Export all keeps a copy."],
+      none: ["Saves not kept", "This browser keeps no files for this site: nothing saved lasts past this visit. Export keeps a copy."],
+    };
+    const show = (state) => {
+      [note.textContent, note.title] = states[state];
+      note.dataset.state = state;
+    };
+    const storage = navigator.storage;
+    const canAsk = storage && storage.persisted && storage.persist;
+    let asked = !canAsk;
+    show("unsure");
+    if (canAsk) {
+      storage.persisted().then((kept) => {
+        if (kept && note.dataset.state === "unsure") {
+          asked = true;
+          show("kept");
+        }
+      }, () => {});
     }
-    try {
-      return (await navigator.storage.persisted()) || (await navigator.storage.persist());
-    } catch (e) {
-      return null;
-    }
+    return {
+      // After each change stored; asks once.
+      stored() {
+        if (!asked) {
+          asked = true;
+          show("asking");
+          storage.persist().then((kept) => show(kept ? "kept" : "unsure"), () => show("unsure"));
+        }
+      },
+      cannotKeep() {
+        asked = true;
+        show("none");
+      },
+    };
   }
 
   // Before the program starts (a preRun step): the folder, filled from the
   // database; then what the program calls on every change (persist: waited
   // for; persistUnwaited: from a page that is going away; restore), and the
   // page's going away handed to the program. Returns the Storage.
-  function attach(Module, {directory, say, onChange}) {
+  function attach(Module, {directory, say, onChange, fit, sayCut}) {
     const FS = Module.FS;
     FS.mkdir(directory);
     FS.chdir(directory);
-    const storage = new Storage(FS, directory, onChange);
-    const show = (error) => {
+    const storage = new Storage(FS, directory, onChange, fit);
+    const keeping = showKeeping();
+    // `ask`: a page going away asks nothing.
+    const show = (error, ask = true) => {
       if (error) {
         say(`Not saved: ${error}.`, true);
-      } else if (document.getElementById("status").className === "error") {
-        say("");
+      } else {
+        if (document.getElementById("status").className === "error") {
+          say("");
+        }
+        if (ask) {
+          keeping.stored();
+        }
       }
       onChange();
     };
     Module.addRunDependency("gzorb-files");
-    storage.load().then((error) => {
+    storage.load().then(async (error) => {
       if (error) {
         say(`The saved files cannot be read: ${error}. Nothing you save will be kept.`, true);
+        keeping.cannotKeep();
+      } else if (storage.cut.length) {
+        const refused = await storage.persist();
+        say(refused ? `Not saved: ${refused}.` : sayCut(storage.cut), Boolean(refused));
       }
       Module.removeRunDependency("gzorb-files");
     });
@@ -418,36 +481,23 @@ const GzorbStorage = (() => {
         return error;
       }),
       persistUnwaited() {
-        storage.persist().then(show);
+        storage.persist().then((error) => show(error, false));
         return true;
       },
       restore: () => storage.restore(),
       hold: (waitMs) => storage.hold(waitMs),
       letGo: () => storage.letGo(),
     };
-    // Closing, reloading or leaving the tab ends the program without a
-    // word; hiding it may be the last the page hears before it is
-    // discarded. Either way the program saves now what its exit would.
-    const leaving = () => {
-      if (document.body.dataset.program === "running" && Module._gzorb_page_hidden) {
+    // Hiding the tab may be the last the page hears before it is
+    // discarded, so the program saves now what its exit would. (It keeps
+    // that as it goes anyway: a closing or reloading tab's own events are
+    // no moment to save in, as WebKit drops the writes they begin and
+    // Firefox ends the scripts they run, even a bare page's.)
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "hidden" && document.body.dataset.program === "running" &&
+          Module._gzorb_page_hidden) {
         Module._gzorb_page_hidden();
       }
-    };
-    document.addEventListener("visibilitychange", () => {
-      if (document.visibilityState === "hidden") {
-        leaving();
-      }
-    });
-    window.addEventListener("pagehide", leaving);
-    askToKeep().then((granted) => {
-      const note = document.createElement("span");
-      note.id = "keeping";
-      note.textContent = granted ? "Saves kept" : "Saves may be cleared";
-      note.title = granted
-        ? "The browser keeps this site's files even when space runs low."
-        : "The browser did not promise to keep this site's files: it may clear them when space runs low. Export all keeps a copy.";
-      note.dataset.granted = String(granted === true);
-      document.getElementById("bar").insertBefore(note, document.getElementById("status"));
     });
     return storage;
   }

@@ -1,137 +1,61 @@
 // Files between the player's disk and the programs' folder: Import (sprite
 // sets, GZORB.DAT, or an archive of them), Export of one file and Export
 // all, which downloads every file in one ZIP archive, a backup that Import
-// restores.
+// restores. Every kind of file has a bound, far above what the programs
+// need, and a file over it is refused before anything of it is read or
+// unpacked.
 "use strict";
 
 const GzorbTransfer = (() => {
   const ARCHIVE_NAME = "gzorb-files.zip";
+  const SETTINGS = "GZORB.DAT";
+  // The GZORB.DAT an import replaced, kept for Undo import. No program
+  // reads it.
+  const REPLACED = "GZORB.OLD";
+  const KiB = 1024;
+  const MiB = 1024 * KiB;
+  // `used`: the bytes the programs read; the rest only travels with the
+  // file when a program saves it again.
+  const KINDS = [
+    {what: "a sprite set", bound: 64 * KiB, used: 3406, is: (upper) => upper.endsWith(".GZB")},
+    {what: SETTINGS, bound: 64 * KiB, used: 768, is: (upper) => upper === SETTINGS},
+  ];
+  // Both the archive's own size and what its game files unpack to.
+  const ARCHIVE_BOUND = 4 * MiB;
+  const WRONG_KIND = "not a sprite set, .GZB, or GZORB.DAT";
 
-  function keptName(name) {
+  function kindOf(name) {
     const upper = name.toUpperCase();
-    return /^[^\\/\0]+$/.test(name) && !name.startsWith(".") && (upper.endsWith(".GZB") || upper === "GZORB.DAT");
+    return /^[^\\/\0]+$/.test(name) && !name.startsWith(".") ? KINDS.find((kind) => kind.is(upper)) : undefined;
   }
 
-  // ---- ZIP, stored entries written, stored or deflated ones read ---------
-  const CRC_TABLE = (() => {
-    const table = new Uint32Array(256);
-    for (let n = 0; n < 256; ++n) {
-      let c = n;
-      for (let k = 0; k < 8; ++k) {
-        c = c & 1 ? 0xEDB88320 ^ (c >>> 1) : c >>> 1;
-      }
-      table[n] = c >>> 0;
-    }
-    return table;
-  })();
-
-  function crc32(bytes) {
-    let crc = 0xFFFFFFFF;
-    for (const byte of bytes) {
-      crc = CRC_TABLE[(crc ^ byte) & 0xFF] ^ (crc >>> 8);
-    }
-    return (crc ^ 0xFFFFFFFF) >>> 0;
+  function sizeText(bytes) {
+    const [unit, scale] = bytes >= 1024 * MiB ? ["GiB", 1024 * MiB] : bytes >= MiB ? ["MiB", MiB] : bytes >= KiB ? ["KiB", KiB] : ["bytes", 1];
+    return `${Math.round((bytes / scale) * 10) / 10} ${unit}`;
   }
 
-  // DOS date and time of a Date, as ZIP keeps them.
-  function dosTime(date) {
-    return {
-      time: (date.getHours() << 11) | (date.getMinutes() << 5) | (date.getSeconds() >> 1),
-      date: (Math.max(date.getFullYear() - 1980, 0) << 9) | ((date.getMonth() + 1) << 5) | date.getDate(),
-    };
+  function overBound(kind, bytes) {
+    return `${sizeText(bytes)}, and ${kind.what} may take ${sizeText(kind.bound)}`;
   }
 
-  function zip(files) {
-    const parts = [];
-    const central = [];
-    let offset = 0;
-    for (const {name, bytes, modified} of files) {
-      const nameBytes = new TextEncoder().encode(name);
-      const crc = crc32(bytes);
-      const {time, date} = dosTime(modified || new Date());
-      const local = new DataView(new ArrayBuffer(30));
-      local.setUint32(0, 0x04034B50, true);
-      local.setUint16(4, 20, true);
-      local.setUint16(10, time, true);
-      local.setUint16(12, date, true);
-      local.setUint32(14, crc, true);
-      local.setUint32(18, bytes.length, true);
-      local.setUint32(22, bytes.length, true);
-      local.setUint16(26, nameBytes.length, true);
-      parts.push(new Uint8Array(local.buffer), nameBytes, bytes);
-      const entry = new DataView(new ArrayBuffer(46));
-      entry.setUint32(0, 0x02014B50, true);
-      entry.setUint16(4, 20, true);
-      entry.setUint16(6, 20, true);
-      entry.setUint16(12, time, true);
-      entry.setUint16(14, date, true);
-      entry.setUint32(16, crc, true);
-      entry.setUint32(20, bytes.length, true);
-      entry.setUint32(24, bytes.length, true);
-      entry.setUint16(28, nameBytes.length, true);
-      entry.setUint32(42, offset, true);
-      central.push(new Uint8Array(entry.buffer), nameBytes);
-      offset += 30 + nameBytes.length + bytes.length;
-    }
-    const centralSize = central.reduce((sum, part) => sum + part.length, 0);
-    const end = new DataView(new ArrayBuffer(22));
-    end.setUint32(0, 0x06054B50, true);
-    end.setUint16(8, files.length, true);
-    end.setUint16(10, files.length, true);
-    end.setUint32(12, centralSize, true);
-    end.setUint32(16, offset, true);
-    return new Blob([...parts, ...central, new Uint8Array(end.buffer)], {type: "application/zip"});
+  // A file the browser's storage kept from before these bounds: one over
+  // its bound is cut to the bytes the programs read. Returns the bytes to
+  // keep (a view of `bytes`).
+  function fitStored(name, bytes) {
+    const kind = kindOf(name);
+    return kind && bytes.length > kind.bound ? bytes.subarray(0, kind.used) : bytes;
   }
 
-  async function inflate(bytes) {
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
+  // What the player can be told of fitStored's cuts.
+  function sayCut(cuts) {
+    return cuts.map(({name, length}) => {
+      const kind = kindOf(name);
+      return `${name} held ${overBound(kind, length)}: it is cut to the ${kind.used} bytes the programs read`;
+    }).join("; ");
   }
 
-  // The archive's files, read from its central directory; throws with a
-  // reason when it is no ZIP archive this page can read.
-  async function unzip(bytes) {
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    let end = -1;
-    for (let i = bytes.length - 22; i >= Math.max(0, bytes.length - 22 - 65535); --i) {
-      if (view.getUint32(i, true) === 0x06054B50) {
-        end = i;
-        break;
-      }
-    }
-    if (end < 0) {
-      throw new Error("not a ZIP archive");
-    }
-    const count = view.getUint16(end + 10, true);
-    let at = view.getUint32(end + 16, true);
-    const files = [];
-    for (let n = 0; n < count; ++n) {
-      if (at + 46 > bytes.length || view.getUint32(at, true) !== 0x02014B50) {
-        throw new Error("a damaged ZIP archive");
-      }
-      const method = view.getUint16(at + 10, true);
-      const crc = view.getUint32(at + 16, true);
-      const packed = view.getUint32(at + 20, true);
-      const nameLength = view.getUint16(at + 28, true);
-      const extra = view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
-      const local = view.getUint32(at + 42, true);
-      const name = new TextDecoder().decode(bytes.subarray(at + 46, at + 46 + nameLength));
-      at += 46 + nameLength + extra;
-      if (name.endsWith("/")) {
-        continue;
-      }
-      const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
-      const data = bytes.subarray(start, start + packed);
-      if (method !== 0 && method !== 8) {
-        throw new Error(`${name} is packed in a way this page cannot read`);
-      }
-      const content = method === 0 ? data.slice() : await inflate(data);
-      if (crc32(content) !== crc) {
-        throw new Error(`${name} is damaged in the archive`);
-      }
-      files.push({name, bytes: content});
-    }
-    return files;
+  function sameBytes(a, b) {
+    return a.length === b.length && a.every((byte, i) => byte === b[i]);
   }
 
   // Hands `blob` to the browser as a download called `name` (exports, and
@@ -146,103 +70,251 @@ const GzorbTransfer = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
-  // `FS` and `directory`: the programs' folder; `persist()` resolves true
-  // when the folder reached the browser's storage; `say(text, isError)`.
-  function setUp({FS, directory, persist, say, onChange}) {
+  // The game files a chosen file brings: each {name, bytes} into `taken`,
+  // each {name, why} refused into `refused`.
+  async function gather(file, taken, refused) {
+    if (!file.name.toUpperCase().endsWith(".ZIP")) {
+      const kind = kindOf(file.name);
+      if (!kind) {
+        refused.push({name: file.name, why: WRONG_KIND});
+      } else if (file.size > kind.bound) {
+        refused.push({name: file.name, why: overBound(kind, file.size)});
+      } else {
+        taken.push({name: file.name, bytes: new Uint8Array(await file.arrayBuffer())});
+      }
+      return;
+    }
+    if (file.size > ARCHIVE_BOUND) {
+      refused.push({name: file.name, why: `${sizeText(file.size)}, and an archive may take ${sizeText(ARCHIVE_BOUND)}`});
+      return;
+    }
+    let inside;
+    try {
+      inside = GzorbZip.entries(new Uint8Array(await file.arrayBuffer()));
+    } catch (e) {
+      refused.push({name: file.name, why: e.message});
+      return;
+    }
+    const wanted = [];
+    for (const entry of inside) {
+      const kind = kindOf(entry.name);
+      if (!kind) {
+        refused.push({name: entry.name, why: WRONG_KIND});
+      } else if (entry.size > kind.bound) {
+        refused.push({name: entry.name, why: overBound(kind, entry.size)});
+      } else {
+        wanted.push(entry);
+      }
+    }
+    const total = wanted.reduce((sum, entry) => sum + entry.size, 0);
+    if (total > ARCHIVE_BOUND) {
+      refused.push({name: file.name, why: `its game files unpack to ${sizeText(total)}, and an archive's may to ${sizeText(ARCHIVE_BOUND)}`});
+      return;
+    }
+    for (const entry of wanted) {
+      try {
+        taken.push({name: entry.name, bytes: await GzorbZip.unpack(entry)});
+      } catch (e) {
+        refused.push({name: entry.name, why: e.message});
+      }
+    }
+  }
+
+  // "A, B (why); C (other why)": the refused names, grouped by reason.
+  function refusedText(refused) {
+    const byWhy = new Map();
+    for (const {name, why} of refused) {
+      byWhy.set(why, [...(byWhy.get(why) || []), name]);
+    }
+    return [...byWhy].map(([why, names]) => `${names.join(", ")} (${why})`).join("; ");
+  }
+
+  // The page's import and export. Files chosen before the programs' folder
+  // is there wait for it; `say(text, isError)` is the status line.
+  function setUp({program, say}) {
     const exportName = document.getElementById("exportName");
+    const importFile = document.getElementById("importFile");
+    const undoImport = document.getElementById("undoImport");
+    const question = document.getElementById("replaceScores");
+    // Set by attach: {FS, directory, persist, onChange}.
+    let folder = null;
+    let running = false;
+    let waiting = [];
+    let cannotRun = null;
+
+    const path = (name) => `${folder.directory}/${name}`;
+    const exists = (name) => folder.FS.analyzePath(path(name)).exists;
 
     function names() {
       const upper = (name) => name.toUpperCase();
-      return FS.readdir(directory)
-        .filter((name) => keptName(name) && FS.isFile(FS.stat(`${directory}/${name}`).mode))
+      return folder.FS.readdir(folder.directory)
+        .filter((name) => kindOf(name) && folder.FS.isFile(folder.FS.stat(path(name)).mode))
         .sort((a, b) => (upper(a) < upper(b) ? -1 : upper(a) > upper(b) ? 1 : 0));
     }
 
-    function refreshExportList() {
+    function refresh() {
+      if (!folder) {
+        return;
+      }
       const chosen = exportName.value;
       exportName.replaceChildren(...names().map((name) => new Option(name, name, false, name === chosen)));
+      undoImport.hidden = !exists(REPLACED);
     }
 
     // The name a program would find for `name`: the existing spelling when a
     // file of that name in any letter case is there.
     function entryFor(name) {
       const upper = name.toUpperCase();
-      return FS.readdir(directory).find((entry) => entry.toUpperCase() === upper) || name;
+      return folder.FS.readdir(folder.directory).find((entry) => entry.toUpperCase() === upper) || name;
+    }
+
+    // As the programs write: a temporary file, renamed over the old one.
+    function write(name, bytes) {
+      const temp = path(".gzorb-import");
+      folder.FS.writeFile(temp, bytes);
+      folder.FS.rename(temp, path(name));
+    }
+
+    // Resolves true when the player lets GZORB.DAT replace the scores and
+    // settings the folder holds.
+    function askToReplace() {
+      return new Promise((answer) => {
+        question.addEventListener("close", () => answer(question.returnValue === "replace"), {once: true});
+        question.returnValue = "";
+        question.showModal();
+      });
     }
 
     // Every file that can be taken is taken and persisted, whatever else
-    // is refused; the status line names both.
+    // is refused; the status line names both. A GZORB.DAT that would
+    // replace other scores is taken only when the player says so, and the
+    // one it replaces is kept for Undo import.
     async function importFiles(chosen) {
-      const taken = [];
+      const gathered = [];
       const refused = [];
       for (const file of chosen) {
-        const bytes = new Uint8Array(await file.arrayBuffer());
-        let inside = [{name: file.name, bytes}];
-        if (file.name.toUpperCase().endsWith(".ZIP")) {
-          try {
-            inside = await unzip(bytes);
-          } catch (e) {
-            refused.push(`${file.name} (${e.message})`);
-            continue;
+        await gather(file, gathered, refused);
+      }
+      // The same name twice: the last one is what would stay.
+      const byName = new Map(gathered.map((file) => [file.name.toUpperCase(), file]));
+      const settings = byName.get(SETTINGS);
+      byName.delete(SETTINGS);
+      let settingsNote = "";
+      if (settings) {
+        const current = exists(entryFor(SETTINGS)) ? folder.FS.readFile(path(entryFor(SETTINGS))) : null;
+        if (current && !sameBytes(current, settings.bytes) && !(await askToReplace())) {
+          refused.push({name: settings.name, why: "you kept your scores and settings", chosen: true});
+        } else {
+          if (current && !sameBytes(current, settings.bytes)) {
+            write(REPLACED, current);
+          } else if (!current && exists(REPLACED)) {
+            folder.FS.unlink(path(REPLACED));
           }
-        }
-        for (const {name, bytes: content} of inside) {
-          if (!keptName(name)) {
-            refused.push(name);
-            continue;
-          }
-          // As the programs write: a temporary file, renamed over the old one.
-          const temp = `${directory}/.gzorb-import`;
-          FS.writeFile(temp, content);
-          const entry = entryFor(name);
-          FS.rename(temp, `${directory}/${entry}`);
-          taken.push(entry);
+          byName.set(SETTINGS, settings);
+          const which = byName.size > 1 ? SETTINGS : "it";
+          settingsNote = program === "gzorb" ? `: the game takes ${which} when it next starts (reload the page)`
+                                             : `: the game takes ${which} when it next starts`;
         }
       }
-      const note = refused.length ? `; not taken (only sprite sets, .GZB, and GZORB.DAT can be): ${refused.join(", ")}` : "";
-      if (taken.length && !(await persist())) {
-        onChange();
+      const taken = [];
+      for (const {name, bytes} of byName.values()) {
+        const entry = entryFor(name);
+        write(entry, bytes);
+        taken.push(entry);
+      }
+      const note = refused.length ? `; not taken: ${refusedText(refused)}` : "";
+      if (taken.length && !(await folder.persist())) {
+        folder.onChange();
         return;
       }
-      onChange();
-      say(taken.length ? `Imported ${taken.join(", ")}${note}` : `Nothing imported${note}`, refused.length > 0);
+      folder.onChange();
+      say(taken.length ? `Imported ${taken.join(", ")}${settingsNote}${note}` : `Nothing imported${note}`,
+          refused.some((file) => !file.chosen));
     }
 
-    const importFile = document.getElementById("importFile");
+    async function undo() {
+      if (!folder || !exists(REPLACED)) {
+        return;
+      }
+      write(entryFor(SETTINGS), folder.FS.readFile(path(REPLACED)));
+      folder.FS.unlink(path(REPLACED));
+      if (await folder.persist()) {
+        say(`${SETTINGS} is back as it was before the import: the game takes it when it next starts`);
+      }
+      folder.onChange();
+    }
+
+    const run = (chosen) => importFiles(chosen).catch((e) => say(`Import failed: ${e.message || e}`, true));
+
     importFile.addEventListener("change", () => {
-      importFiles([...importFile.files]).catch((e) => say(`Import failed: ${e.message || e}`, true));
+      const chosen = [...importFile.files];
       importFile.value = "";
+      if (cannotRun) {
+        say(`Nothing imported: ${cannotRun}`, true);
+      } else if (running) {
+        run(chosen);
+      } else {
+        waiting.push(...chosen);
+        say(`${waiting.map((file) => file.name).join(", ")}: imported once ${program} has started`);
+      }
     });
-    exportName.addEventListener("focus", refreshExportList);
-    exportName.addEventListener("pointerdown", refreshExportList);
+    undoImport.addEventListener("click", () => undo().catch((e) => say(`Undo failed: ${e.message || e}`, true)));
+    exportName.addEventListener("focus", refresh);
+    exportName.addEventListener("pointerdown", refresh);
 
     return {
-      refreshExportList,
+      // The programs' folder, filled from the browser's storage by the time
+      // ready() is called; `persist()` resolves true when the folder
+      // reached the storage.
+      attach(programsFolder) {
+        folder = programsFolder;
+      },
+      // The program runs: files chosen meanwhile are imported now.
+      ready() {
+        running = true;
+        refresh();
+        if (waiting.length) {
+          run(waiting);
+          waiting = [];
+        }
+      },
+      // The program will not run, so nothing chosen can be kept.
+      cannotStart(why) {
+        if (running) {
+          return;
+        }
+        cannotRun = why;
+        if (waiting.length) {
+          say(`Not imported: ${waiting.map((file) => file.name).join(", ")} (${why})`, true);
+          waiting = [];
+        }
+      },
+      refreshExportList: refresh,
       exportChosen() {
-        refreshExportList();
+        refresh();
         const name = exportName.value;
         if (!name) {
           say("No file to export yet", true);
           return;
         }
-        download(name, new Blob([FS.readFile(`${directory}/${name}`)], {type: "application/octet-stream"}));
+        download(name, new Blob([folder.FS.readFile(path(name))], {type: "application/octet-stream"}));
         say(`Exported ${name}`);
       },
       exportAll() {
-        const all = names();
+        const all = folder ? names() : [];
         if (all.length === 0) {
           say("No file to export yet", true);
           return;
         }
-        download(ARCHIVE_NAME, zip(all.map((name) => ({
+        download(ARCHIVE_NAME, GzorbZip.zip(all.map((name) => ({
           name,
-          bytes: FS.readFile(`${directory}/${name}`),
-          modified: FS.stat(`${directory}/${name}`).mtime,
+          bytes: folder.FS.readFile(path(name)),
+          modified: folder.FS.stat(path(name)).mtime,
         }))));
         say(`Exported ${all.length} files in ${ARCHIVE_NAME}`);
       },
     };
   }
 
-  return {setUp, zip, unzip, download};
+  return {setUp, fitStored, sayCut, download};
 })();

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace gz {
 
@@ -46,6 +48,41 @@ constexpr int cp437FromUnicode(char32_t codePoint) {
         }
     }
     return -1;
+}
+
+// UTF-8 text (a file or folder name) in the screen's characters: each
+// character as its code page 437 byte where the code page holds it, and "?"
+// for every other character and for bytes that are not UTF-8.
+inline std::string cp437FromUtf8(std::string_view utf8) {
+    std::string text;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = 0;  // none: not the first byte of a character
+        char32_t codePoint = 0;
+        if (lead < 0x80) {
+            length = 1;
+            codePoint = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            codePoint = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            codePoint = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            codePoint = lead & 0x07;
+        }
+        bool whole = length > 0 && i + length <= utf8.size();
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            whole = (next >> 6) == 2;
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        const int byte = whole ? cp437FromUnicode(codePoint) : -1;
+        text += byte < 0 ? '?' : static_cast<char>(byte);
+        i += whole ? length : 1;
+    }
+    return text;
 }
 
 }  // namespace gz

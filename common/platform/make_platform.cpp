@@ -1,7 +1,7 @@
 // The desktop build's choice of backend: the window, or the headless one
 // for tests and recordings.
+#include "platform/backend.h"
 #include "platform/headless/headless.h"
-#include "platform/platform.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace gz {

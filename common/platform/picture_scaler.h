@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "platform/screen.h"
 
 namespace gz {

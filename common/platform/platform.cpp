@@ -1,343 +1,79 @@
+// The front: what every poll of every backend shares, written once.
 #include "platform/platform.h"
 
-#include <getopt.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <vector>
 
-#include "platform/console.h"
-#include "platform/data_folder.h"
-#include "platform/host_path.h"
+#include "platform/termination.h"
 
 namespace gz {
 
-namespace {
+Platform::Platform(std::unique_ptr<Host> host) : host_(std::move(host)) { host_->attach(screen_, fromHost_); }
 
-enum OptionId : int {
-    OptHelp = 'h',
-    OptScale = 256,
-    OptNoAspect,
-    OptFullscreen,
-    OptMute,
-    OptFilter,
-    OptHeadless,
-    OptScript,
-    OptDataDir,
-    OptUserData,
-    OptVersion,
-};
+Platform::~Platform() = default;
 
-struct OptionSpec {
-    const char* name;
-    const char* value;  // the value's name in the usage text; nullptr: none
-    OptionId id;
-    const char* help;
-};
-
-// One line per option: getopt_long's table and the usage text both come
-// from here.
-const OptionSpec kOptions[] = {
-    {"scale", "N", OptScale, "window N times 640 pixels wide (default: the largest that fits)"},
-    {"no-aspect", nullptr, OptNoAspect, "square pixels (default: 1.37 times taller, as on a 4:3 monitor)"},
-    {"fullscreen", nullptr, OptFullscreen, "start in fullscreen (Alt+Enter or F11 toggles it)"},
-    {"filter", "F", OptFilter, "scaling: sharp (default), nearest or linear"},
-    {"mute", nullptr, OptMute, "no sound (tones still take their time)"},
-    {"data-dir", "DIR", OptDataDir, "work in DIR (created when missing) instead of the current directory"},
-    {"user-data", nullptr, OptUserData, kUserDataHelp},
-    {"headless", nullptr, OptHeadless, "run without a window, on a virtual clock (for tests)"},
-    {"script", "FILE", OptScript, "headless: the timed steps to run (see the README)"},
-    {"version", nullptr, OptVersion, "the program's version"},
-    {"help", nullptr, OptHelp, "this text"},
-};
-
-constexpr int kLargestScale = 16;
-
-bool parseScale(const char* text, int& scale) {
-    char* end = nullptr;
-    errno = 0;
-    const long n = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || n < 1 || n > kLargestScale) {
-        return false;
+void Platform::startPoll(PollKind kind) {
+    if (terminationSignal() != 0) {
+        throw ProgramTerminated();
     }
-    scale = static_cast<int>(n);
-    return true;
+    host_->startPoll(kind);
 }
 
-bool parseFilter(const std::string& text, ScaleFilter& filter) {
-    static const std::pair<const char*, ScaleFilter> kNames[] = {
-        {"sharp", ScaleFilter::Sharp}, {"nearest", ScaleFilter::Nearest}, {"linear", ScaleFilter::Linear}};
-    for (const auto& [name, value] : kNames) {
-        if (text == name) {
-            filter = value;
-            return true;
-        }
+std::string Platform::inkey() {
+    startPoll(PollKind::Key);
+    if (quitRequested_ && !quitDeferred_) {
+        throw ProgramEnd();
     }
-    return false;
+    std::string key = keyboard_.read();
+    const bool found = !key.empty();
+    host_->endPoll({PollKind::Key, pacing_.keyRead(found), found});
+    return key;
 }
 
-bool takesValue(int id) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.id == id) {
-            return spec.value != nullptr;
-        }
-    }
-    return false;
+std::uint8_t Platform::keyboardPort() {
+    startPoll(PollKind::Port);
+    const std::uint8_t value = keyboard_.port();
+    const bool changed = value != lastPort_;
+    lastPort_ = value;
+    host_->endPoll({PollKind::Port, pacing_.portRead(value), changed});
+    return value;
 }
 
-std::string optionName(int id) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.id == id) {
-            return std::string("--") + spec.name;
-        }
-    }
-    return "-" + std::string(1, static_cast<char>(id));
+double Platform::timer() {
+    startPoll(PollKind::Clock);
+    const double value = host_->timeOfDay();
+    const bool changed = value != lastClock_;
+    lastClock_ = value;
+    host_->endPoll({PollKind::Clock, pacing_.clockRead(value), changed});
+    return value;
 }
 
-// The word that getopt_long refused. A long option is behind optind. A
-// short one (only -h is known) ends a word that optind has passed, or sits
-// inside the word at optind, whose scan goes on.
-std::string unknownWord(const std::vector<char*>& args, int optind, int optopt) {
-    if (optopt == 0) {
-        return args[static_cast<std::size_t>(optind) - 1];
-    }
-    auto holds = [optopt](const char* word) {
-        return word != nullptr && word[0] == '-' && word[1] != '-' && std::strchr(word + 1, optopt) != nullptr;
-    };
-    const char* passed = args[static_cast<std::size_t>(optind) - 1];
-    if (holds(passed) && passed[std::strlen(passed) - 1] == optopt) {
-        return passed;
-    }
-    const char* current = args[static_cast<std::size_t>(optind)];
-    return holds(current) ? current : "-" + std::string(1, static_cast<char>(optopt));
+bool Platform::takeQuitRequest() {
+    startPoll(PollKind::QuitTake);
+    host_->endPoll({PollKind::QuitTake, false, false});
+    const bool was = quitRequested_;
+    quitRequested_ = false;
+    return was;
 }
 
-}  // namespace
-
-std::string printableForMessage(const std::string& text, std::size_t limit) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (i == limit) {
-            return shown + "...";
-        }
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 32 || c == 127) {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            shown += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
-        } else {
-            shown += static_cast<char>(c);
-        }
+void Platform::setTyping(bool typing) {
+    if (typing != typing_) {
+        typing_ = typing;
+        host_->typingChanged(typing);
     }
-    return shown;
 }
 
 void Platform::tell(const std::string& line) { std::fprintf(stderr, "%s: %s\n", programName_.c_str(), line.c_str()); }
 
-std::string platformUsage() {
-    std::string text;
-    auto line = [&text](std::string left, const char* help) {
-        left.resize(std::max<std::size_t>(left.size() + 1, 16), ' ');
-        text += "  " + left + help + "\n";
-    };
-    for (const OptionSpec& spec : kOptions) {
-        line(std::string("--") + spec.name + (spec.value != nullptr ? std::string(" ") + spec.value : ""), spec.help);
+void Platform::FromHost::saveBeforeEnd() {
+    if (front_.saverBeforeEnd_ && !front_.savingBeforeEnd_) {
+        front_.savingBeforeEnd_ = true;
+        // Whatever the saver throws, it may run again next time.
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{front_.savingBeforeEnd_};
+        front_.saverBeforeEnd_();
     }
-    line("--", "ends the options");
-    return text;
-}
-
-std::string versionLine(const std::string& title) { return title + " " + GZORB_VERSION; }
-
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std::string& title) {
-    ParsedCommandLine parsed;
-    parsed.options.title = title;
-
-    // getopt_long reorders its argv, so it gets a copy of the words.
-    std::vector<std::string> words(argv, argv + argc);
-    std::vector<char*> args;
-    for (std::string& word : words) {
-        args.push_back(word.data());
-    }
-    args.push_back(nullptr);
-
-    std::vector<option> table;
-    for (const OptionSpec& spec : kOptions) {
-        table.push_back({spec.name, spec.value != nullptr ? required_argument : no_argument, nullptr, spec.id});
-    }
-    table.push_back({nullptr, 0, nullptr, 0});
-
-    const std::string seeHelp = " (see " + title + " --help)";
-    // The leading ':' makes a missing value its own answer; opterr 0 keeps
-    // getopt's messages off stderr, the program words its own. optind 0
-    // starts a fresh scan, so the parser can run more than once.
-    opterr = 0;
-    optind = 0;
-    for (;;) {
-        const int id = getopt_long(argc, args.data(), ":h", table.data(), nullptr);
-        if (id == -1) {
-            break;
-        }
-        switch (id) {
-            case OptHelp: parsed.wantsHelp = true; break;
-            case OptVersion: parsed.wantsVersion = true; break;
-            case OptScale:
-                if (!parseScale(optarg, parsed.options.scale)) {
-                    parsed.error = "--scale takes a whole number from 1 to " + std::to_string(kLargestScale) +
-                                   ", not '" + optarg + "'";
-                }
-                break;
-            case OptNoAspect: parsed.options.aspect = false; break;
-            case OptFullscreen: parsed.options.fullscreen = true; break;
-            case OptMute: parsed.options.mute = true; break;
-            case OptFilter:
-                if (!parseFilter(optarg, parsed.options.filter)) {
-                    parsed.error = std::string("--filter takes sharp, nearest or linear, not '") + optarg + "'";
-                }
-                break;
-            case OptHeadless: parsed.options.headless = true; break;
-            case OptScript: parsed.options.scriptPath = optarg; break;
-            case OptDataDir:
-                parsed.dataDir = optarg;
-                if (parsed.dataDir.empty()) {
-                    parsed.error = "--data-dir needs a folder";
-                }
-                break;
-            case OptUserData:
-                parsed.dataDir = userDataDirectory();
-                if (parsed.dataDir.empty()) {
-                    parsed.error = std::string("--user-data: ") + kUserDataUnknown;
-                }
-                break;
-            case ':':
-                // Some getopt_long (mingw's, the BSDs') answer "--mute=1" so too.
-                parsed.error =
-                    optionName(optopt) + (takesValue(optopt) ? " needs a value" : " takes no value") + seeHelp;
-                break;
-            default:
-                if (optopt >= OptScale || optopt == OptHelp) {
-                    parsed.error = optionName(optopt) + " takes no value" + seeHelp;
-                    break;
-                }
-                // An unknown word, or an abbreviation that fits several
-                // options, is named as it was given.
-                parsed.unknownOption = unknownWord(args, optind, optopt);
-                parsed.error = "unknown option '" + printableForMessage(parsed.unknownOption) + "'" + seeHelp;
-                break;
-        }
-        if (!parsed.error.empty()) {
-            return parsed;
-        }
-    }
-    for (int i = optind; i < argc; ++i) {
-        if (!parsed.rest.empty()) {
-            parsed.rest += ' ';
-        }
-        parsed.rest += args[static_cast<std::size_t>(i)];
-    }
-    if (!parsed.options.scriptPath.empty() && !parsed.options.headless) {
-        parsed.error = "--script goes with --headless";
-    }
-    return parsed;
-}
-
-namespace {
-
-// Where the player's files are, for --help.
-std::string dataFolderLine(const ParsedCommandLine& cl) {
-    const std::string folder = dataFolderInUse(cl);
-    std::error_code ec;
-    std::string shown = std::filesystem::absolute(folder.empty() ? "." : folder, ec).lexically_normal().string();
-    if (shown.size() > 1 && shown.back() == '/') {
-        shown.pop_back();
-    }
-    return std::string("Files (GZORB.DAT, sprite sets) are kept in ") +
-           (folder.empty() ? "the current directory, " : "") + shown +
-           ";\n--data-dir DIR keeps them in DIR, --data-dir . in the current directory.\n";
-}
-
-}  // namespace
-
-int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry) {
-    connectConsole();
-    const std::string& title = entry.title;
-    const std::vector<std::string> words = commandLineWords(argc, argv);
-    std::vector<const char*> wordPointers;
-    for (const std::string& word : words) {
-        wordPointers.push_back(word.c_str());
-    }
-    ParsedCommandLine cl = parseCommandLine(static_cast<int>(wordPointers.size()), wordPointers.data(), title);
-    if (cl.error.empty() && !entry.takesOperand && !cl.rest.empty()) {
-        cl.error = "takes no file name, not '" + printableForMessage(cl.rest) + "' (see " + title + " --help)";
-    }
-    if (entry.takesOperand && cl.unknownOption.size() > 1 && cl.unknownOption.rfind("--", 0) != 0) {
-        // Every word starting with "-" is taken for an option; a set's name
-        // that starts with one goes after "--".
-        cl.error = "unknown option '" + printableForMessage(cl.unknownOption) +
-                   "'; a sprite set whose name starts with '-' goes after '--', as in: " + title + " -- " +
-                   printableForMessage(cl.unknownOption);
-    }
-    if (!cl.error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), cl.error.c_str());
-        return 2;
-    }
-    if (cl.wantsHelp) {
-        std::printf("usage: %s [options]%s\n%s\n%s", title.c_str(), entry.takesOperand ? " [--] [SPRITEFILE]" : "",
-                    platformUsage().c_str(), dataFolderLine(cl).c_str());
-        return 0;
-    }
-    if (cl.wantsVersion) {
-        std::printf("%s\n", versionLine(title).c_str());
-        return 0;
-    }
-    // Before the backend starts, so that SDL leaves these signals to us.
-    catchTerminationSignals();
-    int status = 0;
-    std::unique_ptr<Platform> platform;
-    try {
-        const std::string folder = dataFolderInUse(cl);
-        // A script named on the command line is found where the player
-        // typed its name.
-        if (!folder.empty() && !cl.options.scriptPath.empty()) {
-            cl.options.scriptPath = utf8Of(std::filesystem::absolute(hostPath(cl.options.scriptPath)));
-        }
-        // A run refused for its script changes nothing, not even the folder.
-        checkPlatformOptions(cl.options);
-        if (!folder.empty()) {
-            enterDataDirectory(folder);
-        }
-        platform = makePlatform(cl.options);
-        platform->setProgramName(title);
-        entry.run(*platform, cl.rest);
-    } catch (const ScriptError& e) {
-        // Refused as a bad option is: nothing has started.
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
-        status = 2;
-    } catch (const ProgramTerminated&) {
-        // A signal that came before the program could take it, or after it
-        // had left its screens: nothing more to do than end.
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
-        status = 1;
-    }
-    if (status == 0 && platform && platform->failed()) {
-        status = 1;
-    }
-    // The backend is closed (its sound played out) and the files written:
-    // end as the signal asked.
-    platform.reset();
-    endAsSignalled();
-    return status;
-}
-
-std::string dataFolderInUse(const ParsedCommandLine& commandLine) {
-    if (!commandLine.dataDir.empty()) {
-        return commandLine.dataDir;
-    }
-    return !commandLine.options.headless && runsInstalled() ? userDataDirectory() : "";
 }
 
 }  // namespace gz

@@ -1,20 +1,28 @@
 // The one interface through which gzorb and gzorbd reach the machine: the
 // display, the keyboard, the speaker, the clock, chance, files and ending.
-// Two complete implementations exist: the SDL backend (a real window, real
-// sound) and the headless backend (a virtual clock for tests). Program code
-// never includes a host header; it talks to this class only.
+// Program code never includes a host header; it talks to this class only.
+//
+// Platform is the front, written once for every backend: it owns what every
+// poll shares (the system's request to end, quit requests and their
+// deferral, the pacing of waiting polls, whether the program is seen,
+// typing, work scopes, the saver) and the emulated PC keyboard. Under it a
+// Host (host.h) does what differs: the SDL window, the browser page, or
+// the headless backend's virtual clock for tests. Which host runs, and with
+// what options, is backend.h's; the command line is command_line.h's.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
+#include "platform/host.h"
 #include "platform/pacing.h"
+#include "platform/pc_keyboard.h"
 #include "platform/screen.h"
-#include "platform/termination.h"
 
 namespace gz {
 
@@ -26,8 +34,8 @@ public:
     const char* what() const noexcept override { return "program end requested"; }
 };
 
-// Thrown from any poll (a key, port or clock read, a tone) once the system
-// asked the program to end (see termination.h). Unlike a closed window it
+// Thrown from any poll (a key, port or clock read, taking a quit request)
+// once the system asked the program to end (see termination.h). Unlike a closed window it
 // is never deferred nor taken: no question is asked, and it is thrown again
 // at every poll, so a screen that catches ProgramEnd to ask something is
 // left at its first key read. A ProgramEnd, so the programs leave as for a
@@ -68,15 +76,28 @@ inline const std::string kKeyRight = std::string("\0M", 2);
 
 class Platform {
 public:
-    virtual ~Platform() = default;
+    // Runs on `host`, which the front owns from now on and closes (its
+    // sound played out) when it goes.
+    explicit Platform(std::unique_ptr<Host> host);
+    virtual ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
 
     // ---- Display -------------------------------------------------------
     // The two pages and every drawing operation. Drawing is immediate; the
-    // backend shows the visible page whenever it changed, without blocking
+    // host shows the visible page whenever it changed, without blocking
     // the caller.
-    virtual Screen& screen() = 0;
+    Screen& screen() { return screen_; }
 
     // ---- Keyboard ------------------------------------------------------
+    // The PC keyboard (PcKeyboard), which every host types on through the
+    // shared key tables (pc_keys.h): printable characters come from the
+    // host's text input, so keyboard layouts work, special keys from its
+    // key events, and no key enters the buffer twice. A held key repeats
+    // into the buffer at the host's repeat rate, as the PC's typematic did;
+    // a device that does not repeat (a game controller's directions) gets
+    // the typematic's own. The host hands its keys over at its polls.
+    //
     // Reads one key from the 15-entry buffer without waiting: "" when none
     // waits, one character, or "\0" + scan character for an extended key
     // (arrows "H" "P" "K" "M", F1 ";", F2..F10 "<".."D", Home "G", End "O",
@@ -84,15 +105,15 @@ public:
     // Backspace 8, Tab 9. No upper-casing. Throws ProgramEnd when the host
     // asked the program to end and the request was neither taken with
     // takeQuitRequest() nor deferred.
-    virtual std::string inkey() = 0;
+    std::string inkey();
     // The last byte of the keyboard controller's data port (I/O port 60h):
     // the set-1 make code of the latest press or typematic repeat, make +
     // 128 of the latest release. Losing focus reads as a release.
-    virtual std::uint8_t keyboardPort() = 0;
+    std::uint8_t keyboardPort();
     // True once (then false) when the host asked the program to end; a
     // screen that wants to ask before leaving takes the request here, and
     // inkey() then does not throw for it.
-    virtual bool takeQuitRequest() = 0;
+    bool takeQuitRequest();
     // While deferred, a quit request makes no inkey() throw: it waits until
     // takeQuitRequest() takes it, so a screen deep in its work can finish a
     // step and ask its own question. Returns the previous setting.
@@ -105,16 +126,14 @@ public:
     // ---- Visibility ----------------------------------------------------
     // True while nobody can see the program: its window hidden or
     // minimised, its browser tab in the background. A game pauses for it
-    // as for P; nothing else looks. The backends learn it from the host's
-    // events at their polls.
+    // as for P; nothing else looks. The host tells it at its polls.
     bool hidden() const { return hidden_; }
 
     // ---- Typing ----------------------------------------------------------
     // While the program reads typed text (a name, a file name) rather than
     // single keys; see TypingScope. A host whose keyboard is drawn on the
-    // screen (a phone's) brings it up then, where it may. The backends look
-    // at their polls.
-    void setTyping(bool typing) { typing_ = typing; }
+    // screen (a phone's) brings it up then, where it may.
+    void setTyping(bool typing);
     bool typing() const { return typing_; }
 
     // ---- Speaker -------------------------------------------------------
@@ -123,17 +142,23 @@ public:
     // returns when it has played. Consecutive calls play without gaps.
     // Frequencies the timer cannot make (below 19 Hz, above the input
     // rate) play as silence of the same length. Muted, it still waits.
-    virtual void sound(double frequencyHz, double durationTicks) = 0;
+    void sound(double frequencyHz, double durationTicks) { host_->sound(frequencyHz, durationTicks); }
 
     // ---- Clock and chance ---------------------------------------------
     // Seconds since local midnight, in whole clock ticks, wrapping to 0.
-    virtual double timer() = 0;
-    // Reseeds the generator; rnd() then gives fractions in [0, 1).
-    virtual void randomize(double seed) = 0;
-    virtual double rnd() = 0;
+    double timer();
+    // Reseeds the generator; rnd() then gives fractions in [0, 1), the same
+    // sequence for the same seed on every backend.
+    void randomize(double seed) { host_->randomize(seed); }
+    double rnd() { return host_->rnd(); }
 
     // ---- Files ---------------------------------------------------------
-    virtual Files& files() = 0;
+    Files& files() { return host_->files(); }
+    // The folder the program was started in, before it entered its data
+    // folder (runFromCommandLine sets it): a relative path the player typed
+    // is taken from there. Empty: from the current directory.
+    void setStartFolder(std::string folder) { startFolder_ = std::move(folder); }
+    const std::string& startFolder() const { return startFolder_; }
 
     // ---- Pacing --------------------------------------------------------
     // A poll that finds nothing new is the program waiting, and takes one
@@ -161,45 +186,64 @@ public:
     bool failed() const { return failed_; }
     void setProgramName(std::string name) { programName_ = std::move(name); }
 
-    // ---- Ending without a word ------------------------------------------
+    // ---- Ending --------------------------------------------------------
+    // Once the system asked the program to end (SIGTERM, SIGINT or SIGHUP;
+    // see termination.h), every key, port, clock and quit poll throws
+    // ProgramTerminated.
+    //
     // Some hosts end a program without asking it first: a browser closing,
     // reloading or hiding the tab, a phone sending the app away. Before the
-    // program may be ended so, the backend runs `saver` from inside a poll
+    // program may be ended so, the host has `saver` run from inside a poll
     // or between two, so what the program's own exit keeps is kept then
-    // too. The saver must not read keys or wait; it may run several times
-    // in one run (each time the host hides the program) or never. An empty
-    // function removes it.
+    // too. A host whose last moment cannot be counted on (a tab closed or
+    // reloaded in a browser that drops the writes its last event began)
+    // has it run at its waiting polls as well, so what the exit would keep
+    // is kept as it changes; the saver must then cost next to nothing while
+    // that is kept already. The saver must not read keys or wait for the
+    // player; it may run many times in one run or never, and never inside
+    // itself. An empty function removes it.
     void setSaverBeforeEnd(std::function<void()> saver) { saverBeforeEnd_ = std::move(saver); }
 
-protected:
-    // Runs the program's saver (see setSaverBeforeEnd), never inside itself.
-    void saveBeforeEnd() {
-        if (saverBeforeEnd_ && !savingBeforeEnd_) {
-            savingBeforeEnd_ = true;
-            saverBeforeEnd_();
-            savingBeforeEnd_ = false;
-        }
-    }
+private:
+    // What the host tells the front (see HostEvents).
+    class FromHost final : public HostEvents {
+    public:
+        explicit FromHost(Platform& front) : front_(front) {}
+        PcKeyboard& keyboard() override { return front_.keyboard_; }
+        void requestQuit() override { front_.quitRequested_ = true; }
+        bool quitRequested() const override { return front_.quitRequested_; }
+        void setHidden(bool hidden) override { front_.hidden_ = hidden; }
+        void saveBeforeEnd() override;
+        void reportFailure(const std::string& line) override { front_.reportFailure(line); }
 
-    // The one pacing policy; every backend reports each poll to it.
+    private:
+        Platform& front_;
+    };
+
+    // Every poll begins here: the system's request to end, then the host.
+    void startPoll(PollKind kind);
+
+    Screen screen_;
+    PcKeyboard keyboard_;
+    // The one pacing policy, told of every poll.
     PollPacing pacing_;
+    std::uint8_t lastPort_ = 0;
+    double lastClock_ = -1;
+    bool quitRequested_ = false;
     // Whether inkey() leaves a quit request to takeQuitRequest().
     bool quitDeferred_ = false;
     // What the host last said about the program being seen.
     bool hidden_ = false;
     bool typing_ = false;
-    // Every backend calls this at each of its polls.
-    static void endIfTerminated() {
-        if (terminationSignal() != 0) {
-            throw ProgramTerminated();
-        }
-    }
     std::function<void()> saverBeforeEnd_;
     bool savingBeforeEnd_ = false;
-
-private:
     std::string programName_ = "gzorb";
+    std::string startFolder_;
     bool failed_ = false;
+    FromHost fromHost_{*this};
+    // Last, so it goes first: a host closing still has the screen and the
+    // keyboard it was attached to.
+    std::unique_ptr<Host> host_;
 };
 
 // Marks a scope in which the program reads typed text, however the scope is
@@ -233,13 +277,6 @@ private:
     Platform& platform_;
 };
 
-// How the page is scaled to the window.
-enum class ScaleFilter {
-    Sharp,    // whole multiples nearest-neighbour, then smoothed to the window
-    Nearest,  // nearest-neighbour all the way
-    Linear,   // smoothed all the way
-};
-
 // Sets Platform::deferQuitRequests for a scope and puts it back after.
 class QuitRequestsDeferred {
 public:
@@ -253,109 +290,5 @@ private:
     Platform& platform_;
     bool previous_;
 };
-
-// Options shared by both programs' command lines.
-struct PlatformOptions {
-    bool headless = false;
-    std::string scriptPath;  // headless: steps to run (see headless.h)
-    int scale = 0;           // 0: the largest window that fits
-    bool aspect = true;      // show pixels 1.37 times taller than wide
-    bool fullscreen = false;
-    bool mute = false;
-    ScaleFilter filter = ScaleFilter::Sharp;
-    std::string title = "gzorb";
-};
-
-// A headless script that cannot be run as written: a directory, unreadable,
-// or a bad step. The text names the script, the line and what is wrong; the
-// programs refuse it as they refuse a bad option (exit status 2).
-class ScriptError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Builds the backend the options ask for. Throws ScriptError when the
-// headless script cannot run, std::runtime_error with a readable message
-// when the backend cannot start.
-std::unique_ptr<Platform> makePlatform(const PlatformOptions& options);
-// Reads what the options name (the headless script) without starting
-// anything, so a run that cannot start is refused before it changes
-// anything; throws ScriptError as makePlatform would.
-void checkPlatformOptions(const PlatformOptions& options);
-
-// `text` for a message: bytes below 32 and 127 as \xNN, and when it is
-// longer than `limit` bytes, its start followed by "...".
-std::string printableForMessage(const std::string& text, std::size_t limit = 60);
-
-// What a program's command line asks for. Words that are no option are
-// left, in order, in `rest`; "--" ends the options, so a word after it that
-// starts with "-" is left there too.
-struct ParsedCommandLine {
-    PlatformOptions options;
-    std::string rest;  // the remaining words joined by single spaces
-    bool wantsHelp = false;
-    bool wantsVersion = false;
-    // The folder to make the current directory before the program starts
-    // (--data-dir, or --user-data's folder); empty: stay where started.
-    std::string dataDir;
-    // One line, without the program's name, when the command line cannot
-    // be used; the program then starts nothing and exits with status 2.
-    std::string error;
-    // The word refused as an unknown option, as it was given.
-    std::string unknownOption;
-};
-// Parses argv with getopt_long. `title` is the program's name; it becomes
-// options.title. Never touches the file system.
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std::string& title);
-// The usage text of the options, one option per line.
-std::string platformUsage();
-// "<title> <version>".
-std::string versionLine(const std::string& title);
-
-// The folder --user-data names: $XDG_DATA_HOME/gzorb when XDG_DATA_HOME is
-// an absolute path, else ~/.local/share/gzorb. Empty when neither it nor a
-// home folder is known.
-std::string userDataDirectory();
-
-// True for a copy of a program that is installed, false for one run from
-// the folder it was built in (which holds the build's CMakeCache.txt) and
-// where its own path is not known. An installed program keeps the player's
-// files in userDataDirectory() whatever the current directory; a build run
-// from the source tree keeps them in the current directory.
-bool runsInstalled();
-
-// The folder a run works in: `dataDir` as given, else the user data folder
-// for an installed program outside headless runs (a test or a recording
-// must never touch the player's own files), else "" for the current
-// directory.
-std::string dataFolderInUse(const ParsedCommandLine& commandLine);
-
-// Makes `dir` the current directory, creating it and any missing parent
-// (mode 0700, less the umask) first. Throws std::runtime_error naming the
-// folder and the reason when it cannot.
-void enterDataDirectory(const std::string& dir);
-
-// A program as its main hands it over.
-struct ProgramEntry {
-    std::string title;          // the program's name, in messages and the window
-    bool takesOperand = false;  // a file name may follow the options
-    // Runs the program on the started backend with the words left after
-    // the options; returns when it ends. Its exceptions end the program with
-    // status 1 and their message on stderr.
-    std::function<void(Platform&, const std::string& rest)> run;
-};
-
-// All that main does: parses the command line; answers --help (which
-// names the data folder in use) and --version on stdout (status 0);
-// refuses a bad command line with one line on stderr and status 2, before
-// anything is opened or written; refuses a headless script that cannot run
-// the same way, before the data folder is made; enters the data folder
-// (dataFolderInUse); starts the backend the options ask for and runs the
-// program. A failure to start, or to enter the data folder, is one line on
-// stderr and status 1, and so is a run that reported a failure. The
-// backend is closed (its sound played out) before this returns. SIGTERM, SIGINT and SIGHUP end the
-// program from any screen (ProgramTerminated); once it has left, the
-// process ends by that signal.
-int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry);
 
 }  // namespace gz

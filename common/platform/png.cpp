@@ -29,6 +29,32 @@ std::optional<Bytes> writeToMemory(png_image& image, const void* buffer, const v
     return bytes;
 }
 
+// The first pixel of a palette PNG whose index lies past its palette. Read
+// as a colour map, a palette picture gives its indices as stored.
+std::optional<RgbaPicture::IndexPastPalette> firstIndexPastPalette(const Bytes& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    const png_uint_32 paletteSize = image.colormap_entries;
+    image.format = PNG_FORMAT_RGBA_COLORMAP;
+    std::vector<png_byte> indices(PNG_IMAGE_SIZE(image));
+    std::vector<png_byte> colourMap(PNG_IMAGE_COLORMAP_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, indices.data(), 0, colourMap.data())) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    const auto past = std::find_if(indices.begin(), indices.end(), [&](png_byte i) { return i >= paletteSize; });
+    if (past == indices.end()) {
+        return std::nullopt;
+    }
+    const auto at = static_cast<png_uint_32>(past - indices.begin());
+    return RgbaPicture::IndexPastPalette{static_cast<int>(at % image.width), static_cast<int>(at / image.width), *past,
+                                         static_cast<int>(paletteSize)};
+}
+
 }  // namespace
 
 std::optional<Bytes> encodePagePng(const Page& page) {
@@ -117,6 +143,7 @@ std::optional<RgbaPicture> decodePng(const Bytes& file, std::size_t maxPixels, s
         png_image_free(&image);
         return std::nullopt;
     }
+    const bool hasPalette = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
     image.format = PNG_FORMAT_RGBA;
     RgbaPicture picture;
     picture.width = static_cast<int>(image.width);
@@ -126,6 +153,9 @@ std::optional<RgbaPicture> decodePng(const Bytes& file, std::size_t maxPixels, s
         error = std::string("damaged PNG file (") + image.message + ")";
         png_image_free(&image);
         return std::nullopt;
+    }
+    if (hasPalette) {
+        picture.indexPastPalette = firstIndexPastPalette(file);
     }
     return picture;
 }

@@ -37,6 +37,16 @@ struct RgbaPicture {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;
+    // A palette picture's first pixel, row by row, whose index lies past the
+    // end of its palette: decoders show such a pixel black, so the picture
+    // does not say what it holds there.
+    struct IndexPastPalette {
+        int x = 0;
+        int y = 0;
+        int index = 0;
+        int paletteSize = 0;
+    };
+    std::optional<IndexPastPalette> indexPastPalette = std::nullopt;
 };
 
 // Index of the first fully transparent entry after the 16 palette colours
@@ -53,10 +63,11 @@ std::optional<Bytes> encodePalettePng(int width, int height, const std::vector<s
 // The bytes of an RGBA PNG of `picture`. Nothing when libpng fails.
 std::optional<Bytes> encodeRgbaPng(const RgbaPicture& picture);
 
-// Decodes a PNG of any colour type into 8-bit sRGB with alpha. Refuses,
-// with a reason in `error`, bytes that are not a PNG, a damaged PNG and one
-// of more than `maxPixels` pixels (checked before anything is allocated for
-// the pixels).
+// Decodes a PNG of any colour type into 8-bit sRGB with alpha, noting a
+// palette index past the palette (indexPastPalette). Refuses, with a reason
+// in `error`, bytes that are not a PNG, a damaged PNG and one of more than
+// `maxPixels` pixels (checked before anything is allocated for the
+// pixels).
 std::optional<RgbaPicture> decodePng(const Bytes& file, std::size_t maxPixels, std::string& error);
 
 }  // namespace gz

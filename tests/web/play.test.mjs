@@ -6,12 +6,10 @@ import {mkdtempSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
 import {readScreen, sleep, textColour, useSiteAndBrowser, waitForMenuGone, waitForText} from "./harness.mjs";
+import {importPaths} from "./game-files.mjs";
+import {PHONE_LANDSCAPE, PHONE_PORTRAIT, centreOf, compose, fingerOn, tapKey, touchPage} from "./touch.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
-const PHONES = [
-  {name: "portrait", width: 390, height: 844},
-  {name: "landscape", width: 844, height: 390},
-];
 
 describe("the site by touch, by gamepad and with the browser's keys", {timeout: 600000}, () => {
   const used = useSiteAndBrowser();
@@ -19,78 +17,42 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
 
   after(() => rmSync(work, {recursive: true, force: true}));
 
-  async function phonePage({width, height}, query = "") {
-    const page = await used.chromium.browser.newPage();
-    await page.setViewport({width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
-    await page.goto(used.site.url + query);
-    await page.waitForFunction(() => document.body.dataset.program === "running", {timeout: 30000});
-    return page;
-  }
-
-  async function tapKey(page, key) {
-    const box = await (await page.$(`#pad button[data-key="${key}"]`)).boundingBox();
-    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-  }
-
-  // Everything the player needs, outside the viewport: [id or label, box].
-  function offScreen(page) {
-    return page.evaluate(() => [...document.querySelectorAll("#bar > :not([hidden]), #pad button, #typing, #screen")]
-      .filter((e) => e.getClientRects().length > 0)
-      .map((e) => [e.id || e.textContent, e.getBoundingClientRect()])
-      .filter(([, r]) => r.left < 0 || r.top < 0 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5)
-      .map(([name, r]) => `${name} ${Math.round(r.left)},${Math.round(r.top)} to ${Math.round(r.right)},${Math.round(r.bottom)}`));
-  }
+  const phonePage = (size, query = "") => touchPage(used.browser.browser, used.site.url + query, size);
 
   // Imports a GZORB.DAT of the sounds setting alone (ON), which reads as a
   // table of zeros (any score qualifies), and starts the game again.
   async function importSoundsOn(page) {
     const settings = join(work, "GZORB.DAT");
     writeFileSync(settings, Buffer.from([1, 0]));
-    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#import")]);
-    await chooser.accept([settings]);
-    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Imported"));
+    await importPaths(page, [settings]);
     await page.reload();
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
   }
 
-  for (const phone of PHONES) {
-    test(`at ${phone.width}x${phone.height} the picture, the keys and the toolbar all fit`, async () => {
-      const page = await phonePage(phone);
-      await waitForText(page, 23, MENU_FOOTER, {column: 24});
-      // A long status line wraps the toolbar rather than pushing it off.
-      await page.evaluate(() => {
-        document.getElementById("status").textContent = "Saving to the browser's storage failed: a long reason";
-      });
-      await page.evaluate(() => document.getElementById("padMoreToggle").click());
-      assert.deepEqual(await offScreen(page), []);
-      assert.equal(await page.$eval("#pad", (e) => e.hidden), false, "a touch screen shows the keys");
-      // The picture is drawn at the canvas's size in device pixels.
-      const [canvas, css] = await page.$eval("#screen", (e) => [[e.width, e.height], [e.clientWidth, e.clientHeight]]);
-      assert.ok(Math.abs(canvas[0] - css[0] * 3) <= 1 && Math.abs(canvas[1] - css[1] * 3) <= 1, `${canvas} for ${css}`);
-      await page.close();
-    });
-  }
-
   test("a whole game and the high-score name by touch on a phone", async () => {
-    const page = await phonePage(PHONES[0]);
+    const page = await phonePage(PHONE_PORTRAIT);
     await importSoundsOn(page);
     await tapKey(page, "Enter");
     await waitForMenuGone(page);
     // A finger held on the down arrow repeats it and piles the pieces up.
-    const down = await (await page.$('#pad button[data-key="Down"]')).boundingBox();
-    await page.touchscreen.touchStart(down.x + down.width / 2, down.y + down.height / 2);
+    const down = await fingerOn(page, "Down");
     await waitForText(page, 9, "YOU GOT A HIGH SCORE!", {column: 30, timeout: 180000});
-    await page.touchscreen.touchEnd();
+    await down.lift();
     // The name box brings up the device's keyboard, which types into the
-    // page's text box: text arrives as input, with no key events.
+    // page's text box, each keyboard its own way: composing a word (and
+    // correcting it), inserting text without key events, and Backspace as
+    // a key event; then the on-screen keys.
     await page.waitForFunction(() => document.activeElement.id === "typing", {timeout: 5000});
-    for (const c of "Thumb") {
-      await page.keyboard.sendCharacter(c);
-    }
+    await compose(page, ["T", "Th", "Thu", "Thum", "Thumv", "Thum", "Thumb", "Thumbs"], "Thumbs");
+    await page.keyboard.sendCharacter("!");
+    await page.keyboard.press("Backspace");
+    await compose(page, ["?"], "?");
+    await tapKey(page, "Backspace");
+    await waitForText(page, 13, `  Thumbs${"_".repeat(14)}`);
     await tapKey(page, "Backspace");
     await tapKey(page, "Enter");
     const table = await waitForText(page, 23, " PRESS ANY KEY TO EXIT HIGH SCORES ", {column: 24});
-    assert.equal(table.rows[9].substr(16, 5), "Thum ");
+    assert.equal(table.rows[9].substr(16, 6), "Thumb ");
     // With the name typed the keyboard goes away.
     assert.notEqual(await page.evaluate(() => document.activeElement.id), "typing");
     await tapKey(page, "Space");
@@ -100,44 +62,37 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
     await page.close();
   });
 
-  async function centre(page, selector) {
-    const box = await (await page.$(selector)).boundingBox();
-    return [box.x + box.width / 2, box.y + box.height / 2];
-  }
-
   test("the designer by touch: a file name typed, a dot drawn with the compact keys, saved", async () => {
-    const page = await phonePage(PHONES[1], "?program=gzorbd");
+    const page = await phonePage(PHONE_LANDSCAPE, "?program=gzorbd");
     await waitForText(page, 0, "Load / make file");
     await page.waitForFunction(() => document.activeElement.id === "typing", {timeout: 5000});
-    for (const c of "tap") {
-      await page.keyboard.sendCharacter(c);
-    }
-    await waitForText(page, 0, "extension): TAP");
+    await compose(page, ["s", "sh", "shi", "ship"], "ship");
+    await waitForText(page, 0, "extension): SHIP");
     await tapKey(page, "Enter");
     await waitForText(page, 0, "Create it?[Y/N]");
     assert.notEqual(await page.evaluate(() => document.activeElement.id), "typing");
     await tapKey(page, "Y");
     await waitForText(page, 18, "Mode: normal");
-    await page.touchscreen.tap(...await centre(page, "#padMoreToggle"));
+    await page.touchscreen.tap(...await centreOf(page, "#padMoreToggle"));
     for (const key of ["A", "A", "Space"]) {
       await tapKey(page, key);
       await sleep(100);
     }
     await tapKey(page, "S");
-    await waitForText(page, 0, "Overwrite existing TAP.GZB?[Y/N]");
-    const before = await page.evaluate(() => Array.from(FS.readFile("/gzorb/TAP.GZB")).join());
+    await waitForText(page, 0, "Overwrite existing SHIP.GZB?[Y/N]");
+    const before = await page.evaluate(() => Array.from(FS.readFile("/gzorb/SHIP.GZB")).join());
     await tapKey(page, "Y");
-    await page.waitForFunction((b) => Array.from(FS.readFile("/gzorb/TAP.GZB")).join() !== b, {timeout: 10000}, before);
+    await page.waitForFunction((b) => Array.from(FS.readFile("/gzorb/SHIP.GZB")).join() !== b, {timeout: 10000}, before);
     await tapKey(page, "Escape");
     await waitForText(page, 0, "Load / make file");
     await page.close();
   });
 
   test("a gamepad types the desktop's keys: one key a button, held directions repeat", async () => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     // A standard-mapping pad whose state the test sets.
     await page.evaluateOnNewDocument(() => {
-      const pad = {index: 0, connected: true, mapping: "standard", axes: [0, 0, 0, 0],
+      const pad = {index: 0, id: "Test pad", connected: true, mapping: "standard", axes: [0, 0, 0, 0],
                    buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
       window.fakePad = pad;
       navigator.getGamepads = () => [pad];
@@ -180,11 +135,27 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
       await sleep(60);
       assert.deepEqual(keys.splice(0), [key], `button ${button}`);
     }
+    // A pad the browser cannot map is not read, and the player is told so
+    // when it comes.
+    await page.evaluate(() => {
+      fakePad.mapping = "";
+      const event = new Event("gamepadconnected");
+      event.gamepad = fakePad;
+      window.dispatchEvent(event);
+    });
+    for (const button of [0, 13]) {
+      await set({button, pressed: true});
+      await sleep(600);
+      await set({button, pressed: false});
+      await sleep(60);
+    }
+    assert.deepEqual(keys, []);
+    assert.match(await page.$eval("#status", (e) => e.textContent), /^Gamepad Test pad is not used/);
     await page.close();
   });
 
   test("keys no program reads are the browser's, Tab reaches the page's buttons, the programs' keys reach them", async () => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.goto(used.site.url);
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
     // What the page did with each key: a key the browser is to act on is
@@ -236,7 +207,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   });
 
   test("a key's click is heard within 50 ms of the key", async (t) => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.goto(used.site.url);
     await importSoundsOn(page);
     // The first key starts the sound; the clicks after it are timed.

@@ -1,6 +1,6 @@
 // runProgram on Windows: CreateProcessW with the output sent to files, a
 // changed copy of the environment, and the command line quoted the way the
-// C runtime splits it again.
+// C runtime splits it again; and the Command Prompt as the shell.
 #pragma once
 
 #define WIN32_LEAN_AND_MEAN
@@ -33,17 +33,13 @@ inline std::wstring quotedWord(const std::wstring& word) {
     return out + L"\"";
 }
 
-inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                             const std::vector<std::pair<std::string, std::optional<std::string>>>& env = {},
-                             double timeoutSeconds = 10) {
+// Runs `commandLine` (its own first word included) of the program at
+// `application` as runProgram does, `input` as its standard input.
+inline ProgramRun runCommandLine(const std::wstring& application, std::wstring commandLine, const std::string& cwd,
+                                 const std::vector<std::pair<std::string, std::optional<std::string>>>& env,
+                                 double timeoutSeconds, const std::string& input = "") {
     using windows::widen;
     const TempDir capture;
-    const std::wstring path = widen(std::string(GZORB_BINARY_DIR) + "/" + program + ".exe").value();
-    std::wstring commandLine = quotedWord(path);
-    for (const std::string& arg : args) {
-        commandLine += L" " + quotedWord(widen(arg).value());
-    }
-
     // The environment block: sorted, without case, as Windows keeps it.
     auto lessNoCase = [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; };
     std::map<std::wstring, std::wstring, decltype(lessNoCase)> variables(lessNoCase);
@@ -78,8 +74,10 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     };
     const windows::UniqueHandle out = openCapture("out");
     const windows::UniqueHandle err = openCapture("err");
-    const windows::UniqueHandle in(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    capture.write("in", input);
+    const windows::UniqueHandle in(::CreateFileW(widen(capture.path() + "/in").value().c_str(), GENERIC_READ,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -89,7 +87,7 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     PROCESS_INFORMATION process{};
     ProgramRun run;
     const std::wstring dir = widen(cwd).value();
-    if (!::CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+    if (!::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                           CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, block.data(), dir.c_str(), &startup,
                           &process)) {
         return run;
@@ -114,6 +112,38 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     run.out = lines(capture.read("out"));
     run.err = lines(capture.read("err"));
     return run;
+}
+
+inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                             const std::vector<std::pair<std::string, std::optional<std::string>>>& env = {},
+                             double timeoutSeconds = 10) {
+    using windows::widen;
+    const std::wstring path = widen(std::string(GZORB_BINARY_DIR) + "/" + program + ".exe").value();
+    std::wstring commandLine = quotedWord(path);
+    for (const std::string& arg : args) {
+        commandLine += L" " + quotedWord(widen(arg).value());
+    }
+    return runCommandLine(path, commandLine, cwd, env, timeoutSeconds);
+}
+
+// The system's command interpreter.
+inline std::wstring commandInterpreter() {
+    wchar_t system[MAX_PATH];
+    const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system, n) + L"\\cmd.exe";
+}
+
+// `line` run by the Command Prompt in `cwd`, as a player types it there.
+inline ProgramRun runShell(const std::string& line, const std::string& cwd, double timeoutSeconds = 10) {
+    return runCommandLine(commandInterpreter(), L"cmd /d /s /c \"" + windows::widen(line).value() + L"\"", cwd, {},
+                          timeoutSeconds);
+}
+
+// A word of a shell line naming the built program `program`.
+inline std::string shellProgram(const std::string& program) {
+    std::string path = std::string(GZORB_BINARY_DIR) + "/" + program + ".exe";
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "\"" + path + "\"";
 }
 
 }  // namespace gz::test

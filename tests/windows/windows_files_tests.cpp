@@ -13,6 +13,7 @@
 
 #include "designer_fixture.h"
 #include "host_environment.h"
+#include "platform/data_folder.h"
 #include "platform/platform.h"
 #include "platform/windows/windows_files.h"
 #include "run_program.h"
@@ -89,13 +90,28 @@ public:
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = startup.hStdOutput = startup.hStdError = nowhere.get();
-        std::wstring commandLine = L"child";
-        started_ = ::CreateProcessW(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                    &process_) != 0;
+        // A busy machine may refuse a start now and then (Wine fails
+        // CreateProcessW when the new process ends before it has started):
+        // a start refused is tried again, as it has tested nothing.
+        for (int attempt = 0; attempt < kStartAttempts && !started_; ++attempt) {
+            if (attempt > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200 * attempt));
+            }
+            std::wstring commandLine = L"child";
+            started_ = ::CreateProcessW(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                        &process_) != 0;
+            startError_ = started_ ? 0 : ::GetLastError();
+        }
         unsetEnv(kChildVariable);
         if (started_) {
             ::CloseHandle(process_.hThread);
         }
+    }
+    // Why the child could not be started, for a test's message.
+    std::string startFailure() const {
+        return started_ ? ""
+                        : "Windows refused to start the child " + std::to_string(kStartAttempts) + " times (error " +
+                              std::to_string(startError_) + ")";
     }
     // A test that ended early ends its child too.
     ~Child() { stop(); }
@@ -122,8 +138,10 @@ public:
     }
 
 private:
+    static constexpr int kStartAttempts = 5;
     PROCESS_INFORMATION process_{};
     bool started_ = false;
+    DWORD startError_ = 0;
     int status_ = -1;
 };
 
@@ -179,6 +197,7 @@ TEST_P(WindowsSaving, AFileHeldByAnotherProgramIsWaitedForThenRefused) {
     for (const int holdMilliseconds : {400, 2500}) {
         temp_.writeBytes("work/" + kind().name, old);
         Child holder("hold " + target() + " " + std::to_string(holdMilliseconds));
+        ASSERT_EQ(holder.startFailure(), "");
         ASSERT_TRUE(waitUntilHeldElsewhere(target()));
         const bool saved = save();
         EXPECT_EQ(saved, holdMilliseconds < 1000) << holdMilliseconds;
@@ -188,6 +207,25 @@ TEST_P(WindowsSaving, AFileHeldByAnotherProgramIsWaitedForThenRefused) {
     }
 }
 
+// Read at start while another program holds it: the game plays on the
+// defaults and tells the player so.
+TEST(WindowsSettingsFile, AFileHeldAtStartIsToldOf) {
+    TempDir dir;
+    dir.write("GZORB.DAT", std::string(768, 'x'));
+    dir.write("end.script", "wait 1\nend\n");
+    Child holder("hold " + dir.path() + "/GZORB.DAT 60000");
+    ASSERT_EQ(holder.startFailure(), "");
+    ASSERT_TRUE(waitUntilHeldElsewhere(dir.path() + "/GZORB.DAT"));
+    const ProgramRun run = runProgram("gzorb", {"--headless", "--script", "end.script"}, dir.path());
+    holder.stop();
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("gzorb: GZORB.DAT in "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" cannot be read (another program has the file open): this run starts from the default "
+                           "settings and high scores\n"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST_P(WindowsSaving, TheNextSaveRemovesTemporariesThatNoLiveWriteHolds) {
     temp_.write("work/.gzorb-Stale1", "left by a killed save");
     temp_.write("work/.gzorb-Live22", "a save still running");
@@ -195,6 +233,7 @@ TEST_P(WindowsSaving, TheNextSaveRemovesTemporariesThatNoLiveWriteHolds) {
     {
         // Held for longer than any save takes on a loaded machine, then ended.
         Child live("hold " + inWork(".gzorb-Live22") + " 60000");
+        ASSERT_EQ(live.startFailure(), "");
         ASSERT_TRUE(waitUntilHeldElsewhere(inWork(".gzorb-Live22")));
         EXPECT_TRUE(save());
         EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{".gzorb-Live22", ".gzorb-notes.txt", kind().name}));
@@ -214,6 +253,7 @@ TEST_P(WindowsSaving, ASaveEndedAtAnyCallLeavesTheOldFileOrTheNewAndNoTemporary)
     for (std::uint64_t call = 1; call < 200 && !finished; ++call) {
         temp_.writeBytes("work/" + kind().name, old);
         Child child("save " + kind().name + " " + work_ + " " + std::to_string(call));
+        ASSERT_EQ(child.startFailure(), "") << "at call " << call;
         const int status = child.wait();
         const Bytes now = temp_.readBytes("work/" + kind().name);
         ASSERT_TRUE(now == old || now == saved) << "torn by an end at call " << call;

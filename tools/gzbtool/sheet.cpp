@@ -90,6 +90,11 @@ std::optional<Bytes> spriteFileFromPicture(const RgbaPicture& picture, const Byt
                 ": a sheet is 200x17 pixels, or a whole multiple of that";
         return std::nullopt;
     }
+    if (const auto& past = picture.indexPastPalette) {
+        error = where(past->x, past->y, scale) + " has palette index " + std::to_string(past->index) +
+                ", past the end of the picture's palette of " + std::to_string(past->paletteSize) + " colours";
+        return std::nullopt;
+    }
     Bytes file = spriteFileBytes(freshSpriteSheet());
     std::copy(baseFile.begin() + static_cast<std::ptrdiff_t>(std::min(kSpritePixelStart, baseFile.size())),
               baseFile.begin() + static_cast<std::ptrdiff_t>(std::min(kSpriteTrailingByte, baseFile.size())),

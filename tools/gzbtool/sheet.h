@@ -34,7 +34,8 @@ std::vector<std::uint8_t> sheetIndices(const Bytes& file, int scale);
 // a reason in `error`. The picture is 200x17 or a whole multiple of it
 // whose blocks are each one colour. Every pixel must be alpha 0
 // (transparent) or opaque in one of the 16 palette colours; anything else
-// is refused with its position, never matched to a near colour. A
+// is refused with its position, never matched to a near colour, and so is
+// a palette index past the picture's palette (indexPastPalette). A
 // transparent pixel that export wrote (no green or blue, its byte 16..255
 // as red) comes back as that byte, in every sprite, so a sheet goes back
 // exactly as it came. Any other transparent pixel (a pixel editor's own)

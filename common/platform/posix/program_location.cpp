@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/platform.h"
+#include "platform/data_folder.h"
 
 namespace gz {
 

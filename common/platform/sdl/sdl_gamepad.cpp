@@ -1,43 +1,30 @@
 #include "platform/sdl/sdl_gamepad.h"
 
-#include "platform/platform.h"
+#include "platform/pad_keys.h"
+#include "platform/pc_keys.h"
 #include "platform/sdl/sdl_keyboard.h"
 
 namespace gz {
 
 namespace {
 
-struct Binding {
-    SDL_GameControllerButton button;
-    SDL_Scancode scancode;
-    const char* text;
-};
+// The shared table numbers buttons as SDL does.
+static_assert(SDL_CONTROLLER_BUTTON_A == 0 && SDL_CONTROLLER_BUTTON_BACK == 4 && SDL_CONTROLLER_BUTTON_START == 6 &&
+              SDL_CONTROLLER_BUTTON_LEFTSHOULDER == 9 && SDL_CONTROLLER_BUTTON_DPAD_UP == 11 &&
+              SDL_CONTROLLER_BUTTON_DPAD_RIGHT == 14);
 
-// Y and the Back button answer the questions; Escape, on B, counts as no
-// wherever a question is asked.
-constexpr Binding kBindings[] = {
-    {SDL_CONTROLLER_BUTTON_A, SDL_SCANCODE_RETURN, "\r"},
-    {SDL_CONTROLLER_BUTTON_B, SDL_SCANCODE_ESCAPE, "\x1b"},
-    {SDL_CONTROLLER_BUTTON_X, SDL_SCANCODE_SPACE, " "},
-    {SDL_CONTROLLER_BUTTON_Y, SDL_SCANCODE_Y, "Y"},
-    {SDL_CONTROLLER_BUTTON_BACK, SDL_SCANCODE_N, "N"},
-    {SDL_CONTROLLER_BUTTON_START, SDL_SCANCODE_P, "P"},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_SCANCODE_COMMA, ","},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_SCANCODE_PERIOD, "."},
-};
-
-struct DirectionKey {
-    SDL_Scancode scancode;
-    const std::string& text;
-};
+PadKey keyOf(const PadBinding& binding) {
+    const PcKey* key = pcKeyByName(binding.key);
+    return key != nullptr ? PadKey{deviceText(*key), key->make} : PadKey{};
+}
 
 // The arrow key of a direction, in the order of HostGamepads::Direction.
-const DirectionKey& directionKey(int direction) {
-    static const DirectionKey keys[] = {
-        {SDL_SCANCODE_UP, kKeyUp},
-        {SDL_SCANCODE_DOWN, kKeyDown},
-        {SDL_SCANCODE_LEFT, kKeyLeft},
-        {SDL_SCANCODE_RIGHT, kKeyRight},
+const PadKey& directionKey(int direction) {
+    static const PadKey keys[] = {
+        padKeyOf(SDL_CONTROLLER_BUTTON_DPAD_UP),
+        padKeyOf(SDL_CONTROLLER_BUTTON_DPAD_DOWN),
+        padKeyOf(SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+        padKeyOf(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
     };
     return keys[direction];
 }
@@ -57,15 +44,11 @@ int dpadDirection(Uint8 button) {
 }  // namespace
 
 PadKey padKeyOf(SDL_GameControllerButton button) {
-    for (const Binding& b : kBindings) {
-        if (b.button == button) {
-            return {b.text, setOneMakeCode(b.scancode)};
-        }
-    }
-    return {};
+    const PadBinding* binding = padBindingOfSdlButton(button);
+    return binding != nullptr ? keyOf(*binding) : PadKey{};
 }
 
-HostGamepads::HostGamepads(HostKeyboard& keyboard) : keyboard_(keyboard) {}
+HostGamepads::HostGamepads(HostKeyboard& keyboard) : keyboard_(keyboard.keyboard()), typematic_(keyboard_) {}
 
 HostGamepads::~HostGamepads() {
     for (auto& [id, pad] : pads_) {
@@ -116,10 +99,8 @@ void HostGamepads::close(SDL_JoystickID id) {
     for (int d = 0; d < kDirections; ++d) {
         if (held_[d] && !heldByAny(d)) {
             held_[d] = false;
-            keyboard_.releaseIfShown(setOneMakeCode(directionKey(d).scancode));
-            if (repeating_ == d) {
-                repeating_ = -1;
-            }
+            keyboard_.releaseIfShown(directionKey(d).make);
+            typematic_.forget(directionKey(d).make);
         }
     }
 }
@@ -177,7 +158,7 @@ void HostGamepads::handle(const SDL_Event& event, Clock::time_point now) {
                 for (bool& h : held_) {
                     h = false;
                 }
-                repeating_ = -1;
+                typematic_.stop();
             }
             break;
         default: break;
@@ -200,32 +181,11 @@ void HostGamepads::update(Clock::time_point now) {
             continue;
         }
         held_[d] = held;
-        const DirectionKey& key = directionKey(d);
+        const PadKey& key = directionKey(d);
         if (held) {
-            keyboard_.press(key.text, setOneMakeCode(key.scancode));
-            repeating_ = d;
-            nextRepeat_ = now + kRepeatDelay;
+            typematic_.hold(key.text, key.make, now);
         } else {
-            keyboard_.release(setOneMakeCode(key.scancode));
-            if (repeating_ == d) {
-                repeating_ = -1;
-            }
-        }
-    }
-}
-
-void HostGamepads::repeat(Clock::time_point now) {
-    if (repeating_ < 0) {
-        return;
-    }
-    const DirectionKey& key = directionKey(repeating_);
-    // A late call repeats once, as a keyboard's repeat does not queue up
-    // while nobody reads it.
-    if (now >= nextRepeat_) {
-        keyboard_.press(key.text, setOneMakeCode(key.scancode));
-        nextRepeat_ += kRepeatInterval;
-        if (nextRepeat_ <= now) {
-            nextRepeat_ = now + kRepeatInterval;
+            typematic_.letGo(key.make);
         }
     }
 }

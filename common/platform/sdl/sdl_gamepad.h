@@ -1,13 +1,6 @@
-// Game controllers as a second keyboard: SDL's game controller events
-// turned into keys of the PC keyboard, fed through the same key buffer and
-// controller port (HostKeyboard) the keyboard uses, so the programs cannot
-// tell the two apart.
-//
-// Each button is exactly one key, never several: a screen that waits for
-// any key takes one and would pass a second on to the next screen. The
-// directions (d-pad and left stick, either counts) are the arrow keys,
-// held as held keys and repeated like the PC's typematic; buttons do not
-// repeat.
+// SDL's game controllers as a second keyboard: their events typed on the
+// same PC keyboard the keyboard uses, through the shared controller table
+// (pad_keys.h), so the programs cannot tell the two apart.
 #pragma once
 
 #include <SDL.h>
@@ -17,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+
+#include "platform/pc_keyboard.h"
 
 namespace gz {
 
@@ -32,17 +27,9 @@ PadKey padKeyOf(SDL_GameControllerButton button);
 
 class HostGamepads {
 public:
-    using Clock = std::chrono::steady_clock;
-    // The PC keyboard's typematic defaults: 500 ms before the first repeat,
-    // then 10.9 a second.
-    static constexpr Clock::duration kRepeatDelay = std::chrono::milliseconds(500);
-    static constexpr Clock::duration kRepeatInterval = std::chrono::microseconds(91743);
-    // Left stick travel (of 32767) that presses a direction, and below
-    // which it lets go again: apart, so a stick resting near the line does
-    // not chatter.
-    static constexpr int kStickPress = 16000;
-    static constexpr int kStickRelease = 8000;
+    using Clock = Typematic::Clock;
 
+    // Types on the keyboard `keyboard` types on.
     explicit HostGamepads(HostKeyboard& keyboard);
     ~HostGamepads();
     HostGamepads(const HostGamepads&) = delete;
@@ -55,10 +42,10 @@ public:
     // does. Other events are ignored.
     void handle(const SDL_Event& event, Clock::time_point now);
     // Repeats the direction pressed last while it stays held.
-    void repeat(Clock::time_point now);
+    void repeat(Clock::time_point now) { typematic_.repeat(now); }
     // When repeat() next has a repeat to make; Clock::time_point::max()
     // while no direction repeats.
-    Clock::time_point nextRepeat() const { return repeating_ < 0 ? Clock::time_point::max() : nextRepeat_; }
+    Clock::time_point nextRepeat() const { return typematic_.next(); }
     // Controllers open now.
     std::size_t connected() const;
 
@@ -79,11 +66,10 @@ private:
     // Turns a change in what the pads hold into presses and releases.
     void update(Clock::time_point now);
 
-    HostKeyboard& keyboard_;
+    PcKeyboard& keyboard_;
+    Typematic typematic_;
     std::map<SDL_JoystickID, Pad> pads_;
     bool held_[kDirections] = {};
-    int repeating_ = -1;  // the direction that repeats, -1 for none
-    Clock::time_point nextRepeat_;
 };
 
 }  // namespace gz

@@ -1,24 +1,30 @@
-// The PC keyboard as the programs see it, fed by SDL events: the BIOS key
-// buffer of key texts and the keyboard controller's data port. Kept apart
-// from the window so the translation can be driven one event at a time.
+// SDL's keyboard events typed on the PC keyboard (pc_keyboard.h), through
+// the shared key tables (pc_keys.h). Kept apart from the window so the
+// translation can be driven one event at a time.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "platform/key_buffer.h"
+#include "platform/pc_keyboard.h"
+#include "platform/pc_keys.h"
 
 namespace gz {
 
-// What a host event asks of the backend itself instead of the program.
-enum class HostCommand { None, ToggleFullscreen, Screenshot };
-
 class HostKeyboard {
 public:
-    static constexpr std::size_t kBufferSize = KeyBuffer::kCapacity;
+    static constexpr std::size_t kBufferSize = PcKeyboard::kBufferSize;
+
+    // Types on a PC keyboard of its own.
+    HostKeyboard();
+    // Types on `keyboard` (the front's), which outlives it.
+    explicit HostKeyboard(PcKeyboard& keyboard);
+    HostKeyboard(const HostKeyboard&) = delete;
+    HostKeyboard& operator=(const HostKeyboard&) = delete;
 
     // Takes one SDL event of any type:
     // - printable characters arrive as text input (so keyboard layouts
@@ -35,24 +41,22 @@ public:
     // A full buffer drops further keys, as the BIOS did.
     HostCommand handle(const SDL_Event& event);
 
-    // A key of another device (a game controller) as if typed here: on
-    // press and repeat, `text` (if any) enters the buffer and the port shows
-    // `make`; on release the port shows make + 128.
-    void press(std::string text, std::uint8_t make);
-    void release(std::uint8_t make);
-    // The release of a key that was held when its device went away: the
-    // port shows it only if it still showed that key's press.
-    void releaseIfShown(std::uint8_t make);
+    // The keyboard typed on, and what another device (a game controller)
+    // types on it as if typed here.
+    PcKeyboard& keyboard() { return keyboard_; }
+    void press(const std::string& text, std::uint8_t make) { keyboard_.press(text, make); }
+    void release(std::uint8_t make) { keyboard_.release(make); }
+    void releaseIfShown(std::uint8_t make) { keyboard_.releaseIfShown(make); }
 
     // The oldest key text, or "" when none waits.
-    std::string read() { return buffer_.read(); }
-    std::uint8_t port() const { return port_; }
-    std::size_t buffered() const { return buffer_.size(); }
+    std::string read() { return keyboard_.read(); }
+    std::uint8_t port() const { return keyboard_.port(); }
+    std::size_t buffered() const { return keyboard_.buffered(); }
 
 private:
-    KeyBuffer buffer_;
-    std::uint8_t port_ = 0;
-    bool enterForWindow_[2] = {false, false};  // Enter, keypad Enter went down as Alt+Enter
+    std::unique_ptr<PcKeyboard> own_;
+    PcKeyboard& keyboard_;
+    WindowKeys windowKeys_;
 };
 
 // The set-1 make code of a host key, 0 for keys the PC keyboard lacks.

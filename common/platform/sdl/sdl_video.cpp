@@ -10,6 +10,7 @@
 
 #include "platform/sdl/sdl_graphics_card.h"
 #include "platform/sdl/sdl_icon.h"
+#include "platform/sdl/sdl_window_manager.h"
 
 namespace gz {
 
@@ -120,15 +121,19 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect), fi
     // Sizes stay in the desktop's units; drawing goes to the output's real
     // pixels (SDL_GetRendererOutputSize), which on a high-density display
     // are more.
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    }
+    // Hidden until it is fullscreen where asked, which takes knowing whether
+    // a window manager will make it so.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     window_ =
         SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
     if (window_ == nullptr) {
         throw sdlError("cannot open a window");
     }
+    placesOwnFullscreen_ = !windowManagerMakesFullscreen(window_);
+    if (options.fullscreen) {
+        setFullscreen(true);
+    }
+    SDL_ShowWindow(window_);
     setWindowIcon(window_);
     // Half the smallest whole size: the text stays readable.
     SDL_SetWindowMinimumSize(window_, kScreenWidth / 2, shownHeightPer640(options.aspect) / 2);
@@ -166,7 +171,6 @@ SdlVideo::SdlVideo(const PlatformOptions& options) : aspect_(options.aspect), fi
         SDL_DestroyWindow(window_);
         throw sdlError("cannot make the picture texture");
     }
-    SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
 }
 
 bool SdlVideo::makePageTexture() {
@@ -352,12 +356,34 @@ void SdlVideo::draw(const Page& page) {
     SDL_RenderCopy(renderer_, picture != nullptr ? picture : texture_, nullptr, &target);
 }
 
-bool SdlVideo::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool SdlVideo::fullscreen() const {
+    return placedFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
 
-void SdlVideo::toggleFullscreen() {
-    const bool toFullscreen = !fullscreen();
-    SDL_SetWindowFullscreen(window_, toFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    SDL_ShowCursor(toFullscreen ? SDL_DISABLE : SDL_ENABLE);
+void SdlVideo::toggleFullscreen() { setFullscreen(!fullscreen()); }
+
+void SdlVideo::setFullscreen(bool on) {
+    if (!placesOwnFullscreen_) {
+        SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    } else if (on != placedFullscreen_) {
+        // With nobody to ask, the window covers the display itself, and
+        // gets its own place and size back after.
+        if (on) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_Rect display{0, 0, windowed_.w, windowed_.h};
+            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, display.x, display.y);
+            SDL_SetWindowSize(window_, display.w, display.h);
+        } else {
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+        }
+        placedFullscreen_ = on;
+    }
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
 }
 
 double SdlVideo::refreshSeconds() const {

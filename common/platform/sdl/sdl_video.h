@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/picture_scaler.h"
-#include "platform/platform.h"
 #include "platform/screen.h"
 
 namespace gz {
@@ -69,6 +69,7 @@ public:
     // before it is first drawn and where a renderer draws).
     const std::uint8_t* shownPage() const { return scaler_ ? scaler_->drawn() : nullptr; }
     void toggleFullscreen();
+    void setFullscreen(bool on);
     bool fullscreen() const;
     // Time between display refreshes (60 Hz when the display does not say).
     double refreshSeconds() const;
@@ -113,6 +114,11 @@ private:
     SDL_Point maxTexture_{0, 0};
     bool aspect_;
     ScaleFilter filter_;
+    // No window manager makes the window fullscreen: it is placed over the
+    // display by this program (placedFullscreen_), windowed_ kept for after.
+    bool placesOwnFullscreen_ = false;
+    bool placedFullscreen_ = false;
+    SDL_Rect windowed_{0, 0, 0, 0};
 };
 
 }  // namespace gz

@@ -1,6 +1,6 @@
 // The WebAssembly build has one backend, the page it runs in.
-#include "platform/platform.h"
-#include "platform/web/web_platform.h"
+#include "platform/backend.h"
+#include "platform/web/web_host.h"
 
 namespace gz {
 

@@ -1,14 +1,15 @@
-// The PC keyboard as the programs see it, fed by the browser's keyboard
-// events: the BIOS key buffer of key texts and the keyboard controller's
-// data port. Pure code (no browser header), so the translation is tested
-// natively one event at a time.
+// The browser's keyboard events typed on the PC keyboard (pc_keyboard.h),
+// through the shared key tables (pc_keys.h). Pure code (no browser header),
+// so the translation is tested natively one event at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "platform/key_buffer.h"
+#include "platform/pc_keyboard.h"
+#include "platform/pc_keys.h"
 
 namespace gz {
 
@@ -25,11 +26,11 @@ struct BrowserKey {
 };
 
 // What a browser key event asks of the page instead of the program.
-enum class WebCommand { None, ToggleFullscreen, Screenshot };
+using WebCommand = HostCommand;
 
 class WebKeyboard {
 public:
-    static constexpr std::size_t kBufferSize = KeyBuffer::kCapacity;
+    static constexpr std::size_t kBufferSize = PcKeyboard::kBufferSize;
 
     struct Outcome {
         WebCommand command = WebCommand::None;
@@ -40,6 +41,13 @@ public:
         // system key with another key (but AltGr and Alt+Enter).
         bool consumed = false;
     };
+
+    // Types on a PC keyboard of its own.
+    WebKeyboard();
+    // Types on `keyboard` (the front's), which outlives it.
+    explicit WebKeyboard(PcKeyboard& keyboard);
+    WebKeyboard(const WebKeyboard&) = delete;
+    WebKeyboard& operator=(const WebKeyboard&) = delete;
 
     // A press or one of its host repeats:
     // - a key that types one printable character under the layout enters
@@ -58,20 +66,26 @@ public:
     Outcome release(const BrowserKey& key);
     // The page lost focus: the key the port last showed pressed reads as
     // released, so no arrow stays held.
-    void blur();
+    void blur() { keyboard_.loseFocus(); }
 
     // The oldest key text, or "" when none waits.
-    std::string read() { return buffer_.read(); }
-    std::uint8_t port() const { return port_; }
-    std::size_t buffered() const { return buffer_.size(); }
+    std::string read() { return keyboard_.read(); }
+    std::uint8_t port() const { return keyboard_.port(); }
+    std::size_t buffered() const { return keyboard_.buffered(); }
 
 private:
-    KeyBuffer buffer_;
-    std::uint8_t port_ = 0;
-    bool enterForPage_ = false;  // an Enter went down as Alt+Enter
+    std::unique_ptr<PcKeyboard> own_;
+    PcKeyboard& keyboard_;
+    WindowKeys windowKeys_;
 };
 
 // The set-1 make code of a browser key code, 0 for keys the PC lacked.
 std::uint8_t makeCodeOfBrowserKey(const std::string& browserCode);
+
+// The browser's event for a press of a PC key by a device without a layout
+// (the page's on-screen keys, the browser's game controllers), which
+// WebKeyboard turns back into that key; an empty code for keys no such
+// device types (Shift, Ctrl).
+BrowserKey browserKeyOf(const PcKey& key);
 
 }  // namespace gz

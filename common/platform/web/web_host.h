@@ -1,21 +1,23 @@
-// The browser backend: the visible page drawn on the page's canvas, the
-// browser's key events turned into the PC's key buffer and controller port,
-// the PC speaker synthesised into Web Audio, and files in a directory the
-// page keeps in the browser's storage. The programs' loops poll and block;
-// the build's Asyncify lets them hand control back to the browser from
-// inside a poll and carry on where they were.
+// The browser's host: the visible page drawn on the page's canvas, the
+// browser's key events typed on the front's PC keyboard, the PC speaker
+// synthesised into Web Audio, and files in a directory the page keeps in
+// the browser's storage. The programs' loops poll and block; the build's
+// Asyncify lets them hand control back to the browser from inside a poll
+// and carry on where they were.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/chance.h"
 #include "platform/change_forecast.h"
+#include "platform/files.h"
+#include "platform/host.h"
 #include "platform/picture_scaler.h"
-#include "platform/platform.h"
+#include "platform/screen.h"
 #include "platform/web/web_keyboard.h"
 
 namespace gz {
@@ -46,43 +48,50 @@ class WebSpeaker;
 //   and a write given up is taken back from the working copy;
 // - Files::hold holds the folder against the page's other tabs (a Web Lock)
 //   and first takes what they stored;
-// - the page being hidden, closed or reloaded runs the program's saver
-//   (Platform::setSaverBeforeEnd).
-// Only one WebPlatform exists at a time (it owns the page's key handlers).
-class WebPlatform final : public Platform {
+// - the program's saver (Platform::setSaverBeforeEnd) runs before every
+//   turn a waiting poll gives the browser, since a tab may be closed or
+//   reloaded in any turn and not every engine completes the writes that the
+//   page's last event begins; and again when the page is hidden;
+// - a page has no window to close: no quit request ever comes.
+// Only one WebHost exists at a time (it owns the page's key handlers).
+class WebHost final : public Host {
 public:
-    explicit WebPlatform(const PlatformOptions& options);
-    ~WebPlatform() override;
-    WebPlatform(const WebPlatform&) = delete;
-    WebPlatform& operator=(const WebPlatform&) = delete;
+    explicit WebHost(const PlatformOptions& options);
+    ~WebHost() override;
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
 
-    Screen& screen() override { return screen_; }
-    std::string inkey() override;
-    std::uint8_t keyboardPort() override;
-    bool takeQuitRequest() override;
-    void sound(double frequencyHz, double durationTicks) override;
-    double timer() override;
-    void randomize(double seed) override;
-    double rnd() override;
+    void attach(Screen& screen, HostEvents& events) override;
     Files& files() override { return files_; }
+    void startPoll(PollKind) override {}
+    void endPoll(const PollEnd& poll) override;
+    double timeOfDay() override;
+    void sound(double frequencyHz, double durationTicks) override;
+    void randomize(double seed) override { chance_.randomize(seed); }
+    double rnd() override { return chance_.rnd(); }
+    void typingChanged(bool typing) override { typing_ = typing; }
 
     // ---- Called by the page's event handlers -----------------------------
     // Both return true when the browser must not act on the key itself.
     bool keyDown(const BrowserKey& key);
     bool keyUp(const BrowserKey& key);
-    void blur() { keyboard_.blur(); }
+    void blur() { keyboard_->blur(); }
     // The tab went into the background (hidden) or came back.
-    void setHidden(bool hidden) { hidden_ = hidden; }
+    void setHidden(bool hidden) {
+        hidden_ = hidden;
+        events_->setHidden(hidden);
+    }
     // The page last drawn on the canvas, or null before the first.
     const std::uint8_t* shownPage() const { return scaler_ != nullptr ? scaler_->drawn() : nullptr; }
-    // The page is being hidden, closed or reloaded, and the program may get
-    // no further turn: its saver runs now, from inside the page's event,
+    // The page is being hidden (closing and reloading hide it first in most
+    // engines), and the program may get no further turn: its saver runs
+    // now, from inside the page's event,
     // and the saves it makes are sent to the browser's storage without
     // being waited for.
     void pageGoingAway();
 
-    // The one WebPlatform, for the page's calls; null when none runs.
-    static inline WebPlatform* current_ = nullptr;
+    // The one WebHost, for the page's calls; null when none runs.
+    static inline WebHost* current_ = nullptr;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -104,9 +113,10 @@ private:
     void takeScreenshot();
 
     PlatformOptions options_;
-    Screen screen_;
+    Screen* screen_ = nullptr;
+    HostEvents* events_ = nullptr;
     Files files_;
-    WebKeyboard keyboard_;
+    std::unique_ptr<WebKeyboard> keyboard_;
     std::unique_ptr<WebSpeaker> speaker_;
     Chance chance_;
     std::vector<std::uint32_t> rgba_;  // the page for a screenshot
@@ -127,7 +137,8 @@ private:
     int unreadPolls_ = 0;
     ChangeForecast forecast_;
     std::uint64_t seenVersion_ = 0;
-    std::uint8_t lastPort_ = 0;
+    bool hidden_ = false;
+    bool typing_ = false;
     bool pageTyping_ = false;
     // Whether waiting polls behind their pace are owed and caught up: from
     // the first waiting poll or read of the clock, and again from the first
@@ -138,7 +149,7 @@ private:
 };
 
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options);
-// The running platform's shownPage(), or null.
+// The running host's shownPage(), or null.
 const std::uint8_t* shownPage();
 
 }  // namespace gz

@@ -1,4 +1,4 @@
-#include "platform/web/web_platform.h"
+#include "platform/web/web_host.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -10,6 +10,7 @@
 #include "platform/font.h"
 #include "platform/picture_scaler.h"
 #include "platform/time_of_day.h"
+#include "platform/web/web_page.h"
 #include "platform/web/web_speaker.h"
 
 namespace gz {
@@ -50,161 +51,6 @@ constexpr auto kFrameInterval = std::chrono::milliseconds(15);
 // The picture is never made larger than this on a side.
 constexpr int kMaxPictureSide = 8192;
 
-// The one platform running, for the page's questions about it.
-WebPlatform* current = nullptr;
-
-// The bodies are JavaScript.
-// clang-format off
-// A turn for the browser that ends at once: a message to ourselves, so
-// pending input, drawing and sound run, then the program goes on.
-EM_ASYNC_JS(void, gzYield, (), {
-    await new Promise(resolve => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve();
-        channel.port2.postMessage(0);
-    });
-});
-
-// A waiting program's turn: ends after `milliseconds`, or at once when a
-// key comes, so the key is read without waiting out the turn.
-EM_ASYNC_JS(void, gzIdleSleep, (double milliseconds), {
-    await new Promise(resolve => {
-        const wake = () => {
-            clearTimeout(timer);
-            Module.gzorbWake = null;
-            resolve();
-        };
-        const timer = setTimeout(wake, milliseconds);
-        Module.gzorbWake = wake;
-    });
-});
-
-EM_JS(void, gzWake, (), {
-    if (Module.gzorbWake) {
-        Module.gzorbWake();
-    }
-});
-
-EM_ASYNC_JS(void, gzSleep, (double milliseconds), {
-    await new Promise(resolve => setTimeout(resolve, milliseconds));
-});
-
-// The page's wanted picture size in device pixels, into out[0] and out[1];
-// returns a number that changes whenever the size does (0: none yet).
-EM_JS(int, gzPictureSize, (int* out), {
-    const picture = Module.gzorbPicture;
-    if (!picture) {
-        return 0;
-    }
-    HEAP32[out >> 2] = picture.width;
-    HEAP32[(out >> 2) + 1] = picture.height;
-    return picture.generation;
-});
-
-// Puts the rectangles `rects` (x, y, width, height each) of an RGBA picture
-// on the canvas; only those reach the screen.
-EM_JS(void, gzPresent, (const void* rgba, int width, int height, const int* rects, int rectCount), {
-    const canvas = Module.canvas;
-    if (!canvas) {
-        return;
-    }
-    if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-        Module.gzorbContext = null;
-    }
-    if (!Module.gzorbContext) {
-        // Desynchronized: a changed picture goes to the screen without
-        // waiting for the page's next composited frame, which costs Chromium
-        // about half as much processor a picture.
-        Module.gzorbContext = canvas.getContext("2d", {alpha : false, desynchronized : true});
-    }
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    const image = new ImageData(pixels, width, height);
-    for (let i = 0; i < rectCount; ++i) {
-        const at = (rects >> 2) + 4 * i;
-        Module.gzorbContext.putImageData(image, 0, 0, HEAP32[at], HEAP32[at + 1], HEAP32[at + 2], HEAP32[at + 3]);
-    }
-    Module.gzorbPresents = (Module.gzorbPresents || 0) + 1;
-});
-
-// Hands the page a 640x350 RGBA picture of the visible page to save.
-EM_JS(void, gzScreenshot, (const void* rgba, int width, int height, const char* name), {
-    const shot = document.createElement("canvas");
-    shot.width = width;
-    shot.height = height;
-    const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    shot.getContext("2d").putImageData(new ImageData(pixels.slice(), width, height), 0, 0);
-    if (Module.pageCommand) {
-        Module.pageCommand("screenshot", UTF8ToString(name), shot);
-    }
-});
-
-EM_JS(void, gzPageCommand, (const char* command, const char* argument), {
-    const handler = Module.pageCommand;
-    if (handler) {
-        handler(UTF8ToString(command), UTF8ToString(argument));
-    }
-});
-
-// Passes the working directory's changes on to the browser's storage and
-// waits for its answer, which comes within seconds whatever the browser
-// does; 1 when stored. A failure is also shown on the page.
-EM_ASYNC_JS(int, gzPersist, (), {
-    if (!Module.gzorbStorage) {
-        return 0;
-    }
-    const error = await Module.gzorbStorage.persist();
-    return error ? 0 : 1;
-});
-
-// The same from inside a page event while the page goes away: nothing may
-// wait there, so the changes are sent and the page shows the answer if it
-// is still there to get it.
-EM_JS(int, gzPersistUnwaited, (), {
-    return Module.gzorbStorage && Module.gzorbStorage.persistUnwaited() ? 1 : 0;
-});
-
-// Holds the folder against the other tabs for a read, merge and write
-// (Files::hold); 1 when held.
-EM_ASYNC_JS(int, gzHold, (int waitMs), {
-    if (!Module.gzorbStorage) {
-        return 0;
-    }
-    return (await Module.gzorbStorage.hold(waitMs)) ? 1 : 0;
-});
-
-EM_JS(void, gzLetGo, (), {
-    if (Module.gzorbStorage) {
-        Module.gzorbStorage.letGo();
-    }
-});
-
-EM_JS(void, gzRestore, (), {
-    if (Module.gzorbStorage) {
-        Module.gzorbStorage.restore();
-    }
-});
-
-EM_JS(void, gzTyping, (int on), {
-    if (Module.gzorbTyping) {
-        Module.gzorbTyping(on !== 0);
-    }
-});
-
-EM_JS(void, gzProgramStarted, (), {
-    if (Module.programStarted) {
-        Module.programStarted();
-    }
-});
-
-EM_JS(void, gzProgramEnded, (), {
-    if (Module.programEnded) {
-        Module.programEnded();
-    }
-});
-// clang-format on
-
 BrowserKey browserKey(const EmscriptenKeyboardEvent& event) {
     BrowserKey key;
     key.code = event.code;
@@ -217,22 +63,26 @@ BrowserKey browserKey(const EmscriptenKeyboardEvent& event) {
 }
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* self) {
-    return static_cast<WebPlatform*>(self)->keyDown(browserKey(*event)) ? EM_TRUE : EM_FALSE;
+    return static_cast<WebHost*>(self)->keyDown(browserKey(*event)) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void* self) {
-    return static_cast<WebPlatform*>(self)->keyUp(browserKey(*event)) ? EM_TRUE : EM_FALSE;
+    return static_cast<WebHost*>(self)->keyUp(browserKey(*event)) ? EM_TRUE : EM_FALSE;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
-    static_cast<WebPlatform*>(self)->blur();
+    static_cast<WebHost*>(self)->blur();
     return EM_FALSE;
 }
 
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
-    static_cast<WebPlatform*>(self)->setHidden(event->hidden != 0);
-    // A page that shows again is drawn at once.
-    gzWake();
+    static_cast<WebHost*>(self)->setHidden(event->hidden != 0);
+    // A page that shows again is drawn at once. One going out of sight is
+    // left asleep: it may be closing, and Firefox ends any script a
+    // closing page still runs.
+    if (event->hidden == 0) {
+        page::wake();
+    }
     return EM_FALSE;
 }
 
@@ -251,17 +101,23 @@ std::array<std::uint32_t, 16> canvasPalette() {
 
 }  // namespace
 
-WebPlatform::WebPlatform(const PlatformOptions& options)
+WebHost::WebHost(const PlatformOptions& options)
     : options_(options), rgba_(static_cast<std::size_t>(kScreenWidth) * kScreenHeight) {
     // The runtime starts with a mask of 0777, which would leave every saved
     // file unreadable once the storage is loaded again; a desktop's usual
     // mask gives the files the permissions they have there.
     ::umask(022);
     speaker_ = std::make_unique<WebSpeaker>(options_.mute);
-    files_.setCommitHook([this] { return (pageGoingAway_ ? gzPersistUnwaited() : gzPersist()) != 0; });
-    files_.setRestoreHook([] { gzRestore(); });
+    files_.setCommitHook([this] { return pageGoingAway_ ? page::persistUnwaited() : page::persist(); });
+    files_.setRestoreHook([] { page::restore(); });
     // Nothing may wait while the page goes away: its saves then go without.
-    files_.setHoldHooks([this] { return !pageGoingAway_ && gzHold(Files::kHoldWaitMs) != 0; }, [] { gzLetGo(); });
+    files_.setHoldHooks([this] { return !pageGoingAway_ && page::hold(Files::kHoldWaitMs); }, [] { page::letGo(); });
+}
+
+void WebHost::attach(Screen& screen, HostEvents& events) {
+    screen_ = &screen;
+    events_ = &events;
+    keyboard_ = std::make_unique<WebKeyboard>(events.keyboard());
     current_ = this;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyDown);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyUp);
@@ -269,17 +125,16 @@ WebPlatform::WebPlatform(const PlatformOptions& options)
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibilityChange);
     EmscriptenVisibilityChangeEvent visibility{};
     if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) {
-        hidden_ = visibility.hidden != 0;
+        setHidden(visibility.hidden != 0);
     }
     lastYield_ = clockNow(true);
     lastPresent_ = lastYield_ - kFrameInterval;
     idleDeadline_ = lastYield_;
-    current = this;
     presentIfDue();
-    gzProgramStarted();
+    page::programStarted();
 }
 
-WebPlatform::~WebPlatform() {
+WebHost::~WebHost() {
     current_ = nullptr;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
@@ -292,53 +147,52 @@ WebPlatform::~WebPlatform() {
     bool sounded = false;
     while (speaker_->sounding() && Clock::now() < giveUp) {
         sounded = true;
-        gzSleep(5);
+        page::sleep(5);
     }
     if (sounded) {
-        gzSleep(std::chrono::duration<double, std::milli>(speaker_->playOut()).count());
+        page::sleep(std::chrono::duration<double, std::milli>(speaker_->playOut()).count());
     }
     speaker_.reset();
-    current = nullptr;
-    gzProgramEnded();
+    page::programEnded();
 }
 
-bool WebPlatform::keyDown(const BrowserKey& key) {
-    const WebKeyboard::Outcome outcome = keyboard_.press(key);
-    gzWake();
+bool WebHost::keyDown(const BrowserKey& key) {
+    const WebKeyboard::Outcome outcome = keyboard_->press(key);
+    page::wake();
     switch (outcome.command) {
-        case WebCommand::ToggleFullscreen: gzPageCommand("fullscreen", ""); break;
+        case WebCommand::ToggleFullscreen: page::command("fullscreen", ""); break;
         case WebCommand::Screenshot: takeScreenshot(); break;
         case WebCommand::None: break;
     }
     return outcome.consumed;
 }
 
-bool WebPlatform::keyUp(const BrowserKey& key) {
-    gzWake();
-    return keyboard_.release(key).consumed;
+bool WebHost::keyUp(const BrowserKey& key) {
+    page::wake();
+    return keyboard_->release(key).consumed;
 }
 
-void WebPlatform::pageGoingAway() {
+void WebHost::pageGoingAway() {
     pageGoingAway_ = true;
-    saveBeforeEnd();
+    events_->saveBeforeEnd();
     pageGoingAway_ = false;
 }
 
-void WebPlatform::takeScreenshot() {
+void WebHost::takeScreenshot() {
     // The visible page in the exact palette, as on the desktop; downloads
     // never overwrite, so only the name needs to differ.
-    const Page& page = screen_.page(screen_.visiblePage());
-    std::transform(page.begin(), page.end(), rgba_.begin(),
+    const Page& shown = screen_->page(screen_->visiblePage());
+    std::transform(shown.begin(), shown.end(), rgba_.begin(),
                    [](std::uint8_t colour) { return canvasPixel(kPalette[colour & 15]); });
     const std::string name =
         options_.title + "-shot" + (screenshots_ == 0 ? "" : "-" + std::to_string(screenshots_)) + ".png";
     ++screenshots_;
-    gzScreenshot(rgba_.data(), kScreenWidth, kScreenHeight, name.c_str());
+    page::screenshot(rgba_.data(), kScreenWidth, kScreenHeight, name.c_str());
 }
 
-bool WebPlatform::followPictureSize() {
+bool WebHost::followPictureSize() {
     int size[2] = {kScreenWidth, kScreenHeight};
-    const int generation = gzPictureSize(size);
+    const int generation = page::pictureSize(size);
     if (scaler_ != nullptr && generation == pictureGeneration_) {
         return false;
     }
@@ -351,7 +205,7 @@ bool WebPlatform::followPictureSize() {
     return true;
 }
 
-void WebPlatform::presentIfDue() {
+void WebHost::presentIfDue() {
     // Out of sight (a tab in the background, a minimised window) nobody sees
     // the picture; it is drawn when the page shows again.
     if (hidden_) {
@@ -361,44 +215,45 @@ void WebPlatform::presentIfDue() {
     // that size to show, and a still screen's next turn may be far off.
     const bool resized = followPictureSize();
     const Clock::time_point now = clockNow(true);
-    if (screen_.visibleVersion() == presentedVersion_ || (!resized && now - lastPresent_ < kFrameInterval)) {
+    if (screen_->visibleVersion() == presentedVersion_ || (!resized && now - lastPresent_ < kFrameInterval)) {
         return;
     }
-    presentedVersion_ = screen_.visibleVersion();
+    presentedVersion_ = screen_->visibleVersion();
     lastPresent_ = now;
     // Only rows whose pixels changed are scaled and sent: a screen that
     // prints the same text over and over costs a comparison.
     const std::vector<RowRun> runs =
-        scaler_->draw(screen_.page(screen_.visiblePage()), picture_.data(), pictureWidth_ * 4);
+        scaler_->draw(screen_->page(screen_->visiblePage()), picture_.data(), pictureWidth_ * 4);
     // Only the columns that changed in each run of rows are sent.
     rects_.clear();
     for (std::size_t i = 0; i < runs.size(); ++i) {
         const ColumnSpan& columns = scaler_->columns()[i];
         if (columns.left < columns.right) {
-            rects_.insert(rects_.end(), {columns.left, runs[i].first, columns.right - columns.left,
-                                         runs[i].end - runs[i].first});
+            rects_.insert(rects_.end(),
+                          {columns.left, runs[i].first, columns.right - columns.left, runs[i].end - runs[i].first});
         }
     }
     if (!rects_.empty()) {
-        gzPresent(picture_.data(), pictureWidth_, pictureHeight_, rects_.data(), static_cast<int>(rects_.size() / 4));
+        page::present(picture_.data(), pictureWidth_, pictureHeight_, rects_.data(),
+                      static_cast<int>(rects_.size() / 4));
     }
 }
 
-void WebPlatform::followTyping() {
+void WebHost::followTyping() {
     if (typing_ != pageTyping_) {
         pageTyping_ = typing_;
-        gzTyping(typing_ ? 1 : 0);
+        page::typing(typing_);
     }
 }
 
-void WebPlatform::yieldToBrowser() {
+void WebHost::yieldToBrowser() {
     followTyping();
     presentIfDue();
-    gzYield();
+    page::yield();
     lastYield_ = clockNow(true);
 }
 
-WebPlatform::Clock::time_point WebPlatform::clockNow(bool fresh) {
+WebHost::Clock::time_point WebHost::clockNow(bool fresh) {
     if (fresh || ++unreadPolls_ >= kPollsPerRead) {
         unreadPolls_ = 0;
         knownNow_ = Clock::now();
@@ -407,34 +262,33 @@ WebPlatform::Clock::time_point WebPlatform::clockNow(bool fresh) {
     return knownNow_;
 }
 
-void WebPlatform::poll() {
+void WebHost::poll() {
     if (clockNow() - lastYield_ >= kYieldInterval) {
         yieldToBrowser();
     }
 }
 
-void WebPlatform::noteChange() {
+void WebHost::noteChange() {
     // The change was made by the pass that began at the last waiting poll.
-    if (screen_.visibleVersion() != seenVersion_) {
-        seenVersion_ = screen_.visibleVersion();
+    if (screen_->visibleVersion() != seenVersion_) {
+        seenVersion_ = screen_->visibleVersion();
         forecast_.changed(idleDeadline_);
     }
 }
 
-std::string WebPlatform::inkey() {
-    std::string key = keyboard_.read();
-    if (!key.empty()) {
+void WebHost::endPoll(const PollEnd& end) {
+    if (end.changed && (end.kind == PollKind::Key || end.kind == PollKind::Port)) {
+        // A key read, pressed or let go: what it changes is the key's doing.
         forecast_.keyRead(idleDeadline_);
     }
-    if (pacing_.keyRead(!key.empty())) {
+    if (end.waiting) {
         idle();
     } else {
         poll();
     }
-    return key;
 }
 
-void WebPlatform::idle() {
+void WebHost::idle() {
     // Waiting polls are paced to a fixed average rate. One that comes
     // before its turn gives the browser a turn; the polls that fell due
     // during it return at once until they are back on pace.
@@ -456,43 +310,28 @@ void WebPlatform::idle() {
     paceRunning_ = true;
     idleDeadline_ = next;
     if (next > now) {
+        // The tab may be closed in the turn to come: the storage holds by
+        // then what ending now would leave. Writing it takes a while.
+        events_->saveBeforeEnd();
+        now = clockNow(true);
+    }
+    if (next > now) {
         const bool hidden = hidden_;
         followTyping();
         presentIfDue();
         Clock::time_point end = hidden ? now + kHiddenTurn : forecast_.sleepEnd(now, kIdleTurn, kLearningTurn);
-        if (screen_.visibleVersion() != presentedVersion_ && !hidden) {
+        if (screen_->visibleVersion() != presentedVersion_ && !hidden) {
             // A change held back to the display's pace is shown at its next frame.
             end = std::min(end, std::max(lastPresent_ + kFrameInterval, now + std::chrono::milliseconds(1)));
         }
-        gzIdleSleep(std::chrono::duration<double, std::milli>(end - now).count());
+        page::idleSleep(std::chrono::duration<double, std::milli>(end - now).count());
         lastYield_ = clockNow(true);
     } else {
         poll();
     }
 }
 
-std::uint8_t WebPlatform::keyboardPort() {
-    const std::uint8_t value = keyboard_.port();
-    if (value != lastPort_) {
-        // A key pressed or let go: what it changes is the key's doing.
-        lastPort_ = value;
-        forecast_.keyRead(idleDeadline_);
-    }
-    if (pacing_.portRead(value)) {
-        idle();
-    } else {
-        poll();
-    }
-    return value;
-}
-
-bool WebPlatform::takeQuitRequest() {
-    // A page has no window to close: leaving it ends the program outright.
-    poll();
-    return false;
-}
-
-void WebPlatform::sound(double frequencyHz, double durationTicks) {
+void WebHost::sound(double frequencyHz, double durationTicks) {
     const Clock::time_point end = speaker_->queue(frequencyHz, durationTicks, Clock::now());
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
         presentIfDue();
@@ -501,9 +340,9 @@ void WebPlatform::sound(double frequencyHz, double durationTicks) {
         // waited out in short turns so the next tone of a sweep comes in
         // time to join on.
         if (left > 12) {
-            gzSleep(left - 10);
+            page::sleep(left - 10);
         } else {
-            gzYield();
+            page::yield();
         }
         lastYield_ = Clock::now();
     }
@@ -512,7 +351,7 @@ void WebPlatform::sound(double frequencyHz, double durationTicks) {
     clockNow(true);
 }
 
-double WebPlatform::timer() {
+double WebHost::timeOfDay() {
     // While polls catch up on a turn, the clock reads the moment each was
     // due, as if every one had taken its interval: a loop that counts its
     // passes against the clock (the speed test) counts as on the desktop,
@@ -531,23 +370,13 @@ double WebPlatform::timer() {
     if (idleDeadline_ < now && paceRunning_ && now - idleDeadline_ < kCatchUpLimit) {
         wall -= std::chrono::duration_cast<std::chrono::system_clock::duration>(now - idleDeadline_);
     }
-    const double value = timeOfDaySeconds(wall);
-    if (pacing_.clockRead(value)) {
-        idle();
-    } else {
-        poll();
-    }
-    return value;
+    return timeOfDaySeconds(wall);
 }
 
-void WebPlatform::randomize(double seed) { chance_.randomize(seed); }
-
-double WebPlatform::rnd() { return chance_.rnd(); }
-
-const std::uint8_t* shownPage() { return current != nullptr ? current->shownPage() : nullptr; }
+const std::uint8_t* shownPage() { return WebHost::current_ != nullptr ? WebHost::current_->shownPage() : nullptr; }
 
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options) {
-    return std::make_unique<WebPlatform>(options);
+    return std::make_unique<Platform>(std::make_unique<WebHost>(options));
 }
 
 }  // namespace gz
@@ -564,10 +393,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_font() { return gz::kFont[0].data
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_shown_page() { return gz::shownPage(); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* gzorb_palette() { return gz::kPalette.data(); }
 
-// The page is being hidden, closed or reloaded (see WebPlatform::pageGoingAway).
+// The page is being hidden (see WebHost::pageGoingAway).
 EMSCRIPTEN_KEEPALIVE void gzorb_page_hidden() {
-    if (gz::WebPlatform::current_ != nullptr) {
-        gz::WebPlatform::current_->pageGoingAway();
+    if (gz::WebHost::current_ != nullptr) {
+        gz::WebHost::current_->pageGoingAway();
     }
 }
 }

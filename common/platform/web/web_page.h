@@ -1,0 +1,48 @@
+// The page's side of the browser backend: what the host asks of the page's
+// script (page.js, storage.js), each a call into JavaScript. Those that
+// wait hand the browser its turn (Asyncify) and carry on where they were.
+#pragma once
+
+namespace gz::page {
+
+// A turn for the browser that ends at once: pending input, drawing and
+// sound run, then the program goes on.
+void yield();
+// A waiting program's turn: ends after `milliseconds`, or at once when
+// wake() is called (a key came), so the key is read without waiting out
+// the turn.
+void idleSleep(double milliseconds);
+void wake();
+void sleep(double milliseconds);
+
+// The page's wanted picture size in device pixels, into out[0] and out[1];
+// returns a number that changes whenever the size does (0: none yet).
+int pictureSize(int* out);
+// Puts the rectangles `rects` (x, y, width, height each) of an RGBA picture
+// on the canvas; only those reach the screen.
+void present(const void* rgba, int width, int height, const int* rects, int rectCount);
+// Hands the page a 640x350 RGBA picture of the visible page to save.
+void screenshot(const void* rgba, int width, int height, const char* name);
+// A command of the page's own ("fullscreen").
+void command(const char* command, const char* argument);
+
+// Passes the working directory's changes on to the browser's storage and
+// waits for its answer, which comes within seconds whatever the browser
+// does; true when stored. A failure is also shown on the page.
+bool persist();
+// The same from inside a page event while the page goes away: nothing may
+// wait there, so the changes are sent and the page shows the answer if it
+// is still there to get it.
+bool persistUnwaited();
+// Holds the folder against the other tabs for a read, merge and write
+// (Files::hold); true when held.
+bool hold(int waitMs);
+void letGo();
+void restore();
+
+// The program starts or stops reading typed text.
+void typing(bool on);
+void programStarted();
+void programEnded();
+
+}  // namespace gz::page
