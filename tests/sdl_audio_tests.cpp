@@ -104,9 +104,10 @@ TEST(OutputLead, RunningDryGrowsTheLeadFourfold) {
 TEST(OutputLead, ShrinksWhenTheStreamStartsAfterAnIdleThatFollowedEnoughSound) {
     struct Case {
         const char* what;
-        std::int64_t request;  // every 2 ms for a second, against the grown lead of 1024
+        std::int64_t request;  // every 2 ms for a second
         Clock::duration idle;
         std::int64_t lead;
+        std::int64_t granted = 1024;  // of the grown lead of 1024
     };
     const std::vector<Case> cases = {
         {"a block at a time, then idle", 96, OutputLead::kIdle, 512},
@@ -115,6 +116,9 @@ TEST(OutputLead, ShrinksWhenTheStreamStartsAfterAnIdleThatFollowedEnoughSound) {
         // with 62, under a quarter of itself.
         {"held too little for half", 450, OutputLead::kIdle, 1024},
         {"held just enough for half", 384, OutputLead::kIdle, 512},
+        // The server granted half the lead asked for (it keeps the rest in
+        // its sink): held 512 - 96 at worst, enough.
+        {"granted half, a block at a time", 96, OutputLead::kIdle, 512, 512},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,9 +127,9 @@ TEST(OutputLead, ShrinksWhenTheStreamStartsAfterAnIdleThatFollowedEnoughSound) {
         ASSERT_EQ(lead.samples(), 1024);
         Clock::time_point now{};
         lead.started(now);
-        lead.requested(1024, 1024, now);
+        lead.requested(c.granted, c.granted, now);
         for (const Clock::time_point end = now + std::chrono::seconds(1); now <= end; now += milliseconds(2)) {
-            lead.requested(c.request, 1024, now);
+            lead.requested(c.request, c.granted, now);
         }
         lead.stopped(now);
         EXPECT_EQ(lead.started(now + c.idle), c.lead != 1024);

@@ -23,7 +23,11 @@ bool OutputLead::requested(std::int64_t requestSamples, std::int64_t heldLeadSam
     if (held * 4 < heldLeadSamples) {
         return grow(3, 2);
     }
-    leastHeld_ = read_ ? std::min(leastHeld_, held) : held;
+    // Half the lead would have done if the stream never held less than
+    // half of what it was granted, plus the quarter that counts as close
+    // to dry for that half.
+    const bool halfWouldDo = held * 8 >= heldLeadSamples * 5;
+    halfWouldDo_ = read_ ? halfWouldDo_ && halfWouldDo : halfWouldDo;
     read_ = true;
     return false;
 }
@@ -43,13 +47,10 @@ bool OutputLead::started(Clock::time_point now) {
     clockRunning_ = false;
     const bool idled = stoppedAt_ && now - *stoppedAt_ >= kIdle;
     stoppedAt_.reset();
-    // Half the lead would have done if the stream never held less than
-    // half, plus the quarter that counts as close to dry for that half.
-    const std::int64_t half = lead_ / 2;
-    if (!idled || lead_ <= least_ || !read_ || leastHeld_ < half + half / 4) {
+    if (!idled || lead_ <= least_ || !read_ || !halfWouldDo_) {
         return false;
     }
-    lead_ = std::max(least_, half);
+    lead_ = std::max(least_, lead_ / 2);
     read_ = false;
     return true;
 }

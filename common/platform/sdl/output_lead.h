@@ -58,10 +58,10 @@ private:
     bool clockRunning_ = false;
     Clock::time_point lastRequest_{};
     std::optional<Clock::time_point> stoppedAt_;
-    // Since the lead last changed: the least the stream held, if it was
-    // read.
-    std::int64_t leastHeld_ = 0;
+    // Since the lead last changed: whether the stream was read, and held
+    // enough every time that half the lead would have done.
     bool read_ = false;
+    bool halfWouldDo_ = false;
 };
 
 }  // namespace gz
