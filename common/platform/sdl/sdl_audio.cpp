@@ -10,6 +10,11 @@
 #include "platform/quiet_stderr.h"
 #ifdef GZORB_HAVE_PULSE
 #include "platform/sdl/pulse/pulse_output.h"
+#else
+namespace gz {
+// Built without libpulse: never made.
+class PulseOutput {};
+}  // namespace gz
 #endif
 
 namespace gz {
