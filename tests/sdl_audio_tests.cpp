@@ -89,13 +89,13 @@ TEST(OutputLead, GrowsOnlyWhenTheStreamCameCloseToRunningDry) {
     EXPECT_EQ(leadAfter(lead, {{900000, 256, 256}, {903000, 144, 256}}), 256);
 }
 
-TEST(OutputLead, RunningDryGrowsTheLeadFourfold) {
-    OutputLead lead(256, 2048, 48000);
+TEST(OutputLead, RunningDryDoublesTheLead) {
+    OutputLead lead(256, 1024, 48000);
     EXPECT_TRUE(lead.ranDry());
-    EXPECT_EQ(lead.samples(), 1024);
+    EXPECT_EQ(lead.samples(), 512);
     EXPECT_TRUE(lead.ranDry());
     EXPECT_FALSE(lead.ranDry());
-    EXPECT_EQ(lead.samples(), 2048);
+    EXPECT_EQ(lead.samples(), 1024);
 }
 
 // A grown lead halves when the stream starts after having been idle for a
@@ -123,6 +123,7 @@ TEST(OutputLead, ShrinksWhenTheStreamStartsAfterAnIdleThatFollowedEnoughSound) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OutputLead lead(256, 4096, 48000);
+        lead.ranDry();
         lead.ranDry();
         ASSERT_EQ(lead.samples(), 1024);
         Clock::time_point now{};

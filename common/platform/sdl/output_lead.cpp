@@ -32,7 +32,7 @@ bool OutputLead::requested(std::int64_t requestSamples, std::int64_t heldLeadSam
     return false;
 }
 
-bool OutputLead::ranDry() { return grow(4, 1); }
+bool OutputLead::ranDry() { return grow(2, 1); }
 
 bool OutputLead::grow(std::int64_t times, std::int64_t parts) {
     read_ = false;

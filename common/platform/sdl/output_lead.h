@@ -2,7 +2,7 @@
 // of it is time from key to sound, so it starts as small as an idle machine
 // allows; a busy one holds up the audio thread or the server, and a stream
 // that runs dry is a gap in the sound. So the lead grows by half whenever
-// the stream is found close to running dry (fourfold when it ran dry), and
+// the stream is found close to running dry (doubles when it ran dry), and
 // halves again when the stream starts after having been idle for
 // a while, if in all the sound since it last changed half of it would have
 // sufficed. Pure code: the stream feeds it what it reads from the server.
