@@ -84,7 +84,12 @@ SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) : timeline_(kJ
 #ifdef GZORB_HAVE_PULSE
     if (pulseWanted()) {
         std::string why;
-        pulse_ = PulseOutput::connect(programName, &SdlSpeaker::render, this, why);
+        {
+            // As for SDL's drivers below: what the library would print
+            // while it looks for a server stays off the terminal.
+            const QuietStderr quiet;
+            pulse_ = PulseOutput::connect(programName, &SdlSpeaker::render, this, why);
+        }
         if (pulse_) {
             synth_ = std::make_unique<SpeakerSynth>(PulseOutput::kSampleRate);
             leadInSamples_ = leadInSamples(pulse_->requestSamples(), PulseOutput::kSampleRate);
