@@ -23,8 +23,10 @@
     statusLine.title = text;
     statusLine.className = isError ? "error" : "";
   }
+  // The Key map dialog takes the keys before anything else on the page.
+  const keyMap = GzorbKeyMap.setUp({program, say, canvas});
   // Import and export; files chosen before the program runs wait for it.
-  const transfer = GzorbTransfer.setUp({program, say});
+  const transfer = GzorbTransfer.setUp({program, say, keyMapChanged: () => keyMap.fileChanged()});
 
   // ---- Loading, and a program that cannot run --------------------------------
   const loading = document.getElementById("loading");
@@ -243,6 +245,7 @@
   }
 
   plainButton("fullscreen", toggleFullscreen);
+  document.getElementById("keyMap").addEventListener("click", () => keyMap.open());
   const importFile = document.getElementById("importFile");
   plainButton("import", () => importFile.click());
   importFile.addEventListener("change", () => canvas.focus());
@@ -311,6 +314,7 @@
       document.body.dataset.program = "running";
       canvas.focus();
       transfer.ready();
+      keyMap.started();
     },
     programEnded() {
       if (failed) {

@@ -1,5 +1,5 @@
 // Files between the player's disk and the programs' folder: Import (sprite
-// sets, GZORB.DAT, or an archive of them), Export of one file and Export
+// sets, GZORB.DAT, the key map GZKEYS.TXT, or an archive of them), Export of one file and Export
 // all, which downloads every file in one ZIP archive, a backup that Import
 // restores. Every kind of file has a bound, far above what the programs
 // need, and a file over it is refused before anything of it is read or
@@ -9,6 +9,7 @@
 const GzorbTransfer = (() => {
   const ARCHIVE_NAME = "gzorb-files.zip";
   const SETTINGS = "GZORB.DAT";
+  const KEY_MAP = "GZKEYS.TXT";
   // The GZORB.DAT an import replaced, kept for Undo import. No program
   // reads it.
   const REPLACED = "GZORB.OLD";
@@ -19,10 +20,12 @@ const GzorbTransfer = (() => {
   const KINDS = [
     {what: "a sprite set", bound: 64 * KiB, used: 3406, is: (upper) => upper.endsWith(".GZB")},
     {what: SETTINGS, bound: 64 * KiB, used: 768, is: (upper) => upper === SETTINGS},
+    // Text: a cut one would be refused, so it is never cut.
+    {what: "a key map", bound: 64 * KiB, used: 64 * KiB, is: (upper) => upper === KEY_MAP},
   ];
   // Both the archive's own size and what its game files unpack to.
   const ARCHIVE_BOUND = 4 * MiB;
-  const WRONG_KIND = "not a sprite set, .GZB, or GZORB.DAT";
+  const WRONG_KIND = "not a sprite set, .GZB, GZORB.DAT or GZKEYS.TXT";
 
   function kindOf(name) {
     const upper = name.toUpperCase();
@@ -130,8 +133,10 @@ const GzorbTransfer = (() => {
   }
 
   // The page's import and export. Files chosen before the programs' folder
-  // is there wait for it; `say(text, isError)` is the status line.
-  function setUp({program, say}) {
+  // is there wait for it; `say(text, isError)` is the status line;
+  // `keyMapChanged()` puts an imported key map in force and gives why it is
+  // refused, or "".
+  function setUp({program, say, keyMapChanged = () => ""}) {
     const exportName = document.getElementById("exportName");
     const importFile = document.getElementById("importFile");
     const undoImport = document.getElementById("undoImport");
@@ -228,8 +233,10 @@ const GzorbTransfer = (() => {
         return;
       }
       folder.onChange();
-      say(taken.length ? `Imported ${taken.join(", ")}${settingsNote}${note}` : `Nothing imported${note}`,
-          refused.some((file) => !file.chosen));
+      const keyMapNote = byName.has(KEY_MAP) ? keyMapChanged() : "";
+      say(taken.length ? `Imported ${taken.join(", ")}${settingsNote}${note}${keyMapNote ? `; ${keyMapNote}` : ""}`
+                       : `Nothing imported${note}`,
+          refused.some((file) => !file.chosen) || Boolean(keyMapNote));
     }
 
     async function undo() {

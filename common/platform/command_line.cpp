@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "key_setup.h"
 #include "platform/console.h"
 #include "platform/data_folder.h"
 #include "platform/host_path.h"
+#include "platform/key_map_store.h"
 #include "platform/printable.h"
 #include "platform/termination.h"
 
@@ -32,6 +34,8 @@ enum OptionId : int {
     OptDataDir,
     OptUserData,
     OptVersion,
+    OptKeys,
+    OptKeysSetup,
 };
 
 struct OptionSpec {
@@ -53,6 +57,8 @@ const OptionSpec kOptions[] = {
     {"user-data", nullptr, OptUserData, kUserDataHelp},
     {"headless", nullptr, OptHeadless, "run without a window, on a virtual clock (for tests)"},
     {"script", "FILE", OptScript, "headless: the timed steps to run (see the README)"},
+    {"keys", "FILE", OptKeys, "the key map to use (default: GZKEYS.TXT in the folder in use)"},
+    {"keys-setup", nullptr, OptKeysSetup, "choose the program's keys in the window and write the key map"},
     {"version", nullptr, OptVersion, "the program's version"},
     {"help", nullptr, OptHelp, "this text"},
 };
@@ -188,6 +194,13 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
                     parsed.error = "--script needs a file";
                 }
                 break;
+            case OptKeys:
+                parsed.keysPath = optarg;
+                if (parsed.keysPath.empty()) {
+                    parsed.error = "--keys needs a file";
+                }
+                break;
+            case OptKeysSetup: parsed.keysSetup = true; break;
             case OptDataDir:
                 parsed.dataDir = optarg;
                 if (parsed.dataDir.empty()) {
@@ -292,6 +305,9 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         if (!folder.empty() && !cl.options.scriptPath.empty()) {
             cl.options.scriptPath = utf8Of(std::filesystem::absolute(hostPath(cl.options.scriptPath)));
         }
+        if (!folder.empty() && !cl.keysPath.empty()) {
+            cl.keysPath = utf8Of(std::filesystem::absolute(hostPath(cl.keysPath)));
+        }
         // A run refused for its script changes nothing, not even the folder.
         checkPlatformOptions(cl.options);
         if (!folder.empty()) {
@@ -303,7 +319,13 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         platform = makePlatform(cl.options);
         platform->setProgramName(title);
         platform->setStartFolder(startFolder);
-        entry.run(*platform, cl.rest);
+        KeyMapStore keys(platform->files(), cl.keysPath);
+        if (cl.keysSetup) {
+            runKeySetup(*platform, keys, title);
+        } else {
+            useKeyMapFile(*platform, keys, title);
+            entry.run(*platform, cl.rest);
+        }
     } catch (const ScriptError& e) {
         // Refused as a bad option is: nothing has started.
         std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());

@@ -114,6 +114,12 @@ public:
     // screen that wants to ask before leaving takes the request here, and
     // inkey() then does not throw for it.
     bool takeQuitRequest();
+    // Host keys and controller inputs type through `map` from now on (see
+    // key_map.h); null for none: the keys as the tables have them.
+    void useKeyMap(std::shared_ptr<const KeyMap> map) { host_->useKeyMap(std::move(map)); }
+    // The key map's name of the host key or controller input pressed last
+    // since the previous call, "" for none (see Host::takePressedInput).
+    std::string takePressedInput() { return host_->takePressedInput(); }
     // While deferred, a quit request makes no inkey() throw: it waits until
     // takeQuitRequest() takes it, so a screen deep in its work can finish a
     // step and ask its own question. Returns the previous setting.

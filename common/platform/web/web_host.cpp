@@ -59,6 +59,7 @@ BrowserKey browserKey(const EmscriptenKeyboardEvent& event) {
     key.alt = event.altKey != 0;
     key.meta = event.metaKey != 0;
     key.repeat = event.repeat != 0;
+    key.device = page::deviceKey();
     return key;
 }
 
@@ -108,10 +109,10 @@ WebHost::WebHost(const PlatformOptions& options)
     // mask gives the files the permissions they have there.
     ::umask(022);
     speaker_ = std::make_unique<WebSpeaker>(options_.mute);
-    files_.setCommitHook([this] { return pageGoingAway_ ? page::persistUnwaited() : page::persist(); });
+    files_.setCommitHook([this] { return inPageEvent_ ? page::persistUnwaited() : page::persist(); });
     files_.setRestoreHook([] { page::restore(); });
     // Nothing may wait while the page goes away: its saves then go without.
-    files_.setHoldHooks([this] { return !pageGoingAway_ && page::hold(Files::kHoldWaitMs); }, [] { page::letGo(); });
+    files_.setHoldHooks([this] { return !inPageEvent_ && page::hold(Files::kHoldWaitMs); }, [] { page::letGo(); });
 }
 
 void WebHost::attach(Screen& screen, HostEvents& events) {
@@ -131,6 +132,7 @@ void WebHost::attach(Screen& screen, HostEvents& events) {
     lastPresent_ = lastYield_ - kFrameInterval;
     idleDeadline_ = lastYield_;
     presentIfDue();
+    offerKeyMapToPage();
     page::programStarted();
 }
 
@@ -173,9 +175,9 @@ bool WebHost::keyUp(const BrowserKey& key) {
 }
 
 void WebHost::pageGoingAway() {
-    pageGoingAway_ = true;
+    inPageEvent_ = true;
     events_->saveBeforeEnd();
-    pageGoingAway_ = false;
+    inPageEvent_ = false;
 }
 
 void WebHost::takeScreenshot() {

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -69,7 +71,11 @@ public:
     void sound(double frequencyHz, double durationTicks) override;
     void randomize(double seed) override { chance_.randomize(seed); }
     double rnd() override { return chance_.rnd(); }
-    void typingChanged(bool typing) override { typing_ = typing; }
+    void typingChanged(bool typing) override;
+    // The page's controllers learn the map's bindings of theirs.
+    void useKeyMap(std::shared_ptr<const KeyMap> map) override;
+    // The page learns a player's keys in a dialog of its own.
+    std::string takePressedInput() override { return keyboard_->inputs().takePressed(); }
 
     // ---- Called by the page's event handlers -----------------------------
     // Both return true when the browser must not act on the key itself.
@@ -89,6 +95,11 @@ public:
     // and the saves it makes are sent to the browser's storage without
     // being waited for.
     void pageGoingAway();
+    // Runs `work` from inside one of the page's events (a call from the
+    // page's script): nothing may wait there, so the saves it makes are sent
+    // to the browser's storage without being waited for.
+    void fromPageEvent(const std::function<void()>& work);
+    const PlatformOptions& options() const { return options_; }
 
     // The one WebHost, for the page's calls; null when none runs.
     static inline WebHost* current_ = nullptr;
@@ -145,10 +156,17 @@ private:
     // after a tone (whose time is the program's own).
     bool paceRunning_ = false;
     int screenshots_ = 0;
-    bool pageGoingAway_ = false;
+    // Inside a page event, where nothing may wait.
+    bool inPageEvent_ = false;
 };
 
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options);
+// The controller bindings of a key map as the page's script takes them: a
+// line "INPUT<tab>KEY" each (see web_key_map.cpp).
+std::string padMapText(const KeyMap* map);
+// Gives the page's Key map dialog its calls into the program
+// (Module.gzorbKeyMap).
+void offerKeyMapToPage();
 // The running host's shownPage(), or null.
 const std::uint8_t* shownPage();
 

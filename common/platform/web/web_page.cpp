@@ -141,6 +141,16 @@ EM_JS(void, gzTyping, (int on), {
     }
 });
 
+EM_JS(int, gzDeviceKey, (), {
+    return window.gzorbDeviceKey ? 1 : 0;
+});
+
+EM_JS(void, gzPadMap, (const char* text), {
+    if (window.gzorbControls) {
+        window.gzorbControls.usePadMap(UTF8ToString(text));
+    }
+});
+
 EM_JS(void, gzProgramStarted, (), {
     if (Module.programStarted) {
         Module.programStarted();
@@ -171,6 +181,8 @@ bool persistUnwaited() { return gzPersistUnwaited() != 0; }
 bool hold(int waitMs) { return gzHold(waitMs) != 0; }
 void letGo() { gzLetGo(); }
 void restore() { gzRestore(); }
+bool deviceKey() { return gzDeviceKey() != 0; }
+void padMap(const char* text) { gzPadMap(text); }
 void typing(bool on) { gzTyping(on ? 1 : 0); }
 void programStarted() { gzProgramStarted(); }
 void programEnded() { gzProgramEnded(); }
