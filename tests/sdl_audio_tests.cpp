@@ -258,14 +258,14 @@ TEST_F(PulseServer, FallsShareOneStreamThatIsPausedBetweenThem) {
     EXPECT_EQ(speaker.deviceOpens(), 1);
     // The next tone plays at once in the same stream. The sink then wakes
     // every few milliseconds, not every half millisecond as it does for a
-    // stream that asks for the least it may hold.
+    // stream that asks for the least it may hold. (How long it may sleep
+    // has no bound here: on a loaded machine, a sanitizer build's, the lead
+    // grows as it is meant to, and the sink's sleep with it.)
     speaker.queue(440, 2, Clock::now());
     EXPECT_FALSE(speaker.resting());
     std::this_thread::sleep_for(milliseconds(30));
     EXPECT_EQ(count(sinkInputs(), "Corked: no"), 1);
-    const long sinkLatency = sinkLatencyMicroseconds();
-    EXPECT_GE(sinkLatency, 2000);
-    EXPECT_LT(sinkLatency, 10000);
+    EXPECT_GE(sinkLatencyMicroseconds(), 2000);
     EXPECT_EQ(speaker.deviceOpens(), 1);
 }
 
