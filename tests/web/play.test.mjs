@@ -260,11 +260,14 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
     await page.close();
   });
 
-  test("in a game with sound on the audio device rests between the clicks of the falls", async () => {
+  test("in a game with sound on the audio device rests between the clicks of the falls, and no message port is left open", async () => {
     // Storage of its own: sounds are off until switched on below.
     const context = await used.browser.browser.createBrowserContext();
     const page = await context.newPage();
-    // Every audio context the page makes, to watch its state.
+    // Every audio context the page makes, to watch its state, and every
+    // message channel, to see it closed: WebKit keeps an open one's ports
+    // in another process and asks there about each at every message any
+    // port of the page receives.
     await page.evaluateOnNewDocument(() => {
       const Made = window.AudioContext;
       window.gzorbContexts = [];
@@ -273,6 +276,19 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
           super(...options);
           window.gzorbContexts.push(this);
         }
+      };
+      const Channel = window.MessageChannel;
+      window.gzorbOpenPorts = new Set();
+      window.MessageChannel = class extends Channel {
+        constructor() {
+          super();
+          window.gzorbOpenPorts.add(this.port1).add(this.port2);
+        }
+      };
+      const close = MessagePort.prototype.close;
+      MessagePort.prototype.close = function () {
+        window.gzorbOpenPorts.delete(this);
+        return close.call(this);
       };
     });
     await page.goto(used.site.url);
@@ -293,10 +309,12 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
         running += context.state === "running" ? 1 : 0;
         await new Promise((resolve) => setTimeout(resolve, 20));
       }
-      return {share: running / samples, tones: (Module.gzorbSoundStarts || []).length - tonesBefore};
+      return {share: running / samples, tones: (Module.gzorbSoundStarts || []).length - tonesBefore,
+              openPorts: window.gzorbOpenPorts.size};
     });
     await context.close();
     assert.ok(seen.tones >= 4, `${seen.tones} clicks heard in 6 s of falls`);
     assert.ok(seen.share < 0.5, `the audio device ran ${(seen.share * 100).toFixed(0)} % of the time`);
+    assert.equal(seen.openPorts, 0, "message ports left open");
   });
 });

@@ -4,13 +4,26 @@
 
 // The bodies are JavaScript.
 // clang-format off
-// A turn for the browser that ends at once: a message to ourselves, so
-// pending input, drawing and sound run, then the program goes on.
+// A turn for the browser that ends at once: a message to the page's own
+// window, so pending input, drawing and sound run, then the program goes
+// on. Not a new MessageChannel a turn: WebKit keeps every channel's ports
+// in its network process, and each port left open makes every message any
+// port of the page gets (the sound node's) cost one more round trip there,
+// so a game grew dearer by the minute.
 EM_ASYNC_JS(void, gzYield, (), {
+    if (!Module.gzorbTurns) {
+        const turns = {waiting: [], token: "gzorb-turn-" + Math.random()};
+        window.addEventListener("message", (event) => {
+            if (event.source === window && event.data === turns.token) {
+                event.stopImmediatePropagation();
+                turns.waiting.shift()();
+            }
+        });
+        Module.gzorbTurns = turns;
+    }
     await new Promise(resolve => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve();
-        channel.port2.postMessage(0);
+        Module.gzorbTurns.waiting.push(resolve);
+        window.postMessage(Module.gzorbTurns.token, "*");
     });
 });
 
