@@ -17,16 +17,18 @@ window.gzorbSound = (() => {
   const PROCESSOR_BLOCK = 1024;
   // The audio device is let go soon after the last tone, so a game, whose
   // tones come a second or so apart, rests between them: a running context
-  // costs the page's audio thread a pull every few milliseconds, and some
-  // engines far more (WebKit a quarter of a core). Where waking the device
-  // has taken long twice of late (Firefox takes a second to say it has,
-  // every other time, and its first tone then comes some 15 ms late), it is let
-  // go only after a quiet spell, so the clicks of a player's keys stay
-  // prompt.
+  // costs the page's audio thread a pull every few milliseconds. Where
+  // waking the device has taken long twice of late it is let go only after
+  // a quiet spell, since there a wake costs more than the rest saves
+  // (Firefox says it has woken a tenth of a second to a second after it
+  // was asked; WebKitGTK now and then holds its page's main thread in a
+  // busy wait for up to 0.7 s, and the tone waits as long), and a player's
+  // clicks stay prompt. So judged, the device runs through a game, and the
+  // judgement stands.
   const REST_AFTER = 100;
   const REST_AFTER_WHEN_SLOW_TO_WAKE = 2000;
-  const SLOW_TO_WAKE = 500;
-  const WAKES_JUDGED = 5;
+  const SLOW_TO_WAKE = 100;
+  const WAKES_JUDGED = 10;
   const STALLED_AFTER_MS = 150;
 
   // Renders `count` samples of the program's speaker into `out` (floats).
@@ -64,9 +66,9 @@ window.gzorbSound = (() => {
     // page no turns. The next tone wakes it with a few blocks.
     let resting = true;
     let sleepTimer = 0;
-    // The last few wakes' lengths: a device slow to wake is so every other
-    // time; one quick to wake may take long once on a busy moment (WebKit's
-    // now and then takes over half a second).
+    let restsAsked = 0;
+    // The last few wakes' lengths: a device quick to wake may take long
+    // once on a busy moment.
     const wakesMs = [];
     const slowToWake = () => wakesMs.filter((ms) => ms > SLOW_TO_WAKE).length >= 2;
     const rest = () => {
@@ -77,6 +79,7 @@ window.gzorbSound = (() => {
           // The program goes on queueing tones as to a running node: the
           // first one wakes it.
           context.gzorbResting = true;
+          ++restsAsked;
           context.suspend().catch(() => {});
         }
       }, slowToWake() ? REST_AFTER_WHEN_SLOW_TO_WAKE : REST_AFTER);
@@ -99,8 +102,13 @@ window.gzorbSound = (() => {
         clearTimeout(sleepTimer);
         lastAsked = performance.now();
         if (context.gzorbResting) {
+          // A wake slower than the next rest ends after that rest began:
+          // the device rests again, and the next tone must wake it.
+          const rests = restsAsked;
           resume().then(() => {
-            context.gzorbResting = false;
+            if (restsAsked === rests) {
+              context.gzorbResting = false;
+            }
           }, () => {});
         }
         // Rendered once the program gives the page its turn, not at once:
@@ -180,8 +188,8 @@ window.gzorbSound = (() => {
     } catch (e) {
       made = processorNode(Module, wanted, context);
     }
+    // Stopped meanwhile: stop() closed the context.
     if (audio?.context !== context) {
-      context.close();
       return;
     }
     Object.assign(audio, made, {speaker: wanted.speaker});

@@ -260,61 +260,94 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
     await page.close();
   });
 
-  test("in a game with sound on the audio device rests between the clicks of the falls, and no message port is left open", async () => {
-    // Storage of its own: sounds are off until switched on below.
-    const context = await used.browser.browser.createBrowserContext();
-    const page = await context.newPage();
-    // Every audio context the page makes, to watch its state, and every
-    // message channel, to see it closed: WebKit keeps an open one's ports
-    // in another process and asks there about each at every message any
-    // port of the page receives.
-    await page.evaluateOnNewDocument(() => {
-      const Made = window.AudioContext;
-      window.gzorbContexts = [];
-      window.AudioContext = class extends Made {
-        constructor(...options) {
-          super(...options);
-          window.gzorbContexts.push(this);
+  // A device that wakes at once rests between the falls' clicks; one that
+  // has twice been slow to wake (its resume() resolving late, as Firefox's
+  // always does and WebKitGTK's often) runs through the game instead.
+  for (const {wakes, lateMs, check} of [
+    {wakes: "at once", lateMs: 0,
+     check: (seen) => assert.ok(seen.share < 0.5, `the audio device ran ${(seen.share * 100).toFixed(0)} % of the time`)},
+    {wakes: "slowly", lateMs: 150,
+     check: (seen) => assert.ok(seen.lateShare > 0.9,
+                                `the audio device ran ${(seen.lateShare * 100).toFixed(0)} % of the game's last 3 s`)},
+  ]) {
+    test(`in a game with sound on a device that wakes ${wakes} is let go as it should, and no message port is left open`, async () => {
+      // Storage of its own: sounds are off until switched on below.
+      const context = await used.browser.browser.createBrowserContext();
+      const page = await context.newPage();
+      // Every audio context the page makes, to watch its state, and every
+      // message channel, to see it closed: WebKit keeps an open one's ports
+      // in another process and asks there about each at every message any
+      // port of the page receives.
+      await page.evaluateOnNewDocument((lateMs) => {
+        const Made = window.AudioContext;
+        window.gzorbContexts = [];
+        window.AudioContext = class extends Made {
+          constructor(...options) {
+            super(...options);
+            window.gzorbContexts.push(this);
+          }
+          resume() {
+            return super.resume().then(() => new Promise((resolve) => setTimeout(resolve, lateMs)));
+          }
+        };
+        const Channel = window.MessageChannel;
+        window.gzorbOpenPorts = new Set();
+        window.MessageChannel = class extends Channel {
+          constructor() {
+            super();
+            window.gzorbOpenPorts.add(this.port1).add(this.port2);
+          }
+        };
+        const close = MessagePort.prototype.close;
+        MessagePort.prototype.close = function () {
+          window.gzorbOpenPorts.delete(this);
+          return close.call(this);
+        };
+      }, lateMs);
+      await page.goto(used.site.url);
+      await waitForText(page, 23, MENU_FOOTER, {column: 24});
+      await page.keyboard.press("Enter");
+      await waitForMenuGone(page);
+      // Sounds on (once the game reads keys): each fall, a second apart at
+      // SLOW, clicks.
+      await sleep(1000);
+      await page.keyboard.press("s");
+      await sleep(1500);
+      const seen = await page.evaluate(async () => {
+        const context = window.gzorbContexts.at(-1);
+        const tonesBefore = (Module.gzorbSoundStarts || []).length;
+        const states = [];
+        for (const end = performance.now() + 6000; performance.now() < end;) {
+          states.push(context.state === "running" ? 1 : 0);
+          await new Promise((resolve) => setTimeout(resolve, 20));
         }
-      };
-      const Channel = window.MessageChannel;
-      window.gzorbOpenPorts = new Set();
-      window.MessageChannel = class extends Channel {
-        constructor() {
-          super();
-          window.gzorbOpenPorts.add(this.port1).add(this.port2);
-        }
-      };
-      const close = MessagePort.prototype.close;
-      MessagePort.prototype.close = function () {
-        window.gzorbOpenPorts.delete(this);
-        return close.call(this);
-      };
+        const share = (list) => list.reduce((a, b) => a + b, 0) / list.length;
+        return {share: share(states), lateShare: share(states.slice(states.length / 2)),
+                kind: Module.gzorbSoundKind, blocks: Module.gzorbSoundBlocks, state: context.state, tones: (Module.gzorbSoundStarts || []).length - tonesBefore, openPorts: window.gzorbOpenPorts.size};
+      });
+      await context.close();
+      assert.ok(seen.tones >= 4, `${seen.tones} clicks heard in 6 s of falls ${JSON.stringify(seen)}`);
+      check(seen);
+      assert.equal(seen.openPorts, 0, "message ports left open");
     });
+  }
+
+  test("sound stopped while it is still being set up closes its audio context once", async () => {
+    const page = await used.browser.newPage();
     await page.goto(used.site.url);
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
-    await page.keyboard.press("Enter");
-    await waitForMenuGone(page);
-    // Sounds on (once the game reads keys): each fall, a second apart at
-    // SLOW, clicks.
-    await sleep(1000);
-    await page.keyboard.press("s");
-    await sleep(1500);
-    const seen = await page.evaluate(async () => {
-      const context = window.gzorbContexts.at(-1);
-      const tonesBefore = (Module.gzorbSoundStarts || []).length;
-      let samples = 0;
-      let running = 0;
-      for (const end = performance.now() + 6000; performance.now() < end; ++samples) {
-        running += context.state === "running" ? 1 : 0;
-        await new Promise((resolve) => setTimeout(resolve, 20));
-      }
-      return {share: running / samples, tones: (Module.gzorbSoundStarts || []).length - tonesBefore,
-              openPorts: window.gzorbOpenPorts.size};
+    const rejected = await page.evaluate(async () => {
+      const reasons = [];
+      addEventListener("unhandledrejection", (event) => reasons.push(String(event.reason)));
+      // A page whose sound has not started yet: a fresh start, stopped at once.
+      window.gzorbSound.stop();
+      const starting = window.gzorbSound.start(Module);
+      window.gzorbSound.stop();
+      await starting;
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      return reasons;
     });
-    await context.close();
-    assert.ok(seen.tones >= 4, `${seen.tones} clicks heard in 6 s of falls`);
-    assert.ok(seen.share < 0.5, `the audio device ran ${(seen.share * 100).toFixed(0)} % of the time`);
-    assert.equal(seen.openPorts, 0, "message ports left open");
+    await page.close();
+    assert.deepEqual(rejected, []);
   });
 });
