@@ -126,6 +126,8 @@ window.gzorbSound = (() => {
     node.port.onmessage = (event) => {
       if (event.data.want) {
         lastAsked = performance.now();
+        // For anyone checking that sound comes out whole.
+        Module.gzorbSoundUnderruns = event.data.underruns;
         // The node rests only after a few blocks of silence have followed
         // the last tone, so the sound ends in silence, not in a block cut
         // short.

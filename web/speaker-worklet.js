@@ -15,6 +15,8 @@ class SpeakerOutput extends AudioWorkletProcessor {
     this.played = 0;
     this.sounding = false;
     this.quietSamples = 0;
+    this.lastSample = 0;
+    this.underruns = 0;
     this.port.onmessage = (event) => this.queue.push(event.data);
   }
 
@@ -32,6 +34,12 @@ class SpeakerOutput extends AudioWorkletProcessor {
         this.offset = 0;
       }
     }
+    // Samples ran out while sounding: the page sent its blocks late, and
+    // the sound breaks.
+    if (filled < out.length && (filled > 0 ? out[filled - 1] : this.lastSample) !== 0) {
+      ++this.underruns;
+    }
+    this.lastSample = filled === out.length ? out[filled - 1] : 0;
     out.fill(0, filled);
     // The frame where sound starts after silence, for a look at latency.
     const first = out.findIndex((sample) => sample !== 0);
@@ -50,7 +58,7 @@ class SpeakerOutput extends AudioWorkletProcessor {
     this.played += out.length;
     if (this.played >= this.blockSamples) {
       this.played -= this.blockSamples;
-      this.port.postMessage({want: 1});
+      this.port.postMessage({want: 1, underruns: this.underruns});
     }
     return true;
   }

@@ -13,8 +13,8 @@
 // X server's. Key to sound is the time from an XTest key to the first
 // sample of its click in the sound server's null sink, on the options
 // screen (SPEED switched, a 300 Hz click), beside a bare page in the same
-// engine that starts an oscillator on each keydown in a context it keeps
-// running.
+// engine that plays a click on each keydown in a context it keeps running
+// until 2 s of quiet.
 import {spawn} from "node:child_process";
 import {createServer} from "node:http";
 import {readFileSync, readdirSync} from "node:fs";
@@ -79,11 +79,12 @@ const bareSound = `<!doctype html><title>bare sound</title><body style="margin:0
 <canvas width="640" height="350"></canvas>
 <script>
 let context = null;
+let restTimer = 0;
 addEventListener("keydown", () => {
   if (!context) {
     context = new AudioContext({sampleRate: 48000, latencyHint: 0});
     // A silent source keeps the device running between clicks, as no
-    // engine then has a reason to let it rest.
+    // engine then has a reason to let it rest by itself.
     const hold = new ConstantSourceNode(context, {offset: 0});
     hold.connect(context.destination);
     hold.start();
@@ -100,6 +101,11 @@ addEventListener("keydown", () => {
   const tone = new AudioBufferSourceNode(context, {buffer: click});
   tone.connect(context.destination);
   tone.start();
+  // The device rests after 2 s of quiet, as the page's does where waking
+  // is slow (and sooner where it is quick), so a click after 3 s of quiet
+  // wakes it on both pages.
+  clearTimeout(restTimer);
+  restTimer = setTimeout(() => context.suspend(), 2000);
 });
 </script>`;
 const bare = await new Promise((done) => {
@@ -239,15 +245,20 @@ async function measureEngine(name) {
   await waitForText(page, 11, "SPEED : SLOW");
   // The sweep into the options screen, three times: a silence inside it
   // is a tone that came late.
+  // The page's node counts the times its samples ran out while sounding.
   const sweepGaps = [];
+  const sweepDry = [];
+  const underruns = () => page.evaluate(() => Module.gzorbSoundUnderruns ?? 0);
   await ask({do: "listen"});
   for (let i = 0; i < 3; ++i) {
     await key("Escape", 800);
     for (let j = 0; j < 3; ++j) {
       await key("Down");
     }
+    const before = await underruns();
     sweepGaps.push((await ask({do: "sweep", key: "Return"})).gaps);
     await waitForText(page, 9, "O P T I O N S");
+    sweepDry.push((await underruns()) - before);
   }
   await ask({do: "deaf"});
   await key("Escape", 1000);
@@ -296,10 +307,10 @@ async function measureEngine(name) {
   await waitForText(page, 18, "Mode: normal");
   await measure("designer editor", {still: showing(18, "Mode: normal")});
   await engine.close();
-  results.set(name, {rows, pageClicks, bareClicks, sweepGaps});
+  results.set(name, {rows, pageClicks, bareClicks, sweepGaps, sweepDry});
   console.log(`${name}: key to sound ${delays(pageClicks.prompt)} ms, after quiet ${delays(pageClicks.quiet)} ms; ` +
               `a bare page ${delays(bareClicks.prompt)} ms, after quiet ${delays(bareClicks.quiet)} ms; ` +
-              `silences inside sweeps ${sweepGaps.join(", ")}`);
+              `silences inside sweeps ${sweepGaps.join(", ")} (the node ran dry ${sweepDry.join(", ")})`);
 }
 
 // Median / p95 in ms of the heard ones, and how many were not heard.
@@ -344,3 +355,4 @@ clickRow("the same, a bare page", (r) => r.bareClicks.prompt);
 clickRow("key to sound after 3 s of quiet", (r) => r.pageClicks.quiet);
 clickRow("the same, a bare page", (r) => r.bareClicks.quiet);
 console.log(`| silences of 1 ms or more inside three sweeps into the options screen | ${measured.map((name) => results.get(name).sweepGaps.join(", ")).join(" | ")} |`);
+console.log(`| the times the page's node ran dry in them | ${measured.map((name) => results.get(name).sweepDry.join(", ")).join(" | ")} |`);
