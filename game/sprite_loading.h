@@ -37,6 +37,9 @@ private:
     std::size_t position_ = 0;
 };
 
+// The images loadSprites builds from `stream`, built off the screen.
+SpriteImageTable spriteTableOf(SpriteStream stream);
+
 // `name` with ".GZB" appended when it holds no ".".
 std::string withSpriteExtension(const std::string& name);
 // The set name shown for a loaded file: upper case, cut before the first ".".

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/replay/replay.h"
 
 namespace gz {
 
@@ -28,7 +29,18 @@ struct PlatformOptions {
     bool mute = false;
     ScaleFilter filter = ScaleFilter::Sharp;
     std::string title = "gzorb";
+    // Every game is recorded and kept (replay/recorder.h): gzorb's window
+    // and page; a headless run with --record.
+    bool recordGames = false;
+    // --replay: the replay to play instead of the program, read and
+    // checked before anything started.
+    std::shared_ptr<const Replay> replay;
 };
+
+// What the options put between the front and the backend's host: the
+// player of their replay (with the viewer's controls outside headless
+// runs), the recorder of games, or nothing.
+std::unique_ptr<Host> layerForReplays(std::unique_ptr<Host> backend, const PlatformOptions& options);
 
 // A headless script that cannot be run as written: a directory, unreadable,
 // or a bad step. The text names the script, the line and what is wrong; the

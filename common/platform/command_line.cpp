@@ -32,6 +32,8 @@ enum OptionId : int {
     OptDataDir,
     OptUserData,
     OptVersion,
+    OptReplay,
+    OptRecord,
 };
 
 struct OptionSpec {
@@ -53,6 +55,8 @@ const OptionSpec kOptions[] = {
     {"user-data", nullptr, OptUserData, kUserDataHelp},
     {"headless", nullptr, OptHeadless, "run without a window, on a virtual clock (for tests)"},
     {"script", "FILE", OptScript, "headless: the timed steps to run (see the README)"},
+    {"replay", "FILE", OptReplay, "gzorb: play the replay FILE back (headless: at full speed, and check its end)"},
+    {"record", nullptr, OptRecord, "gzorb, headless: keep the games' replays, as the window does"},
     {"version", nullptr, OptVersion, "the program's version"},
     {"help", nullptr, OptHelp, "this text"},
 };
@@ -183,6 +187,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
                 break;
             case OptHeadless: parsed.options.headless = true; break;
             case OptScript: parsed.options.scriptPath = optarg; break;
+            case OptReplay: parsed.replayPath = optarg; break;
+            case OptRecord: parsed.record = true; break;
             case OptDataDir:
                 parsed.dataDir = optarg;
                 if (parsed.dataDir.empty()) {
@@ -223,6 +229,12 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     }
     if (!parsed.options.scriptPath.empty() && !parsed.options.headless) {
         parsed.error = "--script goes with --headless";
+    } else if (parsed.record && !parsed.options.headless) {
+        parsed.error = "--record goes with --headless (the window keeps every game)";
+    } else if (!parsed.replayPath.empty() && (parsed.record || !parsed.options.scriptPath.empty())) {
+        parsed.error = "--replay plays a recorded game: it takes no --record and no --script";
+    } else if (!parsed.replayPath.empty() && !parsed.rest.empty()) {
+        parsed.error = "--replay plays a game on its own sprite set; no sprite set goes with it";
     }
     return parsed;
 }
@@ -240,6 +252,17 @@ std::string dataFolderLine(const ParsedCommandLine& cl) {
     return std::string("Files (GZORB.DAT, sprite sets) are kept in ") +
            (folder.empty() ? "the current directory, " : "") + shown +
            ";\n--data-dir DIR keeps them in DIR, --data-dir . in the current directory.\n";
+}
+
+// The replay the command line names, when the program can play it.
+std::shared_ptr<const Replay> readCheckedReplay(const std::string& path, const ProgramEntry& entry) {
+    auto replay = std::make_shared<const Replay>(readReplayFile(path));
+    try {
+        entry.checkReplay(*replay);
+    } catch (const ReplayError& e) {
+        throw ReplayError(printableForMessage(path, 200) + ": " + e.what());
+    }
+    return replay;
 }
 
 }  // namespace
@@ -266,6 +289,9 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
                    "'; a sprite set whose name starts with '-' goes after '--', as in: " + title + " -- " +
                    printableForMessage(cl.unknownOption);
     }
+    if (cl.error.empty() && !entry.checkReplay && (!cl.replayPath.empty() || cl.record)) {
+        cl.error = "records no games; --replay and --record are gzorb's";
+    }
     if (!cl.error.empty()) {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), cl.error.c_str());
         return 2;
@@ -290,8 +316,13 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         if (!folder.empty() && !cl.options.scriptPath.empty()) {
             cl.options.scriptPath = utf8Of(std::filesystem::absolute(hostPath(cl.options.scriptPath)));
         }
-        // A run refused for its script changes nothing, not even the folder.
+        // A run refused for its script or its replay changes nothing, not
+        // even the folder.
         checkPlatformOptions(cl.options);
+        if (!cl.replayPath.empty()) {
+            cl.options.replay = readCheckedReplay(cl.replayPath, entry);
+        }
+        cl.options.recordGames = entry.checkReplay && !cl.options.replay && (!cl.options.headless || cl.record);
         if (!folder.empty()) {
             enterDataDirectory(folder);
         }
@@ -303,6 +334,9 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         entry.run(*platform, cl.rest);
     } catch (const ScriptError& e) {
         // Refused as a bad option is: nothing has started.
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
+        status = 2;
+    } catch (const ReplayError& e) {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
         status = 2;
     } catch (const ProgramTerminated&) {

@@ -26,6 +26,10 @@ struct ParsedCommandLine {
     std::string error;
     // The word refused as an unknown option, as it was given.
     std::string unknownOption;
+    // --replay FILE: a host path, as typed.
+    std::string replayPath;
+    // --record: a headless run keeps its games' replays as the window does.
+    bool record = false;
 };
 // Parses argv with getopt_long. `title` is the program's name; it becomes
 // options.title. Never touches the file system.
@@ -49,13 +53,18 @@ struct ProgramEntry {
     // the options; returns when it ends. Its exceptions end the program with
     // status 1 and their message on stderr.
     std::function<void(Platform&, const std::string& rest)> run;
+    // Set for a program that records its games and plays them back (gzorb):
+    // refuses a replay it cannot play (throws ReplayError), before anything
+    // starts. Without it, --replay and --record are refused.
+    std::function<void(const Replay&)> checkReplay;
 };
 
 // All that main does: parses the command line; answers --help (which
 // names the data folder in use) and --version on stdout (status 0);
 // refuses a bad command line with one line on stderr and status 2, before
-// anything is opened or written; refuses a headless script that cannot run
-// the same way, before the data folder is made; enters the data folder
+// anything is opened or written; refuses a headless script that cannot run,
+// or a replay that cannot be played (--replay), the same way, before the
+// data folder is made; enters the data folder
 // (dataFolderInUse); starts the backend the options ask for and runs the
 // program. A failure to start, or to enter the data folder, is one line on
 // stderr and status 1, and so is a run that reported a failure. The

@@ -14,6 +14,7 @@
 // sees every answer pass, poll by poll.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -96,6 +97,10 @@ public:
     // Platform::setTyping); a host with a keyboard drawn on the screen
     // brings it up.
     virtual void typingChanged(bool typing) { (void)typing; }
+
+    // The host this one passes its calls to (see HostLayer), or null for a
+    // backend's own.
+    virtual Host* below() { return nullptr; }
 };
 
 // A host over another host that passes every call through. What sits
@@ -114,6 +119,7 @@ public:
     void randomize(double seed) override { inner_->randomize(seed); }
     double rnd() override { return inner_->rnd(); }
     void typingChanged(bool typing) override { inner_->typingChanged(typing); }
+    Host* below() override { return inner_.get(); }
 
 protected:
     Host& inner() { return *inner_; }
@@ -121,5 +127,9 @@ protected:
 private:
     std::unique_ptr<Host> inner_;
 };
+
+// Given a backend's host, gives the host a front runs on: that one
+// itself, or a layer over it.
+using HostLayering = std::function<std::unique_ptr<Host>(std::unique_ptr<Host> backend)>;
 
 }  // namespace gz

@@ -7,14 +7,20 @@
 namespace gz {
 
 std::unique_ptr<Platform> makePlatform(const PlatformOptions& options) {
+    const HostLayering layering = [&options](std::unique_ptr<Host> backend) {
+        return layerForReplays(std::move(backend), options);
+    };
     if (!options.headless) {
-        return makeSdlPlatform(options);
+        return makeSdlPlatform(options, layering);
     }
     // The script is read in full before the backend exists, so a bad one
     // stops the run before the program starts.
     std::vector<ScriptStep> steps = options.scriptPath.empty() ? parseScript("") : readScriptFile(options.scriptPath);
-    auto platform = std::make_unique<HeadlessPlatform>();
-    platform->setScript(std::move(steps));
+    auto platform = std::make_unique<HeadlessPlatform>(HeadlessPlatform::Config{}, layering);
+    if (!options.replay) {
+        // A replay is its own script, and ends by itself.
+        platform->setScript(std::move(steps));
+    }
     return platform;
 }
 

@@ -195,6 +195,20 @@ public:
     // inside itself. An empty function removes it.
     void setSaverBeforeEnd(std::function<void()> saver) { saverBeforeEnd_ = std::move(saver); }
 
+    // ---- Layers ----------------------------------------------------------
+    // The layer of type T between the front and the backend's host (see
+    // HostLayer), or null when there is none: the program's dispatcher
+    // finds the recorder of its games here, or the player of a replay.
+    template <class T>
+    T* layer() {
+        for (Host* host = host_.get(); host != nullptr; host = host->below()) {
+            if (T* found = dynamic_cast<T*>(host)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
 private:
     // What the host tells the front (see HostEvents).
     class FromHost final : public HostEvents {

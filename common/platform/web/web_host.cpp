@@ -366,7 +366,7 @@ double WebHost::timeOfDay() {
 const std::uint8_t* shownPage() { return WebHost::current_ != nullptr ? WebHost::current_->shownPage() : nullptr; }
 
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options) {
-    return std::make_unique<Platform>(std::make_unique<WebHost>(options));
+    return std::make_unique<Platform>(layerForReplays(std::make_unique<WebHost>(options), options));
 }
 
 }  // namespace gz
