@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "platform/headless/headless.h"
 #include "platform/replay/player.h"
@@ -177,6 +178,123 @@ TEST(Replays, PlayBackTheRecordedGamePollForPoll) {
     EXPECT_EQ(played.tones, replayed.tones);
     // Played back, the game touched none of the player's files.
     EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+}
+
+// ---- The corpus, and the command line ------------------------------------------
+
+const std::string kCorpus = std::string(GZORB_TEST_DATA) + "/replays";
+
+std::vector<fs::path> corpus() {
+    std::vector<fs::path> found = replaysIn(kCorpus);
+    EXPECT_GE(found.size(), 5u) << "the replays recorded by scripts/record-replays";
+    return found;
+}
+
+bool looksLikeAnEnd(const std::string& line) {
+    return std::regex_match(line, std::regex("score -?\\d+, lines \\d+, level \\d+\n"));
+}
+
+// A change to how the game plays fails here: record the corpus again
+// (scripts/record-replays) and raise kPlayRevision with the change.
+TEST(ReplayCorpus, EveryReplayPlaysBackHeadlessToItsRecordedEnd) {
+    const test::TempDir dir;
+    for (const fs::path& replay : corpus()) {
+        SCOPED_TRACE(replay.filename().string());
+        const test::ProgramRun run = test::runProgram("gzorb", {"--headless", "--replay", replay.string()}, dir.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(looksLikeAnEnd(run.out)) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    // What the corpus is there to hold.
+    const GameStart own = decodeGameStart(readReplayFile(kCorpus + "/own-sprites.gzr").start);
+    EXPECT_EQ(own.spriteSetName, "OWNSET");
+    EXPECT_EQ(own.spriteLoadStatus, SpriteLoadStatus::UserFileLoaded);
+    const GameEndRecord cleared = decodeGameEnd(readReplayFile(kCorpus + "/line-clears.gzr").end);
+    EXPECT_GE(cleared.lines, 10);
+    EXPECT_GE(cleared.level, 2);
+    EXPECT_EQ(decodeGameEnd(readReplayFile(kCorpus + "/window-closed.gzr").end).how, GameEnd::LeftProgram);
+}
+
+Bytes reencoded(const std::function<void(Replay&)>& change) {
+    Replay replay = readReplayFile(kCorpus + "/line-clears.gzr");
+    change(replay);
+    return encodeReplay(replay);
+}
+
+TEST(ReplayCommandLine, RefusesAReplayItCannotPlayBeforeAnythingIsWritten) {
+    const test::TempDir dir;
+    Bytes damaged = test::readFileBytes(kCorpus + "/game-over.gzr");
+    damaged[damaged.size() / 2] ^= 1;
+    struct Case {
+        const char* what;
+        std::string program;
+        Bytes bytes;
+        std::string refusal;
+    };
+    const std::vector<Case> cases = {
+        {"damaged", "gzorb", damaged, "the replay is damaged: its checksum does not match its contents"},
+        {"no replay", "gzorb", Bytes{'h', 'i', '\n'}, "not a gzorb replay (it does not start as one)"},
+        {"another play revision", "gzorb", reencoded([](Replay& r) { r.playRevision = kPlayRevision + 1; }),
+         "recorded by gzorb 3.0, which plays the game another way (play revision " + std::to_string(kPlayRevision + 1) +
+             "); this gzorb " GZORB_VERSION " plays revision " + std::to_string(kPlayRevision) +
+             " and cannot play it back"},
+        {"a start of another program", "gzorb", reencoded([](Replay& r) { r.start.resize(10); }),
+         "the replay is damaged: the game's start: "},
+        {"the designer", "gzorbd", test::readFileBytes(kCorpus + "/game-over.gzr"),
+         "records no games; --replay and --record are gzorb's"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.writeBytes("it.gzr", c.bytes);
+        const std::string folder = dir.path() + "/new";
+        for (const bool headless : {true, false}) {
+            std::vector<std::string> args = {"--data-dir", folder, "--replay", dir.path() + "/it.gzr"};
+            if (headless) {
+                args.insert(args.begin(), "--headless");
+            }
+            const test::ProgramRun run = test::runProgram(c.program, args, dir.path(), {{"SDL_VIDEODRIVER", "dummy"}});
+            EXPECT_EQ(run.status, 2) << run.err;
+            const std::string prefix = c.program == "gzorbd" ? "gzorbd: " : "gzorb: " + dir.path() + "/it.gzr: ";
+            EXPECT_EQ(run.err.rfind(prefix + c.refusal, 0), 0u) << run.err;
+            EXPECT_FALSE(fs::exists(folder)) << "the data folder was made";
+        }
+    }
+}
+
+TEST(ReplayCommandLine, AGameThatDoesNotEndAsRecordedFails) {
+    const test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(Replay&)> change;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"another score",
+         [](Replay& r) {
+             GameEndRecord end = decodeGameEnd(r.end);
+             end.score += 100;
+             r.end = encodeGameEnd(end);
+         },
+         "it ended with score 1562, lines 10, level 2 (recorded: score 1662, lines 10, level 2)"},
+        {"a key fewer",
+         [](Replay& r) {
+             // The last key of the game: "Y" to the exit question.
+             auto yes = std::find_if(r.answers.rbegin(), r.answers.rend(),
+                                     [](const PollAnswer& a) { return !a.keys.empty(); });
+             r.answers.erase(std::next(yes).base());
+         },
+         "the game goes on past the recorded end (recorded: score 1562, lines 10, level 2)"},
+        {"later", [](Replay& r) { r.polls += 1000; }, "the game ended at poll "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.writeBytes("it.gzr", reencoded(c.change));
+        const test::ProgramRun run =
+            test::runProgram("gzorb", {"--headless", "--replay", dir.path() + "/it.gzr"}, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("gzorb: the replay did not end as recorded: " + c.why, 0), 0u) << run.err;
+    }
 }
 
 }  // namespace

@@ -73,6 +73,9 @@ constexpr std::uint16_t kReplayFormat = 1;
 constexpr const char* kReplayExtension = ".gzr";
 
 Bytes encodeReplay(const Replay& replay);
+// The checksum that ends a replay file: the CRC-32 of ZIP and PNG over the
+// first `length` bytes.
+std::uint32_t replayChecksum(const Bytes& bytes, std::size_t length);
 // Throws ReplayError with a message for the player when the bytes are no
 // replay, are damaged (the checksum tells), or are of a newer format.
 Replay decodeReplay(const Bytes& bytes);

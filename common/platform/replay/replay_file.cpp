@@ -25,7 +25,9 @@ enum AnswerBits : std::uint8_t {
 };
 enum FrontBits : std::uint8_t { FrontHidden = 1, FrontQuit = 2 };
 
-std::uint32_t crc32(const Bytes& bytes, std::size_t length) {
+}  // namespace
+
+std::uint32_t replayChecksum(const Bytes& bytes, std::size_t length) {
     static const std::array<std::uint32_t, 256> kTable = [] {
         std::array<std::uint32_t, 256> table{};
         for (std::uint32_t n = 0; n < 256; ++n) {
@@ -43,6 +45,8 @@ std::uint32_t crc32(const Bytes& bytes, std::size_t length) {
     }
     return c ^ 0xFFFFFFFFu;
 }
+
+namespace {
 
 void writeKeys(ByteWriter& out, const std::vector<std::string>& keys) {
     out.count(keys.size());
@@ -126,7 +130,7 @@ Bytes encodeReplay(const Replay& replay) {
     for (double value : replay.chance) {
         out.number(value);
     }
-    out.u32(crc32(out.bytes(), out.bytes().size()));
+    out.u32(replayChecksum(out.bytes(), out.bytes().size()));
     return std::move(out.bytes());
 }
 
@@ -149,7 +153,7 @@ Replay decodeReplay(const Bytes& bytes) {
     }
     const std::size_t body = bytes.size() - 4;
     ByteReader sum(bytes, body, bytes.size(), "its checksum");
-    if (sum.u32("the checksum") != crc32(bytes, body)) {
+    if (sum.u32("the checksum") != replayChecksum(bytes, body)) {
         throw ReplayError("the replay is damaged: its checksum does not match its contents");
     }
 
