@@ -352,7 +352,7 @@ TEST(ReplayControls, PausedOrHiddenTheProgramGetsNoPoll) {
 }
 
 TEST(ReplayControls, EscapeLeavesAtOnce) {
-    for (const std::string& key : {"\x1b", "q"}) {
+    for (const std::string key : {"\x1b", "q"}) {
         const Watching w = watchReplay({{50, key}});
         EXPECT_TRUE(w.left);
         EXPECT_EQ(w.programPollsAt.size(), 49u);
