@@ -1,6 +1,7 @@
 // Reading and saving GZORB.DAT and a sprite file, of their own size and as a
 // 3 GiB file that is nearly all hole: the two must cost the same, as only the
-// format's bytes are read and a kept tail is copied without its holes.
+// format's bytes are read and a kept tail is copied without its holes. And a
+// screenshot in a folder full of names like its own.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 #include "designer_state.h"
 #include "fileio.h"
+#include "platform/png.h"
+#include "platform/screen.h"
 #include "platform/headless/headless.h"
 #include "settings_file.h"
 #include "spritefile.h"
@@ -122,6 +125,32 @@ void BM_DesignerLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DesignerLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// F12 in a folder holding this many names like its own in another letter
+// case (GZORB-SHOT-n.PNG, 1 to n), as another user could plant them.
+void BM_ScreenshotAmongLookAlikes(benchmark::State& state) {
+    const Directory dir("GZORB.DAT", Bytes(kSettingsFileBytes, 0), 0);
+    if (!dir.ready(state)) {
+        return;
+    }
+    const std::string folder = dir.config().directory;
+    for (std::int64_t n = 1; n <= state.range(0); ++n) {
+        std::ofstream(folder + "/GZORB-SHOT-" + std::to_string(n) + ".PNG");
+    }
+    Files files(folder);
+    Screen screen;
+    for (auto _ : state) {
+        const WriteOutcome written = writeScreenshot(files, "gzorb-shot", screen.page(0));
+        if (!written) {
+            state.SkipWithError("no screenshot written");
+            return;
+        }
+        state.PauseTiming();
+        std::filesystem::remove(folder + "/" + written.name);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ScreenshotAmongLookAlikes)->Arg(0)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace gz

@@ -125,4 +125,5 @@ set(CPACK_NSIS_DELETE_ICONS_EXTRA "
   Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\gzorb sprite designer.lnk'
   Delete '$SMPROGRAMS\\\\$MUI_TEMP\\\\Read me.lnk'
 ")
+include("${PROJECT_SOURCE_DIR}/cmake/source_package.cmake")
 include(CPack)

@@ -1,5 +1,6 @@
 #include "fileio.h"
 
+#include <cerrno>
 #include <exception>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "dialogs.h"
 #include "editor_view.h"
 #include "keys.h"
+#include "platform/printable.h"
 
 namespace gz {
 
@@ -78,6 +80,21 @@ std::optional<Bytes> readSetBytes(const Files& files, const std::string& name) {
     }
 }
 
+// A name that is there but cannot be opened gets the missing-file dialog,
+// whose words do not fit it: the reason goes to stderr.
+void tellWhyUnreadable(DesignerState& state) {
+    FileOutcome why;
+    try {
+        if (state.platform.files().read(state.fileName, 0, &why) || why.error == ENOENT) {
+            return;
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    state.platform.tell(printableForMessage(state.fileName) + " in " + state.platform.files().directoryPath() +
+                        " cannot be read (" + why.reason() + ")");
+}
+
 }  // namespace
 
 DesignerNext loadSpriteFile(DesignerState& state) {
@@ -85,6 +102,7 @@ DesignerNext loadSpriteFile(DesignerState& state) {
     Screen& screen = platform.screen();
     Files& files = platform.files();
     if (!fileExists(files, state.fileName)) {
+        tellWhyUnreadable(state);
         return rewriteOrGoBack(state, kMissingFileText);
     }
     const std::optional<Bytes> bytes = readSetBytes(files, state.fileName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "effects.h"
+#include "platform/cp437.h"
 #include "sprite_loading.h"
 #include "text.h"
 
@@ -27,7 +28,9 @@ void drawList(Screen& screen, const ChooserList& list) {
         const int entry = list.firstShown + k;
         std::string text(kListWidth, ' ');
         if (entry <= list.last()) {
-            const std::string& name = list.entries[entry];
+            // File names are UTF-8; the list shows them in the screen's own
+            // characters.
+            const std::string name = cp437FromUtf8(list.entries[entry]);
             std::copy_n(name.begin(), std::min<std::size_t>(name.size(), kListWidth), text.begin());
             screen.setTextColour(entry == list.selected ? 15 : 8);
         }

@@ -1,6 +1,7 @@
 #include "settings_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -136,6 +137,10 @@ void remember(Game& game, Bytes head, const SettingsRecord& record, const HighSc
     game.settingsFileSeen = SettingsFileSeen{true, std::move(head), record, table};
 }
 
+// Saves tried when another writer keeps replacing the file between this
+// run's read and its replace.
+constexpr int kSaveTries = 20;
+
 // Writes `record` and the table. When another writer changed the file since
 // this run last read or wrote it, the file's entries stay and this run's new
 // ones join them, and only the settings this run changed replace the
@@ -144,43 +149,55 @@ void remember(Game& game, Bytes head, const SettingsRecord& record, const HighSc
 // replaced, as its contents would be lost.
 WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record) {
     Files& files = game.platform.files();
-    // Another writer saving between the read below and the write would have
-    // its save written over.
+    // Another of the player's programs saving between the read below and the
+    // write would have its save written over.
     const FolderHold hold = files.hold();
     const SettingsFileSeen& seen = game.settingsFileSeen;
-    SettingsRecord written = record;
-    HighScoreTable table = game.highScores;
-    const std::optional<Bytes> now = files.read(kSettingsFileName, kSettingsFileBytes);
-    const bool changed = seen.known && now && *now != seen.head;
-    if (changed) {
-        SettingsRecord theirs{0, 0, 0};
-        HighScoreTable theirTable;
-        decodeSettingsFile(*now, theirs, theirTable);
-        rangeCheck(theirs);
-        written = mergedRecord(record, seen.record, theirs);
-        table = theirTable;
-        const std::vector<HighScoreRecord> added = entriesAdded(game.highScores, seen.table);
-        for (auto entry = added.rbegin(); entry != added.rend(); ++entry) {
-            insertEntry(table, *entry);
+    WriteOutcome outcome;
+    for (int attempt = 0; attempt < kSaveTries; ++attempt) {
+        SettingsRecord written = record;
+        HighScoreTable table = game.highScores;
+        const std::optional<Bytes> now = files.read(kSettingsFileName, kSettingsFileBytes);
+        const bool changed = seen.known && now && *now != seen.head;
+        if (changed) {
+            SettingsRecord theirs{0, 0, 0};
+            HighScoreTable theirTable;
+            decodeSettingsFile(*now, theirs, theirTable);
+            rangeCheck(theirs);
+            written = mergedRecord(record, seen.record, theirs);
+            table = theirTable;
+            const std::vector<HighScoreRecord> added = entriesAdded(game.highScores, seen.table);
+            for (auto entry = added.rbegin(); entry != added.rend(); ++entry) {
+                insertEntry(table, *entry);
+            }
         }
-    }
-    Bytes head = encodeSettingsFile(written, table);
-    WriteOutcome outcome = files.writeAtomic(kSettingsFileName, head, kSettingsFileBytes);
-    if (!outcome) {
+        Bytes head = encodeSettingsFile(written, table);
+        // Without the hold (it was not had, or another user's program shares
+        // the folder) a save may land after the read above: the file is read
+        // again just before it is replaced, and all is worked out anew.
+        FileReplacement replacement = files.beginReplace(kSettingsFileName, kSettingsFileBytes);
+        replacement.setStillCurrent([&files, &now] { return files.read(kSettingsFileName, kSettingsFileBytes) == now; });
+        outcome = replacement.replaceWith(head);
+        if (outcome.problem == FileProblem::ChangedMeanwhile) {
+            continue;
+        }
+        if (!outcome) {
+            return outcome;
+        }
+        if (changed) {
+            // Settings the other writer changed and this run did not are taken
+            // up, so the next save does not take them back.
+            const SettingsRecord working = recordFromSettings(game.settings);
+            const SettingsRecord taken = mergedRecord(working, seen.record, written);
+            if (!sameRecord(taken, working)) {
+                game.settings = settingsFromRecord(taken);
+            }
+            game.highScores = table;
+        }
+        game.settingsRecord = written;
+        remember(game, std::move(head), written, table);
         return outcome;
     }
-    if (changed) {
-        // Settings the other writer changed and this run did not are taken up,
-        // so the next save does not take them back.
-        const SettingsRecord working = recordFromSettings(game.settings);
-        const SettingsRecord taken = mergedRecord(working, seen.record, written);
-        if (!sameRecord(taken, working)) {
-            game.settings = settingsFromRecord(taken);
-        }
-        game.highScores = table;
-    }
-    game.settingsRecord = written;
-    remember(game, std::move(head), written, table);
     return outcome;
 }
 
@@ -272,18 +289,19 @@ void loadSettingsFile(Game& game) {
     SettingsRecord record{0, 0, 0};
     HighScoreTable table;
     Files& files = game.platform.files();
-    const std::optional<Bytes> bytes = files.read(kSettingsFileName, kSettingsFileBytes);
+    FileOutcome why;
+    const std::optional<Bytes> bytes = files.read(kSettingsFileName, kSettingsFileBytes, &why);
     if (bytes) {
         decodeSettingsFile(*bytes, record, table);
     } else {
         // The record keeps the zeros it started with.
         table = defaultHighScores();
-        if (files.resolve(kSettingsFileName)) {
-            // There, but not to be read (another program holds it, or the
-            // player may not read it): the player would otherwise take the
-            // defaults for a loss of their scores.
-            game.platform.tell(std::string(kSettingsFileName) + " in " + files.directoryPath() +
-                               " cannot be read: this run starts from the default settings and high scores");
+        if (why.error != ENOENT) {
+            // There, but not to be read (a link another user planted, another
+            // program holding it, no permission): the player would otherwise
+            // take the defaults for a loss of their scores.
+            game.platform.tell(std::string(kSettingsFileName) + " in " + files.directoryPath() + " cannot be read (" +
+                               why.reason() + "): this run starts from the default settings and high scores");
         }
     }
     rangeCheck(record);

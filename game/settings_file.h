@@ -45,8 +45,10 @@ Bytes encodeSettingsFile(const SettingsRecord& record, const HighScoreTable& tab
 // GZORB.DAT; nothing past them is read. When the file is
 // missing, not a regular file or unreadable, the table is the default one
 // and the record is all zeros (sounds off, next piece shown, SLOW, save
-// off); a file that is there but cannot be read is also told of on the
-// standard error stream. Never fails and never creates the file.
+// off); a file that is there but cannot be read (a link another user
+// planted, a pipe, another program holding it, no permission) is also told
+// of on the standard error stream, with the reason. Never fails and never
+// creates the file.
 void loadSettingsFile(Game& game);
 
 // Both saves below first look whether another writer (a second copy of the
@@ -55,7 +57,8 @@ void loadSettingsFile(Game& game);
 // is lost: its table stays and the entries this run added join it in
 // their places, and of the settings only those this run changed replace
 // its; the run goes on with the merged settings and table. Otherwise the
-// file is written from memory alone.
+// file is written from memory alone. The look is made again just before
+// the file is replaced, and a change found then is merged in the same way.
 //
 // Run when the program is left with saveSettings 1: rebuilds
 // game.settingsRecord from the working settings and writes it with the

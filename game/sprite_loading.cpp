@@ -1,7 +1,11 @@
 #include "sprite_loading.h"
 
+#include <cerrno>
 #include <cmath>
 
+#include "platform/cp437.h"
+#include "platform/host_path.h"
+#include "platform/printable.h"
 #include "spritefile.h"
 #include "standard_sprites.h"
 #include "text.h"
@@ -30,13 +34,28 @@ int SpriteStream::next() {
 }
 
 std::string withSpriteExtension(const std::string& name) {
-    if (name.empty() || name.find('.') != std::string::npos) {
+    // A dot in the folder part ("../x") is no extension; a folder alone
+    // ("sets/") names no file to add one to.
+    const std::size_t folder = folderPartLength(name);
+    if (folder == name.size() || name.find('.', folder) != std::string::npos) {
         return name;
     }
     return name + ".GZB";
 }
 
-std::string spriteSetNameOf(const std::string& fileName) { return upperCase(fileName.substr(0, fileName.find('.'))); }
+std::string spriteSetNameOf(const std::string& fileName) {
+    const std::string name = fileName.substr(folderPartLength(fileName));
+    return cp437FromUtf8(upperCase(name.substr(0, name.find('.'))));
+}
+
+SpriteFilePlace::SpriteFilePlace(Platform& platform, const std::string& fileName)
+    : inUse_(platform.files()), name_(fileName.substr(folderPartLength(fileName))) {
+    const std::string folder = fileName.substr(0, folderPartLength(fileName));
+    if (!folder.empty()) {
+        const std::string& start = platform.startFolder();
+        elsewhere_.emplace(start.empty() ? folder : utf8Of(hostPath(start) / hostPath(folder)));
+    }
+}
 
 namespace {
 
@@ -77,9 +96,15 @@ void holdLoadingBox(Platform& platform, double seconds) {
 
 // Row 17 inside the box's inner frame holds columns 28 to 52; a host file's
 // name can be longer than a DOS name, and the note's own words are kept.
+// A path too long for it keeps its end, where the file's own name is.
 constexpr std::size_t kNoteColumns = 25;
-std::string fittedNote(const std::string& before, const std::string& name, const std::string& after) {
-    return before + name.substr(0, kNoteColumns - before.size() - after.size()) + after;
+std::string fittedNote(const std::string& before, const std::string& utf8Name, const std::string& after) {
+    const std::string name = cp437FromUtf8(utf8Name);
+    const std::size_t room = kNoteColumns - before.size() - after.size();
+    if (name.size() <= room || folderPartLength(utf8Name) == 0) {
+        return before + name.substr(0, room) + after;
+    }
+    return before + "..." + name.substr(name.size() - (room - 3)) + after;
 }
 
 void drawLoadingBox(Screen& screen, const std::string& fileName, const std::string& failedName) {
@@ -175,7 +200,8 @@ SpriteLoadStatus loadSprites(Game& game, const std::string& fileName, const std:
     if (fromFile) {
         // Only the signature and the pixels are looked at, however long the
         // file is.
-        std::optional<Bytes> bytes = game.platform.files().read(file, kSpriteTrailingByte);
+        SpriteFilePlace place(game.platform, file);
+        std::optional<Bytes> bytes = place.files().read(place.name(), kSpriteTrailingByte);
         if (!bytes || !hasSignature(*bytes)) {
             return SpriteLoadStatus::NotASpriteFile;
         }
@@ -189,9 +215,30 @@ SpriteLoadStatus loadSprites(Game& game, const std::string& fileName, const std:
     return fromFile ? SpriteLoadStatus::UserFileLoaded : SpriteLoadStatus::StandardSetLoaded;
 }
 
+namespace {
+
+// Why the set was not loaded, for the player who named or chose it: the
+// loading box's note tells only that it was not.
+std::string whyNotLoaded(Platform& platform, const std::string& fileName) {
+    SpriteFilePlace place(platform, fileName);
+    if (!Files::isPlainName(place.name())) {
+        return "not a file name";
+    }
+    FileOutcome why;
+    if (place.files().read(place.name(), kSpritePixelStart, &why)) {
+        return "not a sprite file (it does not start with \"Gzorb\")";
+    }
+    return why.error == ENOENT ? "no such file in " + place.files().directoryPath() : why.reason();
+}
+
+}  // namespace
+
 void switchSpriteSet(Game& game, const std::string& name) {
     game.spriteLoadStatus = loadSprites(game, name, "");
     if (game.spriteLoadStatus == SpriteLoadStatus::NotASpriteFile) {
+        const std::string fileName = withSpriteExtension(name);
+        game.platform.tell("sprite set " + printableForMessage(fileName) +
+                           " NOT loaded: " + whyNotLoaded(game.platform, fileName));
         game.spriteLoadStatus = loadSprites(game, "", name);
     }
     game.spriteSetName = game.spriteLoadStatus == SpriteLoadStatus::UserFileLoaded ? spriteSetNameOf(name) : "Default";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "game.h"
@@ -40,10 +41,31 @@ private:
 // The images loadSprites builds from `stream`, built off the screen.
 SpriteImageTable spriteTableOf(SpriteStream stream);
 
-// `name` with ".GZB" appended when it holds no ".".
+// `name` with ".GZB" appended when its file name (the part after any
+// folder part, see folderPartLength) holds no ".".
 std::string withSpriteExtension(const std::string& name);
-// The set name shown for a loaded file: upper case, cut before the first ".".
+// The set name shown and kept for a loaded file: its file name in upper
+// case, cut before the first ".", in the screen's characters.
 std::string spriteSetNameOf(const std::string& fileName);
+
+// Where a sprite file's name is read. A bare name ("MYSET.GZB") is a file
+// in the folder in use. A name with a folder part ("../sets/X.GZB") is
+// opened as given: the folder as typed, taken from where the program was
+// started when it is relative (Platform::startFolder), and the file name in
+// it matched without regard to case, as every name is.
+class SpriteFilePlace {
+public:
+    SpriteFilePlace(Platform& platform, const std::string& fileName);
+    SpriteFilePlace(const SpriteFilePlace&) = delete;
+    SpriteFilePlace& operator=(const SpriteFilePlace&) = delete;
+    Files& files() { return elsewhere_ ? *elsewhere_ : inUse_; }
+    const std::string& name() const { return name_; }
+
+private:
+    Files& inUse_;
+    std::optional<Files> elsewhere_;
+    std::string name_;
+};
 
 // Loads a sprite set into game.sprites.
 // - fileName: the sprite file (".GZB" appended when it holds no "."); empty

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/printable.h"
+#include "platform/host_path.h"
 #include "play.h"
 #include "settings_file.h"
 #include "sprite_loading.h"
@@ -11,27 +11,11 @@
 
 namespace gz {
 
-namespace {
-
-// Why the set named on the command line was not loaded, for the player who
-// typed it: the loading box's note tells only that it was not.
-std::string whyNotLoaded(Files& files, const std::string& fileName) {
-    if (!Files::isPlainName(fileName)) {
-        return "a sprite set is named (as MYSET), not given as a path; it is looked for in " + files.directoryPath();
-    }
-    if (!files.resolve(fileName)) {
-        return "no such file in " + files.directoryPath();
-    }
-    if (!files.exists(fileName)) {
-        return "not a readable file";
-    }
-    return "not a sprite file (it does not start with \"Gzorb\")";
-}
-
-}  // namespace
-
 std::string spriteFileArgument(const std::string& commandLine) {
-    return upperCase(commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size())));
+    const std::string name = commandLine.substr(std::min(commandLine.find_first_not_of(' '), commandLine.size()));
+    // A folder is named as it is spelt on a disk that tells letter case.
+    const std::size_t folder = folderPartLength(name);
+    return name.substr(0, folder) + upperCase(name.substr(folder));
 }
 
 double countStepsInOneSecond(Platform& platform, const std::function<void()>& step) {
@@ -74,13 +58,7 @@ NextScreen startUp(Game& game, const std::string& commandLine) {
 
     // A name the loader cannot use (missing, unreadable, not a sprite file,
     // or none given) brings the standard set, with a note for a given name.
-    const std::string setName = spriteFileArgument(commandLine);
-    switchSpriteSet(game, setName);
-    if (!setName.empty() && game.spriteLoadStatus != SpriteLoadStatus::UserFileLoaded) {
-        const std::string fileName = withSpriteExtension(setName);
-        platform.tell("sprite set " + printableForMessage(fileName) +
-                      " NOT loaded: " + whyNotLoaded(platform.files(), fileName));
-    }
+    switchSpriteSet(game, spriteFileArgument(commandLine));
     return NextScreen::MenuBody;
 }
 

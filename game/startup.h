@@ -11,7 +11,8 @@ namespace gz {
 
 // The sprite file name the command line asks for: the whole text after the
 // program name, leading spaces skipped and a to z upper-cased (trailing
-// spaces stay). Empty when nothing was given.
+// spaces stay), except in a folder part ("../sets/"), which is kept as
+// typed. Empty when nothing was given.
 std::string spriteFileArgument(const std::string& commandLine);
 
 // Runs `step` over and over and counts the passes until the clock reads

@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "chooser.h"
+#include "other_user.h"
 #include "screen_text.h"
 #include "sprite_fixture.h"
 #include "sprite_loading.h"
@@ -223,12 +228,49 @@ TEST_F(Chooser, AListedFileThatIsNoSpriteFileFallsBackToTheStandardSet) {
     EXPECT_EQ(textAt(platform_.screen().page(0), 17, centreColumn(note.size()), 18), note);
 }
 
+#ifndef _WIN32
+// A link another user planted in a shared folder is a name there, listed,
+// but choosing it loads nothing it leads to, and says why.
+TEST_F(Chooser, AnotherUsersLinkIsListedButNotLoaded) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as a second user";
+    }
+    std::filesystem::create_directory(dir_ / "private");
+    writeSpriteFile("private/SECRET.GZB", 11);
+    ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
+    const std::string link = (dir_ / "PLANT.GZB").string();
+    ASSERT_EQ(test::asOtherUser([&] { return ::symlink("private/SECRET.GZB", link.c_str()); }), 0);
+
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(run({{kDown, "\r"}}), NextScreen::MenuFull);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listed(shots_[0])[1], "PLANT.GZB    ");
+    EXPECT_EQ(game_.spriteLoadStatus, SpriteLoadStatus::StandardSetLoaded);
+    EXPECT_EQ(told, "gzorb: sprite set PLANT.GZB NOT loaded: a link another user made there, not followed\n");
+}
+#endif
+
 TEST_F(Chooser, LongNamesShowThirteenColumnsAndLoadInFull) {
     writeSpriteFile("ABCDEFGHIJKLMNOP.GZB", 4);
     ASSERT_EQ(run({{kDown}, {"\r"}}), NextScreen::MenuFull);
     EXPECT_EQ(textAt(shots_[1], 11, 35, 14), "ABCDEFGHIJKLM ");
     EXPECT_EQ(game_.spriteSetName, "ABCDEFGHIJKLMNOP");
     EXPECT_EQ(slotPixel(0, 0, 0), 4);
+}
+
+// Names are UTF-8 on disk; the list, the loading box and the set's name
+// show them in the screen's code page 437, which holds Ä but no euro sign.
+TEST_F(Chooser, NamesAreShownInTheScreensOwnCharacters) {
+    // Made through the file layer, which takes UTF-8 names on every system.
+    ASSERT_TRUE(platform_.files().writeAtomic("\xc3\x84rger.gzb", spriteFile(Bytes(3401, 6))));     // Ärger
+    ASSERT_TRUE(platform_.files().writeAtomic("\xe2\x82\xacuro.gzb", spriteFile(Bytes(3401, 1))));  // €uro
+    ASSERT_EQ(run({{kDown}, {"\r"}}), NextScreen::MenuFull);
+    EXPECT_EQ(listed(shots_[1])[1], padded("\x8erger.gzb"));
+    EXPECT_EQ(listed(shots_[1])[2], padded("?uro.gzb"));
+    EXPECT_EQ(game_.spriteLoadStatus, SpriteLoadStatus::UserFileLoaded);
+    EXPECT_EQ(slotPixel(0, 0, 0), 6);
+    EXPECT_EQ(textAt(platform_.screen().page(0), 17, centreColumn(11), 11), "(\x8erger.gzb)");
+    EXPECT_EQ(game_.spriteSetName, "\x8eRGER");
 }
 
 TEST_F(Chooser, UnreadableDirectoryOffersDefaultAlone) {

@@ -23,6 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::runProgram;
+using test::Environment;
 using test::TempDir;
 
 ParsedCommandLine parse(std::vector<const char*> words) {
@@ -86,37 +87,12 @@ TEST(CommandLine, RefusedWordsAreNamed) {
         {{"--filter", "blur"}, "--filter takes sharp, nearest or linear, not 'blur'"},
         {{"--data-dir="}, "--data-dir needs a folder"},
         {{"--script", "steps"}, "--script goes with --headless"},
+        {{"--headless", "--script="}, "--script needs a file"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parse(c.words).error, c.error) << c.words.back();
     }
 }
-
-// Sets environment variables for one test and puts them back afterwards.
-class Environment {
-public:
-    void set(const char* name, const char* value) {
-        const char* old = std::getenv(name);
-        saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-        if (value != nullptr) {
-            test::setEnv(name, value);
-        } else {
-            test::unsetEnv(name);
-        }
-    }
-    ~Environment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                test::setEnv(it->first.c_str(), it->second->c_str());
-            } else {
-                test::unsetEnv(it->first.c_str());
-            }
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 TEST(CommandLine, UserDataFolderFollowsXdgDataHome) {
 #ifdef _WIN32
@@ -172,6 +148,14 @@ TEST_F(DataFolder, AFolderThatCannotBeEnteredIsAnError) {
         enterDataDirectory(dir_.path() + "/file/sub");
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "cannot use the data folder " + dir_.path() + "/file/sub: Not a directory");
+    }
+    // A name too long for any folder is quoted by its start.
+    try {
+        enterDataDirectory(std::string(120 * 1024, 'x'));
+        ADD_FAILURE() << "a 120 KB name was entered";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("cannot use the data folder " + std::string(200, 'x') + "...: ", 0), 0u);
+        EXPECT_LT(std::string(e.what()).size(), 300u);
     }
     EXPECT_EQ(fs::current_path(), start_);
 }
@@ -256,6 +240,10 @@ TEST(Programs, RefuseToRunUnseenWithoutADisplay) {
             EXPECT_FALSE(run.timedOut) << what;
             EXPECT_EQ(run.status, 1) << what;
             EXPECT_EQ(run.err.rfind(program + ": no display: ", 0), 0u) << what << ": " << run.err;
+            // --headless alone would end at once: the advice says what it needs.
+            EXPECT_NE(run.err.find("--headless plays no game, it runs the timed steps of --script FILE"),
+                      std::string::npos)
+                << what << ": " << run.err;
             EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << what << ": " << run.err;
         }
     }
@@ -322,7 +310,7 @@ TEST(Programs, ASaveOrAPictureThatFailsFailsTheRun) {
     test::ProgramRun run = runProgram("gzorb", {"--headless", "--script", "end.script"}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "gzorb: GZORB.DAT not saved in " + dir.path() +
-                           " (not allowed to write there): this run's settings are lost\n");
+                           " (you may not write the file): this run's settings are lost\n");
     EXPECT_EQ(dir.readBytes("GZORB.DAT"), saveOn);
 
     // The steps after a picture that could not be written never run.
@@ -335,6 +323,30 @@ TEST(Programs, ASaveOrAPictureThatFailsFailsTheRun) {
             << program;
         EXPECT_FALSE(fs::exists(dir.path() + "/run/late.png")) << program;
     }
+#endif
+}
+
+// Under a file size limit (ulimit -f) a write past it kills the program
+// with SIGXFSZ unless the program asks otherwise: the save must fail as
+// any other does, with its message, the old file kept.
+TEST(Programs, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX only: RLIMIT_FSIZE";
+#else
+    const TempDir dir;
+    dir.write("end.script", "wait 0.5\n");
+    Bytes saveOn(200, 0);
+    saveOn[4] = 1;  // the save flag: the exit writes GZORB.DAT, 768 bytes
+    dir.writeBytes("GZORB.DAT", saveOn);
+    const std::string gzorb = std::string(GZORB_BINARY_DIR) + "/gzorb";
+    const test::ProgramRun run =
+        runProgram("/usr/bin/prlimit", {"--fsize=500", gzorb, "--headless", "--script", "end.script"}, dir.path());
+    EXPECT_EQ(run.status, 1) << "killed by a signal, or no failure";
+    EXPECT_EQ(run.err, "gzorb: GZORB.DAT not saved in " + dir.path() +
+                           " (larger than the file size limit set for the program, ulimit -f): this run's settings "
+                           "are lost\n");
+    EXPECT_EQ(dir.readBytes("GZORB.DAT"), saveOn);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"GZORB.DAT", "end.script"}));
 #endif
 }
 
@@ -357,6 +369,7 @@ TEST(Programs, RefuseAScriptThatWouldNeverEndBeforeMakingTheirFolder) {
         {"/dev/zero", "/dev/zero: is not a regular file, not a script"},
         {dir.path() + "/pipe", dir.path() + "/pipe: is not a regular file, not a script"},
         {dir.path() + "/huge.script", dir.path() + "/huge.script: is 1048577 bytes long; a script has at most 1048576"},
+        {dir.path() + "/missing.script", dir.path() + "/missing.script: no such file"},
     };
     for (const Case& c : cases) {
         const test::ProgramRun run =
@@ -377,10 +390,8 @@ TEST(Programs, AnInstalledCopyUsesTheUserDataFolder) {
     GTEST_SKIP() << "POSIX only: XDG folders and /proc (Windows: windows/program_location.cpp)";
 #else
     const TempDir dir;
-    fs::create_directories(dir.path() + "/usr/games");
     fs::create_directories(dir.path() + "/somewhere");
-    const std::string installed = dir.path() + "/usr/games/gzorb";
-    fs::copy_file(std::string(GZORB_BINARY_DIR) + "/gzorb", installed);
+    const std::string installed = test::installedCopy(dir.path(), "gzorb");
     const std::string xdg = dir.path() + "/xdg";
     const std::string somewhere = dir.path() + "/somewhere";
     auto run = [&](const std::string& program, std::vector<std::string> args, bool withDisplay = false) {

@@ -369,6 +369,16 @@ TEST(Gzbtool, BadInputsAreRefusedAndLeaveNoOutput) {
     }
 }
 
+// A sprite file's name that is there but cannot be read says why, as the
+// programs do, not that there is no such file.
+TEST(Gzbtool, ASetThatCannotBeReadSaysWhy) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.path() + "/SET.GZB");
+    const ToolRun run = gzbtool(dir, "export SET.GZB OUT.PNG");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("SET.GZB: a directory has that name"), std::string::npos) << run.output;
+}
+
 TEST(Gzbtool, InfoCountsEachSpritesColoursAndJudgesTheFile) {
     test::TempDir dir;
     dir.writeBytes("SET.GZB", everyValueFile());

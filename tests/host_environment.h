@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace gz::test {
 
@@ -21,5 +25,31 @@ inline void unsetEnv(const char* name) {
     ::unsetenv(name);
 #endif
 }
+
+// Sets environment variables for one test and puts them back afterwards.
+class Environment {
+public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        if (value != nullptr) {
+            setEnv(name, value);
+        } else {
+            unsetEnv(name);
+        }
+    }
+    ~Environment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                setEnv(it->first.c_str(), it->second->c_str());
+            } else {
+                unsetEnv(it->first.c_str());
+            }
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 }  // namespace gz::test

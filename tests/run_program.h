@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -96,6 +97,16 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     run.out = capture.read("out");
     run.err = capture.read("err");
     return run;
+}
+
+// A copy of the built program `program` in `root`/usr/games: away from the
+// build's CMakeCache.txt, it runs as an installed copy does (see
+// runsInstalled). Returns its path.
+inline std::string installedCopy(const std::string& root, const std::string& program) {
+    std::filesystem::create_directories(root + "/usr/games");
+    const std::string installed = root + "/usr/games/" + program;
+    std::filesystem::copy_file(std::string(GZORB_BINARY_DIR) + "/" + program, installed);
+    return installed;
 }
 
 // `line` run by the shell in `cwd`, for pipes and redirections as a player

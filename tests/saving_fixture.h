@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "designer_state.h"
 #include "fileio.h"
+#include "host_environment.h"
 #include "platform/headless/headless.h"
 #include "screen_text.h"
 #include "settings_file.h"
@@ -72,16 +74,33 @@ inline SpriteSheet savedSheet() {
     return s;
 }
 
+// Answers "N" whenever the designer's `question` shows.
+inline void answerNoTo(HeadlessPlatform& platform, const std::string& question) {
+    // Reading the screen is slow: look for the dialog now and then only.
+    platform.setPollHook([question, polls = 0](HeadlessPlatform& p) mutable {
+        if (++polls % 512 != 0) {
+            return;
+        }
+        const Page& page = p.screen().page(0);
+        for (int row = 1; row <= kTextRows; ++row) {
+            if (p.bufferedKeys() == 0 && test::textAt(page, row, 1, kTextColumns).find(question) != std::string::npos) {
+                p.pushKey("N");
+            }
+        }
+    });
+}
+
 // Saves `kind` in `work` through the program's own save (saveHighScores, or
 // the designer's save answering "N" to its failed-save dialog). True when
 // the save reached its end.
 inline bool saveKind(const FileKind& kind, const std::string& work, std::optional<std::uint64_t> diskLimit,
-                     std::optional<std::uint64_t> killAtCall) {
+                     std::optional<std::uint64_t> killAtCall, bool namedTemporary = false) {
     HeadlessPlatform::Config config;
     config.directory = work;
     HeadlessPlatform platform(config);
     platform.files().simulateDiskLimit(diskLimit);
     platform.files().simulateKillAtCall(killAtCall);
+    platform.files().simulateNoUnnamedTemporaries(namedTemporary);
     if (kind.name == kSettingsKind.name) {
         Game game(platform);
         game.settingsRecord = savedSettingsRecord();
@@ -91,20 +110,44 @@ inline bool saveKind(const FileKind& kind, const std::string& work, std::optiona
     DesignerState state(platform);
     state.sheet = savedSheet();
     state.fileName = kind.name;
-    // Reading the screen is slow: look for the dialog now and then only.
-    platform.setPollHook([polls = 0](HeadlessPlatform& p) mutable {
-        if (++polls % 512 != 0) {
-            return;
-        }
-        const Page& page = p.screen().page(0);
-        for (int row = 1; row <= kTextRows; ++row) {
-            if (p.bufferedKeys() == 0 &&
-                test::textAt(page, row, 1, kTextColumns).find("Try again?[Y/N]") != std::string::npos) {
-                p.pushKey("N");
-            }
-        }
-    });
+    answerNoTo(platform, "Try again?[Y/N]");
     return saveSpriteFile(state);
+}
+
+// What a player does who starts the program in `work` and leaves it: the
+// program's own load of `kind` (the game's GZORB.DAT at its start, the
+// designer's set, its missing-file question answered "N"), then, after
+// `between`, its next save of what it loaded. `told` is what the load said
+// on stderr.
+struct LoadThenSave {
+    bool loaded = false;
+    std::string told;
+};
+inline LoadThenSave loadThenSave(const FileKind& kind, const std::string& work, const std::function<void()>& between) {
+    HeadlessPlatform::Config config;
+    config.directory = work;
+    HeadlessPlatform platform(config);
+    LoadThenSave result;
+    if (kind.name == kSettingsKind.name) {
+        Game game(platform);
+        testing::internal::CaptureStderr();
+        loadSettingsFile(game);
+        result.told = testing::internal::GetCapturedStderr();
+        result.loaded = game.highScores.entries[0].name != defaultHighScores().entries[0].name;
+        between();
+        saveHighScores(game);
+        return result;
+    }
+    DesignerState state(platform);
+    state.sheet = freshSpriteSheet();
+    state.fileName = kind.name;
+    answerNoTo(platform, "[Y/N]");  // no file is created, no save tried again
+    testing::internal::CaptureStderr();
+    result.loaded = loadSpriteFile(state) == DesignerNext::Editor;
+    result.told = testing::internal::GetCapturedStderr();
+    between();
+    saveSpriteFile(state);
+    return result;
 }
 
 // The program's directory ("work") and one beside it for link targets.
@@ -113,6 +156,9 @@ protected:
     void SetUp() override {
         std::filesystem::create_directory(work_);
         std::filesystem::create_directory(elsewhere_);
+        // The saves' holds too: a save killed while it held leaves its lock
+        // file, which goes with the test's folder.
+        environment_.set("XDG_CACHE_HOME", temp_.path().c_str());
     }
 
     const FileKind& kind() const { return GetParam(); }
@@ -139,12 +185,14 @@ protected:
     }
 
     // Saves through the program's own save; true when it reached its end.
+    // `namedTemporary`: as where the system has no unnamed temporaries.
     bool save(std::optional<std::uint64_t> diskLimit = std::nullopt,
-              std::optional<std::uint64_t> killAtCall = std::nullopt) const {
-        return saveKind(kind(), work_, diskLimit, killAtCall);
+              std::optional<std::uint64_t> killAtCall = std::nullopt, bool namedTemporary = false) const {
+        return saveKind(kind(), work_, diskLimit, killAtCall, namedTemporary);
     }
 
     test::TempDir temp_;
+    test::Environment environment_;
     const std::string work_ = temp_.path() + "/work";
     const std::string elsewhere_ = temp_.path() + "/elsewhere";
 };

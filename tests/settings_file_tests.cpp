@@ -4,8 +4,19 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "highscores.h"
+#include "host_environment.h"
 #include "settings_file.h"
 #include "shell_fixture.h"
 
@@ -332,6 +343,108 @@ TEST_F(SettingsFileTest, ASaveWaitsForAnotherWriterHoldingTheFolderAndKeepsItsSc
     stuck.join();
     EXPECT_EQ(names(readFile("GZORB.DAT")), (std::vector<std::string>{"Zed", "Bea", "Ay", "", ""}));
 }
+
+// Without the hold (here: no folder of the player's own to keep it in, as
+// where neither the home nor a temporary folder can take one), another
+// copy's save may land between this save's read and its replace. It is found
+// by the look just before the replace, and merged in.
+TEST_F(SettingsFileTest, ASaveLandingJustBeforeTheReplaceIsMergedIn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' hold is a mutex of the session, which is always had";
+#endif
+    test::Environment env;
+    writeFile("not-a-folder", Bytes{1});
+    env.set("XDG_CACHE_HOME", nullptr);
+    env.set("HOME", path("not-a-folder").string().c_str());
+    env.set("TMPDIR", path("not-a-folder").string().c_str());
+    ASSERT_FALSE(platform().files().hold().held());
+
+    writeFile("GZORB.DAT", settingsBytes(0, 0, 1));
+    Game& a = game();
+    HeadlessPlatform::Config config;
+    config.directory = path("").string();
+    HeadlessPlatform otherCopy(config);
+    Game b(otherCopy);
+    loadSettingsFile(a);
+    loadSettingsFile(b);
+    addEntry(a, "Ay", 50);
+    addEntry(b, "Bee", 60);
+    bool landed = false;
+    platform().files().runBeforeStillCurrent([&] {
+        if (!std::exchange(landed, true)) {
+            EXPECT_TRUE(saveHighScores(b));
+        }
+    });
+    EXPECT_TRUE(saveHighScores(a));
+    EXPECT_TRUE(landed);
+    EXPECT_EQ(names(readFile("GZORB.DAT")), (std::vector<std::string>{"Bee", "Ay", "", "", ""}));
+}
+
+#ifndef _WIN32
+// Anyone who may read the folder could lock the folder itself: a hold taken
+// there would make every save wait for them. The player's hold is one only
+// the player's programs can take; with another user holding the folder, it
+// is had at once, and copies saving at the same moment keep every score.
+TEST_F(SettingsFileTest, AnotherUsersLockOnTheFolderHoldsNoSaveUp) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as a second user";
+    }
+    const test::TempDir cache;
+    test::Environment env;
+    env.set("XDG_CACHE_HOME", cache.path().c_str());
+    const std::string folder = path("").string();
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::setpgid(0, 0);  // flock and the sleep it starts end together
+        ::execl("/usr/bin/setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "flock",
+                folder.c_str(), "sleep", "600", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(holder, 0);
+    // Until the other user has the folder locked.
+    const int probe = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int tries = 0; tries < 1000 && ::flock(probe, LOCK_EX | LOCK_NB) == 0; ++tries) {
+        ::flock(probe, LOCK_UN);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << "the other user never locked the folder";
+    ::close(probe);
+
+    EXPECT_TRUE(platform().files().hold().held());
+    int lost = 0;
+    for (int pair = 0; pair < 30; ++pair) {
+        writeFile("GZORB.DAT", settingsBytes(0, 0, 1));
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> copies;
+        for (const char* name : {"Ay", "Bee"}) {
+            const pid_t copy = ::fork();
+            if (copy == 0) {
+                ::close(go[1]);
+                Game copyGame(platform());
+                loadSettingsFile(copyGame);
+                addEntry(copyGame, name, name[0] == 'A' ? 50 : 60);
+                char byte = 0;
+                [[maybe_unused]] const ssize_t n = ::read(go[0], &byte, 1);  // both at once
+                ::_exit(saveHighScores(copyGame) ? 0 : 1);
+            }
+            copies.push_back(copy);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (const pid_t copy : copies) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(copy, &status, 0), copy);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        lost += names(readFile("GZORB.DAT")) != std::vector<std::string>{"Bee", "Ay", "", "", ""} ? 1 : 0;
+    }
+    EXPECT_EQ(lost, 0) << "pairs that lost a score";
+    ::kill(-holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+}
+#endif
 
 }  // namespace
 }  // namespace gz

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "host_environment.h"
+#include "platform/files.h"
 #include "settings_file.h"
 #include "temp_dir.h"
 
@@ -25,12 +27,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Starts a built program in `dir` with its output thrown away.
-pid_t start(const std::string& program, std::vector<std::string> args, const std::string& dir) {
+// Starts a built program in `dir` with its output thrown away, and the
+// signals `ignored` ignored, as nohup starts it.
+pid_t start(const std::string& program, std::vector<std::string> args, const std::string& dir,
+            const std::vector<int>& ignored = {}) {
     const std::string path = std::string(GZORB_BINARY_DIR) + "/" + program;
     args.insert(args.begin(), path);
     const pid_t pid = fork();
     if (pid == 0) {
+        for (int signal : ignored) {
+            ::signal(signal, SIG_IGN);
+        }
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         const int null = open("/dev/null", O_WRONLY);
@@ -128,6 +135,60 @@ TEST(Signals, EndEitherProgramFromAnyScreenWithoutAskingSavingWhatItsExitSaves) 
             EXPECT_NE(entry.path().filename().string().rfind(".gzorb-", 0), 0u) << "a temporary was left behind";
         }
     }
+}
+
+// A headless game on its menu, in `dir`, once it has said so.
+pid_t startOnTheMenu(const test::TempDir& dir, const std::vector<int>& ignored = {}) {
+    // The menu shows a virtual second after the start, past the speed test.
+    const std::string steps = "wait 2\npng up.png\nwait 86400\n";
+    test::writeFileBytes(dir.path() + "/steps", Bytes(steps.begin(), steps.end()));
+    const pid_t pid = start("gzorb", {"--headless", "--script", "steps"}, dir.path(), ignored);
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < deadline && !std::filesystem::exists(dir.path() + "/up.png")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return pid;
+}
+
+// nohup starts a program with SIGHUP ignored, so that it outlives the
+// terminal: the program must not take that back.
+TEST(Signals, OneIgnoredAtStartStaysIgnored) {
+    const test::TempDir dir;
+    const pid_t pid = startOnTheMenu(dir, {SIGHUP});
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGHUP);
+    // An ending it took the signal for comes within a poll.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "ended by the ignored SIGHUP";
+    kill(pid, SIGTERM);
+    ASSERT_TRUE(ended(pid, 5, status));
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "ended by " << WTERMSIG(status);
+}
+
+// The save at the end waits for another copy of the player's that holds the
+// folder, up to Files::kHoldWaitMs; a signal that asks the program to end
+// must not wait that long: it goes on without the hold at once.
+TEST(Signals, EndTheWaitForTheFoldersHoldAtOnce) {
+    const test::TempDir dir;
+    const test::TempDir cache;
+    test::Environment env;
+    env.set("XDG_CACHE_HOME", cache.path().c_str());  // the program's hold is kept here too
+    test::writeFileBytes(dir.path() + "/GZORB.DAT", settingsOnly(1));
+    const pid_t pid = startOnTheMenu(dir);
+    ASSERT_GT(pid, 0);
+    Files otherCopy(dir.path());
+    const FolderHold hold = otherCopy.hold();
+    ASSERT_TRUE(hold.held());
+    kill(pid, SIGTERM);
+    const auto signalled = Clock::now();
+    int status = 0;
+    ASSERT_TRUE(ended(pid, 10, status));
+    // Well under the wait's 3 s on an idle machine; the bound only tells an
+    // ending at once from one after the wait ran out on a loaded one.
+    EXPECT_LT(std::chrono::duration<double>(Clock::now() - signalled).count(), 2.0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(test::readFileBytes(dir.path() + "/GZORB.DAT").size(), 768u) << "saved without the hold";
 }
 
 }  // namespace

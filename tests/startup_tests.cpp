@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "other_user.h"
+#include "platform/host_path.h"
 #include "play.h"
 #include "settings_file.h"
 #include "shell_fixture.h"
@@ -24,7 +31,8 @@ TEST(SpriteFileArgument, TakesTheWholeRestUpperCasedWithoutLeadingSpaces) {
         {"   ", ""},
         {"myset", "MYSET"},
         {"  my set.gzb  ", "MY SET.GZB  "},
-        {"a-z\x84\xe1", "A-Z\x84\xe1"},  // only a..z change
+        {"a-z\x84\xe1", "A-Z\x84\xe1"},        // only a..z change
+        {"../Sets/my.set", "../Sets/MY.SET"},  // a folder part as typed
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(spriteFileArgument(in), out) << in;
@@ -185,18 +193,27 @@ TEST_F(StartUpTest, CommandLineSpriteFile) {
     writeFile("OTHER.ABC", solidSpriteFile(10));
     writeFile("JUNK.GZB", Bytes{'g', 'z', 'o', 'r', 'b', 1, 2, 3});
     std::filesystem::create_directory(path("DIR.GZB"));
+    // Started in start/, working in the folder above it; other sets in
+    // sets/ beside it.
+    std::filesystem::create_directories(path("start"));
+    std::filesystem::create_directories(path("sets"));
+    writeFile("start/NEAR.GZB", solidSpriteFile(9));
+    writeFile("sets/x.gzb", solidSpriteFile(11));
+    writeFile("sets/my.set.gzb", solidSpriteFile(13));
+    platform().setStartFolder(utf8Of(path("start")));
     const std::string here = platform().files().directoryPath();
-    const std::string asPath = "a sprite set is named (as MYSET), not given as a path; it is looked for in " + here;
+    const std::string sets = here + static_cast<char>(std::filesystem::path::preferred_separator) + "sets";
     struct Case {
         std::string commandLine;
         SpriteLoadStatus status;
         std::string setName;
         std::string note;  // what row 17 says
         std::string told;  // the line on stderr
+        int colour = 0;    // of a loaded set's pixels
     };
-    const Case cases[] = {
-        {"myset", SpriteLoadStatus::UserFileLoaded, "MYSET", "(MYSET.GZB)", ""},
-        {" other.abc", SpriteLoadStatus::UserFileLoaded, "OTHER", "(OTHER.ABC)", ""},
+    const std::vector<Case> cases = {
+        {"myset", SpriteLoadStatus::UserFileLoaded, "MYSET", "(MYSET.GZB)", "", 12},
+        {" other.abc", SpriteLoadStatus::UserFileLoaded, "OTHER", "(OTHER.ABC)", "", 10},
         {"nosuch", SpriteLoadStatus::StandardSetLoaded, "Default", "NOSUCH.GZB NOT loaded",
          "NOSUCH.GZB NOT loaded: no such file in " + here},
         {"nosuch.x", SpriteLoadStatus::StandardSetLoaded, "Default", "NOSUCH.X NOT loaded",
@@ -204,14 +221,27 @@ TEST_F(StartUpTest, CommandLineSpriteFile) {
         {"junk", SpriteLoadStatus::StandardSetLoaded, "Default", "JUNK.GZB NOT loaded",
          "JUNK.GZB NOT loaded: not a sprite file (it does not start with \"Gzorb\")"},
         {"dir", SpriteLoadStatus::StandardSetLoaded, "Default", "DIR.GZB NOT loaded",
-         "DIR.GZB NOT loaded: not a readable file"},
-        // Never opened: a name with a path in it names no file here.
-        {"../myset", SpriteLoadStatus::StandardSetLoaded, "Default", "../MYSET NOT loaded",
-         "../MYSET NOT loaded: " + asPath},
-        {"/abs/set.gzb", SpriteLoadStatus::StandardSetLoaded, "Default", "/ABS/SET.GZB NOT loaded",
-         "/ABS/SET.GZB NOT loaded: " + asPath},
-        {"~/set", SpriteLoadStatus::StandardSetLoaded, "Default", "~/SET.GZB NOT loaded",
-         "~/SET.GZB NOT loaded: " + asPath},
+         "DIR.GZB NOT loaded: a directory has that name"},
+        // A bare name is looked for in the folder in use, never where the
+        // program was started.
+        {"near", SpriteLoadStatus::StandardSetLoaded, "Default", "NEAR.GZB NOT loaded",
+         "NEAR.GZB NOT loaded: no such file in " + here},
+        // A path is taken from where the program was started: its folder as
+        // typed, its file name in any letter case; the dot of ".." is no
+        // extension, the set's name is its file's.
+        {"../sets/x", SpriteLoadStatus::UserFileLoaded, "X", "(../sets/X.GZB)", "", 11},
+        {"../sets/my.set.gzb", SpriteLoadStatus::UserFileLoaded, "MY", "(../sets/MY.SET.GZB)", "", 13},
+        {"../sets/no", SpriteLoadStatus::StandardSetLoaded, "Default", "../sets/NO.GZB NOT loaded",
+         "../sets/NO.GZB NOT loaded: no such file in " + sets},
+        {"../sets/", SpriteLoadStatus::StandardSetLoaded, "Default", "../sets/ NOT loaded",
+         "../sets/ NOT loaded: not a file name"},
+#ifndef _WIN32  // a disk that tells letter case
+        {"../SETS/x", SpriteLoadStatus::StandardSetLoaded, "Default", "../SETS/X.GZB NOT loaded",
+         "../SETS/X.GZB NOT loaded: no such file in " + here + "/SETS"},
+#endif
+        // An absolute path too long for the box shows its end there.
+        {sets + "/x", SpriteLoadStatus::UserFileLoaded, "X", "(..." + (sets + "/X.GZB").substr(sets.size() - 14) + ")",
+         "", 11},
     };
     for (const Case& c : cases) {
         Game game(platform());
@@ -225,12 +255,37 @@ TEST_F(StartUpTest, CommandLineSpriteFile) {
         EXPECT_EQ(text(17, column, static_cast<int>(c.note.size())), c.note) << c.commandLine;
         if (c.status == SpriteLoadStatus::UserFileLoaded) {
             EXPECT_EQ(colour(17, column), 7);
-            EXPECT_EQ(game.sprites.slots[0].pixels[0], c.setName == "MYSET" ? 12 : 10);
+            EXPECT_EQ(game.sprites.slots[0].pixels[0], c.colour) << c.commandLine;
         } else {
             EXPECT_EQ(colour(17, column), 13);
         }
     }
 }
+
+#ifndef _WIN32
+// A set named by a path is read as any other: a link another user planted
+// in a shared folder is not followed to the player's own file.
+TEST_F(StartUpTest, APathIntoASharedFolderFollowsNoLinkAnotherUserPlanted) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to act as a second user";
+    }
+    std::filesystem::create_directories(path("private"));
+    writeFile("private/SECRET.GZB", solidSpriteFile(11));
+    std::filesystem::create_directories(path("shared"));
+    ASSERT_EQ(::chmod(path("").c_str(), 0711), 0);  // the other user passes through
+    ASSERT_EQ(::chmod(path("shared").c_str(), 01777), 0);
+    const std::string link = path("shared/PLANT.GZB").string();
+    const std::string secret = path("private/SECRET.GZB").string();
+    ASSERT_EQ(test::asOtherUser([&] { return ::symlink(secret.c_str(), link.c_str()); }), 0);
+    platform().setStartFolder(utf8Of(path("private")));
+
+    testing::internal::CaptureStderr();
+    startUp(game(), "../shared/plant");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gzorb: sprite set ../shared/PLANT.GZB NOT loaded: a link another user made there, not followed\n");
+    EXPECT_EQ(game().spriteLoadStatus, SpriteLoadStatus::StandardSetLoaded);
+}
+#endif
 
 }  // namespace
 }  // namespace gz

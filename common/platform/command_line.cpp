@@ -186,8 +186,18 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
                 }
                 break;
             case OptHeadless: parsed.options.headless = true; break;
-            case OptScript: parsed.options.scriptPath = optarg; break;
-            case OptReplay: parsed.replayPath = optarg; break;
+            case OptScript:
+                parsed.options.scriptPath = optarg;
+                if (parsed.options.scriptPath.empty()) {
+                    parsed.error = "--script needs a file";
+                }
+                break;
+            case OptReplay:
+                parsed.replayPath = optarg;
+                if (parsed.replayPath.empty()) {
+                    parsed.error = "--replay needs a file";
+                }
+                break;
             case OptRecord: parsed.record = true; break;
             case OptDataDir:
                 parsed.dataDir = optarg;
@@ -244,13 +254,8 @@ namespace {
 // Where the player's files are, for --help.
 std::string dataFolderLine(const ParsedCommandLine& cl) {
     const std::string folder = dataFolderInUse(cl);
-    std::error_code ec;
-    std::string shown = std::filesystem::absolute(folder.empty() ? "." : folder, ec).lexically_normal().string();
-    if (shown.size() > 1 && shown.back() == '/') {
-        shown.pop_back();
-    }
     return std::string("Files (GZORB.DAT, sprite sets) are kept in ") +
-           (folder.empty() ? "the current directory, " : "") + shown +
+           (folder.empty() ? "the current directory, " : "") + shownDataFolder(folder) +
            ";\n--data-dir DIR keeps them in DIR, --data-dir . in the current directory.\n";
 }
 
@@ -311,8 +316,10 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
     std::unique_ptr<Platform> platform;
     try {
         const std::string folder = dataFolderInUse(cl);
-        // A script named on the command line is found where the player
-        // typed its name.
+        // A script, or a file the program is given, named on the command
+        // line is found where the player typed its name.
+        std::error_code ec;
+        const std::string startFolder = utf8Of(std::filesystem::current_path(ec));
         if (!folder.empty() && !cl.options.scriptPath.empty()) {
             cl.options.scriptPath = utf8Of(std::filesystem::absolute(hostPath(cl.options.scriptPath)));
         }
@@ -331,6 +338,7 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         }
         platform = makePlatform(cl.options);
         platform->setProgramName(title);
+        platform->setStartFolder(startFolder);
         entry.run(*platform, cl.rest);
     } catch (const ScriptError& e) {
         // Refused as a bad option is: nothing has started.
@@ -354,6 +362,17 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
     platform.reset();
     endAsSignalled();
     return status;
+}
+
+std::string shownDataFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::path shown =
+        std::filesystem::absolute(hostPath(folder.empty() ? "." : folder), ec).lexically_normal();
+    // "/x/." normalises to "/x/"; a root keeps its separator.
+    if (!shown.has_filename() && shown != shown.root_path()) {
+        shown = shown.parent_path();
+    }
+    return utf8Of(shown);
 }
 
 std::string dataFolderInUse(const ParsedCommandLine& commandLine) {

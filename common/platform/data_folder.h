@@ -23,9 +23,16 @@ std::string userDataDirectory();
 // from the source tree keeps them in the current directory.
 bool runsInstalled();
 
-// Makes `dir` the current directory, creating it and any missing parent
-// (mode 0700, less the umask) first. Throws std::runtime_error naming the
-// folder and the reason when it cannot.
+// Creates `dir` and any missing parent (mode 0700, less the umask) unless
+// they are there. Throws std::runtime_error naming the folder and the
+// reason when it cannot.
+void makeDataDirectory(const std::string& dir);
+// Makes `dir` the current directory, creating it first as
+// makeDataDirectory does; throws as it does.
 void enterDataDirectory(const std::string& dir);
+
+// A data folder (dataFolderInUse's answer, see command_line.h) as a message
+// names it: an absolute path, the current directory's for "".
+std::string shownDataFolder(const std::string& folder);
 
 }  // namespace gz

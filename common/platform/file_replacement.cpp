@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/replacement_state.h"
@@ -34,6 +35,20 @@ FileReplacement::~FileReplacement() {
     delete state_;
 }
 
+std::string FileOutcome::reason() const {
+    switch (problem) {
+        case FileProblem::None: break;
+        case FileProblem::NotRegularFile: return "it is not a regular file";
+        case FileProblem::PlantedLink: return "a link another user made there, not followed";
+        case FileProblem::FileNotWritable: return "you may not write the file";
+        case FileProblem::FileNotReadable: return "you may not read the file";
+        case FileProblem::FolderNotReadable: return "you may not read the folder";
+        case FileProblem::FolderNotWritable: return "you may not write in the folder";
+        case FileProblem::ChangedMeanwhile: return "the file kept changing while it was written";
+    }
+    return error == 0 ? "written" : systemErrorReason(error);
+}
+
 WriteOutcome FileReplacement::open() { return state_ != nullptr ? state_->open() : WriteOutcome{EBADF, {}}; }
 
 WriteOutcome FileReplacement::replaceWith(const Bytes& content) {
@@ -45,6 +60,12 @@ WriteOutcome FileReplacement::replaceWith(const Bytes& content) {
         outcome = commit();
     }
     return outcome;
+}
+
+void FileReplacement::setStillCurrent(std::function<bool()> check) {
+    if (state_ != nullptr) {
+        state_->stillCurrent = std::move(check);
+    }
 }
 
 void FileReplacement::abandon() {
@@ -82,11 +103,27 @@ WriteOutcome Files::writeUnique(const std::string& stem, const std::string& exte
     if (outcome) {
         outcome = s.flushTemporary();
     }
-    for (int n = 1; outcome && n < 100000; ++n) {
-        const std::string name = stem + "-" + std::to_string(n) + extension;
-        if (resolve(name)) {
+    if (!outcome) {
+        return outcome;
+    }
+    // One read of the folder's names (the one open() made, where it made
+    // one), however many look-alikes there are: a name taken since is
+    // found by the write itself, which never replaces.
+    std::optional<std::vector<std::string>> names = std::move(s.folderNames);
+    if (!names) {
+        names = entryNames();
+    }
+    if (!names) {
+        return WriteOutcome{EACCES, {}, FileProblem::FolderNotReadable};
+    }
+    const std::vector<bool> taken = numbersTaken(*names, stem, extension);
+    const std::size_t tries = taken.size() + 1000;
+    for (std::size_t n = 1, tried = 0; tried < tries; ++n) {
+        if (n < taken.size() && taken[n]) {
             continue;
         }
+        ++tried;
+        const std::string name = stem + "-" + std::to_string(n) + extension;
         outcome = s.publishNew(name);
         if (outcome) {
             outcome.name = name;
@@ -95,11 +132,11 @@ WriteOutcome Files::writeUnique(const std::string& stem, const std::string& exte
             s.restoreIfUnpersisted();
             return outcome;
         }
-        if (outcome.error == EEXIST) {
-            outcome = {};  // taken since the look: the next number
+        if (outcome.error != EEXIST) {
+            return outcome;
         }
     }
-    return outcome ? WriteOutcome{EEXIST, {}} : outcome;
+    return WriteOutcome{EEXIST, {}};
 }
 
 WriteOutcome writeFileAtomic(const std::string& path, const Bytes& content) {

@@ -103,6 +103,48 @@ bool Files::matchesPattern(const std::string& name, const std::string& pattern) 
 
 std::string Files::pathOf(const std::string& entry) const { return directory_ + "/" + entry; }
 
+std::optional<std::vector<std::string>> Files::entryNames() const {
+    ++faults_.folderReads;
+    std::error_code ec;
+    fs::directory_iterator it(hostPath(directory_), ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) {
+            return std::nullopt;
+        }
+        names.push_back(utf8Of(it->path().filename()));
+    }
+    return names;
+}
+
+std::vector<bool> Files::numbersTaken(const std::vector<std::string>& names, const std::string& stem,
+                                      const std::string& extension) {
+    std::vector<bool> taken(names.size() + 2, false);
+    const std::string head = upper(stem + "-");
+    const std::string tail = upper(extension);
+    constexpr std::size_t kMostDigits = 18;  // fits a 64-bit number
+    for (const std::string& name : names) {
+        if (name.size() <= head.size() + tail.size() || name.size() > head.size() + tail.size() + kMostDigits) {
+            continue;
+        }
+        const std::string spelt = upper(name);
+        const std::string digits = spelt.substr(head.size(), spelt.size() - head.size() - tail.size());
+        const bool shaped = spelt.compare(0, head.size(), head) == 0 &&
+                            spelt.compare(spelt.size() - tail.size(), tail.size(), tail) == 0 && digits[0] != '0' &&
+                            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (shaped) {
+            const std::uint64_t n = std::stoull(digits);
+            if (n < taken.size()) {
+                taken[n] = true;
+            }
+        }
+    }
+    return taken;
+}
+
 std::optional<std::string> Files::resolve(const std::string& name) const {
     if (!isPlainName(name)) {
         return std::nullopt;
@@ -113,8 +155,7 @@ std::optional<std::string> Files::resolve(const std::string& name) const {
     }
     const std::string wanted = upper(name);
     std::optional<std::string> found;
-    for (fs::directory_iterator it(hostPath(directory_), ec), end; !ec && it != end; it.increment(ec)) {
-        std::string entry = utf8Of(it->path().filename());
+    for (const std::string& entry : entryNames().value_or(std::vector<std::string>{})) {
         // Several spellings may match on a case-sensitive disk; the first by
         // name is the one a listing would show first.
         if (upper(entry) == wanted && (!found || entry < *found)) {
@@ -134,19 +175,13 @@ WriteOutcome Files::writeAtomic(const std::string& name, const Bytes& content,
 }
 
 std::optional<std::vector<std::string>> Files::list(const std::string& pattern) const {
-    std::error_code ec;
-    fs::directory_iterator it(hostPath(directory_), ec);
-    if (ec) {
+    const std::optional<std::vector<std::string>> entries = entryNames();
+    if (!entries) {
         return std::nullopt;
     }
     std::vector<std::string> names;
-    for (fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) {
-            return std::nullopt;
-        }
-        std::string entry = utf8Of(it->path().filename());
-        std::error_code statError;  // a name that cannot be looked at is no file to list
-        if (matchesPattern(entry, pattern) && fs::is_regular_file(hostPath(pathOf(entry)), statError)) {
+    for (const std::string& entry : *entries) {
+        if (matchesPattern(entry, pattern) && isListed(entry)) {
             names.push_back(entry);
         }
     }

@@ -10,9 +10,7 @@
 // Every write replaces a file's content without ever leaving it torn, and
 // keeps the file itself as the user set it up:
 // - a symbolic link is followed and its target replaced (the link stays),
-//   except in a sticky folder that everyone may write to (/tmp), where a
-//   link neither the user nor the folder's owner made refuses the write
-//   (EACCES), as the kernel refuses to follow it there;
+//   unless another user may have planted it (see "Links" below);
 // - the new content takes the old file's permission bits, and its owner and
 //   group where the system allows (a group that cannot be kept loses the
 //   group's extra rights: it gets what everyone else gets);
@@ -20,15 +18,29 @@
 //   old bytes are kept) is refused, and so, for the super-user whom no
 //   permission binds, is a file that has no write permission bit at all;
 // - the bytes go to a temporary file in the target's directory (unnamed
-//   where the file system allows it), which is flushed and then renamed over
-//   the target, so the file is the old content or the new, whenever the
-//   program is stopped;
+//   where the file system allows it, else created for the user alone and
+//   given the file's mode only when it is complete), which is flushed and
+//   then renamed over the target, so the file is the old content or the
+//   new, whenever the program is stopped;
+// - no step waits on anything another program holds: a write ends in
+//   bounded time;
 // - a temporary that a killed program left behind is removed by the next
 //   write into that directory.
 // A file with several hard links gets a directory entry of its own: the
 // name written holds the new content, the other names keep the old.
 // A directory the user may not write to refuses every write, even of a
-// writable file in it: there is nowhere to put the temporary.
+// writable file in it: there is nowhere to put the temporary; so does one
+// the user may not read, as its stale temporaries could not be found.
+//
+// Links. Where other users may add names to a folder (its group or others
+// may write it, sticky or not: /tmp, a folder shared by a group), any of
+// them can plant a link to the player's own files. A link there is
+// followed, for reading as for writing, only when the player made it or
+// the folder's owner did: the kernel's rule for sticky world-writable
+// folders (protected_symlinks), applied to every folder others may write.
+// A link in a folder only its owner may write is always followed. A link
+// that is not followed makes a read find nothing and a write fail, with
+// FileProblem::PlantedLink, whether or not it leads anywhere.
 #pragma once
 
 #include <cstddef>
@@ -42,15 +54,31 @@ namespace gz {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// What became of a write. True when it succeeded.
-struct WriteOutcome {
+// What a failure was, where the system's error number alone would tell it
+// wrongly or not at all ("not allowed" for a file that is read-only, for a
+// folder, for a planted link).
+enum class FileProblem {
+    None,
+    NotRegularFile,    // a pipe, a device or a socket has the name
+    PlantedLink,       // a link that another user may have planted: not followed
+    FileNotWritable,   // the file itself may not be written by the user
+    FileNotReadable,   // the file itself may not be read by the user
+    FolderNotReadable, // the folder may not be listed
+    FolderNotWritable, // no file may be made in the folder
+    ChangedMeanwhile,  // the file kept changing under the write (see setStillCurrent)
+};
+
+// What became of a read or a write. True when it succeeded.
+struct FileOutcome {
     int error = 0;     // 0, or the errno value the host gave for the failure
     std::string name;  // the directory entry written, on success
+    FileProblem problem = FileProblem::None;
 
     explicit operator bool() const { return error == 0; }
     // The failure in a few words for a message ("no room on the disk").
     std::string reason() const;
 };
+using WriteOutcome = FileOutcome;
 
 // Test hooks standing in for faults of the host, shared by a Files object and
 // the writes it starts.
@@ -63,6 +91,16 @@ struct FileFaults {
     // in a child process.
     std::optional<std::uint64_t> killAtCall;
     std::uint64_t calls = 0;
+    // While set, writes never make an unnamed temporary, as on a system
+    // without /proc/self/fd or a file system without them.
+    bool noUnnamedTemporaries = false;
+    // Run by a commit with a still-current check just before that check,
+    // once the new content is on the disk: where a test lets another
+    // writer in.
+    std::function<void()> beforeStillCurrent;
+    // How many times the folder's names were read, by listings, lookups
+    // of a name's spelling and writes.
+    mutable std::uint64_t folderReads = 0;
 };
 
 // One file being replaced: open() finds the target and makes the temporary,
@@ -89,6 +127,12 @@ public:
     // the lasting storage refused the change (see Files::setCommitHook),
     // only passing it on is tried again.
     WriteOutcome commit();
+    // Makes commit() ask `check` once the new content is on the disk, just
+    // before it replaces the old file: when the answer is false, nothing is
+    // replaced and the commit fails with FileProblem::ChangedMeanwhile, so
+    // a caller that worked the content out from the old file can read it
+    // again, work it out anew and write it with a fresh replacement.
+    void setStillCurrent(std::function<bool()> check);
     // Drops the temporary; the old file stays as it was. A change the lasting
     // storage refused is taken back from the working copy too.
     void abandon();
@@ -140,8 +184,9 @@ public:
     bool exists(const std::string& name) const;
     // At most the first `maxBytes` bytes of the file, read at once (however
     // long the file is, only those are touched), or nothing when it is
-    // missing, not a regular file or unreadable.
-    std::optional<Bytes> read(const std::string& name, std::size_t maxBytes) const;
+    // missing (error ENOENT), not a regular file, unreadable or behind a
+    // link that is not followed; then `why`, when given, says which.
+    std::optional<Bytes> read(const std::string& name, std::size_t maxBytes, FileOutcome* why = nullptr) const;
 
     // Starts replacing the file `name`. With `keepOldFrom`, the old file's
     // bytes from that offset on follow the bytes written, so a format that
@@ -152,24 +197,33 @@ public:
     WriteOutcome writeAtomic(const std::string& name, const Bytes& content,
                              std::optional<std::uint64_t> keepOldFrom = std::nullopt);
     // Writes a new file "stem-N.extension" with the first N from 1 that no
-    // file has (in any letter case); never replaces anything. The outcome
-    // names the file.
+    // file has (in any letter case); never replaces anything. The folder's
+    // names are read once, however many are taken. The outcome names the
+    // file.
     WriteOutcome writeUnique(const std::string& stem, const std::string& extension, const Bytes& content);
 
-    // Holds other writers of the folder off (a second copy of the program,
-    // another browser tab: whoever takes the same hold) while the caller
-    // reads a file, works out its new content from it and writes it, so
-    // that nothing another writer saves meanwhile is lost. Waits for
-    // another holder kHoldWaitMs at most and then goes on without: a save
-    // never hangs on a program that is stuck. Holds do not nest.
+    // Holds the user's other writers of the folder off (a second copy of
+    // the program, another browser tab) while the caller reads a file,
+    // works out its new content from it and writes it, so that nothing
+    // another writer saves meanwhile is lost. Only the user's own programs
+    // can take it: a hold that anyone who can read the folder could take
+    // would let anyone slow every save. Waits for another holder
+    // kHoldWaitMs at most, and not at all once the program was asked to
+    // end (see termination.h), and then goes on without: a save never
+    // hangs on a program that is stuck. A save made without the hold, or
+    // beside another user's programs that share the folder, keeps what
+    // they wrote by checking before it replaces (setStillCurrent). Holds
+    // do not nest.
     [[nodiscard]] FolderHold hold();
     static constexpr int kHoldWaitMs = 3000;
 
     // Deletes the file; false when there was none or it could not go.
     bool remove(const std::string& name);
     // Regular files whose names match the DOS pattern (`*` any run, `?` one
-    // character, no case), sorted by name. Fails (nothing) only when the
-    // directory cannot be read.
+    // character, no case), sorted by name, with the links that are not
+    // followed (see "Links" above): names in the folder the player should
+    // see, whatever they lead to, which then cannot be read. Fails
+    // (nothing) only when the directory cannot be read.
     std::optional<std::vector<std::string>> list(const std::string& pattern) const;
     // Free bytes on the directory's drive (0 when unknown).
     std::uint64_t freeBytes() const;
@@ -211,9 +265,20 @@ public:
         faults_.killAtCall = call;
         faults_.calls = 0;
     }
+    void simulateNoUnnamedTemporaries(bool no) { faults_.noUnnamedTemporaries = no; }
+    void runBeforeStillCurrent(std::function<void()> hook) { faults_.beforeStillCurrent = std::move(hook); }
+    std::uint64_t folderReads() const { return faults_.folderReads; }
 
 private:
     std::string pathOf(const std::string& entry) const;
+    // Whether a listing shows the directory entry `entry` (see list()).
+    bool isListed(const std::string& entry) const;
+    // Every name in the directory, read once; nothing when it cannot be read.
+    std::optional<std::vector<std::string>> entryNames() const;
+    // Which numbers N up to names.size() + 1 the names "stem-N.extension"
+    // among `names` take, in any letter case: the first free one is there.
+    static std::vector<bool> numbersTaken(const std::vector<std::string>& names, const std::string& stem,
+                                          const std::string& extension);
     // A replacement of the file at `path` (empty: a name that names no
     // file, which fails at open) with this folder's faults and hooks.
     FileReplacement replacementIn(std::string path, std::optional<std::uint64_t> keepOldFrom, bool newFileOnly);

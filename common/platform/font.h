@@ -1,5 +1,7 @@
-// The 8x14 glyphs of code page 437, taken at build time from Debian's VGA
-// console font. Row 0 is the top; bit 7 of a row byte is the leftmost pixel.
+// The 8x14 glyphs of code page 437 from Debian's VGA console font: drawn
+// from the font at build time where it is installed, else from the table
+// made from it in font_data.cpp. Row 0 is the top; bit 7 of a row byte is
+// the leftmost pixel.
 #pragma once
 
 #include <array>

@@ -4,6 +4,7 @@
 // converted on the way in and out.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,6 +26,20 @@ inline std::string utf8Of(const std::filesystem::path& path) {
 #else
     return path.string();
 #endif
+}
+
+// The length of the folder part a typed name begins with: up to and
+// including its last '/' (on Windows also '\' and a drive's "C:"), 0 for a
+// bare name such as "MYSET.GZB", which names a file in the folder in use.
+inline std::size_t folderPartLength(const std::string& name) {
+#ifdef _WIN32
+    const std::size_t drive = name.size() >= 2 && name[1] == ':' ? 2 : 0;
+    const std::size_t last = name.find_last_of("/\\");
+#else
+    const std::size_t drive = 0;
+    const std::size_t last = name.rfind('/');
+#endif
+    return last == std::string::npos ? drive : std::max(drive, last + 1);
 }
 
 // std::fopen of a UTF-8 name.

@@ -154,6 +154,11 @@ public:
 
     // ---- Files ---------------------------------------------------------
     Files& files() { return host_->files(); }
+    // The folder the program was started in, before it entered its data
+    // folder (runFromCommandLine sets it): a relative path the player typed
+    // is taken from there. Empty: from the current directory.
+    void setStartFolder(std::string folder) { startFolder_ = std::move(folder); }
+    const std::string& startFolder() const { return startFolder_; }
 
     // ---- Pacing --------------------------------------------------------
     // A poll that finds nothing new is the program waiting, and takes one
@@ -243,6 +248,7 @@ private:
     std::function<void()> saverBeforeEnd_;
     bool savingBeforeEnd_ = false;
     std::string programName_ = "gzorb";
+    std::string startFolder_;
     bool failed_ = false;
     FromHost fromHost_{*this};
     // Last, so it goes first: a host closing still has the screen and the

@@ -3,8 +3,9 @@
 // storage. Each system's FileReplacement::State (posix/, windows/) adds its
 // handles and its steps; what replacing does the same way everywhere
 // (file_replacement.cpp) uses only these and the steps every State has:
-// open(), flushTemporary(), publishNew(name) (put in place where no file
-// is) and dropTemporary().
+// open(), flushTemporary() (the temporary made complete: its mode, and its
+// bytes on the disk), publishNew(name) (put in place where no file is) and
+// dropTemporary().
 #pragma once
 
 #include <cerrno>
@@ -12,10 +13,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
 namespace gz {
+
+// The system's words for an errno value, where no FileProblem says more
+// (each system's file_replacement.cpp).
+std::string systemErrorReason(int error);
 
 struct SharedReplacementState {
     FileFaults* faults = nullptr;
@@ -30,7 +36,30 @@ struct SharedReplacementState {
     // In the working copy, but refused by the lasting storage: its name.
     std::optional<std::string> unpersisted;
 
-    static WriteOutcome fail(int error) { return WriteOutcome{error != 0 ? error : EIO, {}}; }
+    // When set (setStillCurrent), asked just before the old file is replaced.
+    std::function<bool()> stillCurrent;
+    // Every name in the target's folder, where open() read them anyway (the
+    // sweep for stale temporaries of a new file's write, on POSIX).
+    std::optional<std::vector<std::string>> folderNames;
+
+    static WriteOutcome fail(int error, FileProblem problem = FileProblem::None) {
+        return WriteOutcome{error != 0 ? error : EIO, {}, problem};
+    }
+    // False (with the outcome to give) when the caller's check says the old
+    // file changed since it was read.
+    bool checkStillCurrent(WriteOutcome& outcome) const {
+        if (!stillCurrent) {
+            return true;
+        }
+        if (faults != nullptr && faults->beforeStillCurrent) {
+            faults->beforeStillCurrent();
+        }
+        if (stillCurrent()) {
+            return true;
+        }
+        outcome = fail(EAGAIN, FileProblem::ChangedMeanwhile);
+        return false;
+    }
     bool overLimit(std::uint64_t more) const {
         return faults != nullptr && faults->diskLimit && written + more > *faults->diskLimit;
     }

@@ -9,9 +9,11 @@
 
 namespace gz {
 
-// Installs the handlers for the three signals. Called once by main's
-// runner, before the backend starts, so no library puts its own in their
-// place.
+// Installs the handlers for the three signals, except for one that was
+// ignored when the program started, which stays ignored (`nohup`), and
+// makes a write past the file size limit fail rather than kill the program
+// (POSIX). Called once by main's runner, before the backend starts, so no
+// library puts its own in their place.
 void catchTerminationSignals();
 
 // The signal that asked the program to end, 0 while none did.

@@ -220,7 +220,8 @@ TEST(WindowsSettingsFile, AFileHeldAtStartIsToldOf) {
     holder.stop();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("gzorb: GZORB.DAT in "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(" cannot be read: this run starts from the default settings and high scores\n"),
+    EXPECT_NE(run.err.find(" cannot be read (another program has the file open): this run starts from the default "
+                           "settings and high scores\n"),
               std::string::npos)
         << run.err;
 }

@@ -3,16 +3,17 @@
 // atomically, so a refused or failed conversion leaves no partial file.
 #include <getopt.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "operands.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/data_folder.h"
 #include "platform/host_path.h"
 #include "sheet.h"
 #include "standard_sprites.h"
@@ -20,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace gz::tool;
 
 // Larger sheets than the largest scale cannot be sheets; the limit keeps a
 // huge picture from being decoded at all.
@@ -46,181 +48,30 @@ constexpr const char* kUsage =
     "          the file is a valid sprite file\n"
     "A file named - is standard input or output; pipes and devices are read\n"
     "and written as streams.\n"
-    "  --help     this text\n"
-    "  --version  the version\n";
+    "  --data-dir DIR  sets named without a folder are in DIR (created when missing)\n"
+    "  --user-data     sets named without a folder are in the user's data folder\n"
+    "  --help          this text\n"
+    "  --version       the version\n";
 
-int fail(const std::string& message) {
-    std::fprintf(stderr, "gzbtool: %s\n", message.c_str());
-    return 1;
+// Where sets named without a folder are, for --help: the rule the game and
+// the designer follow.
+std::string setFolderLine(const std::string& folder) {
+    return std::string("\nA set named without a folder (SET.GZB) is in ") +
+           (folder.empty() ? "the current directory, " : "") + gz::shownDataFolder(folder) +
+           ",\nwhere the game and the designer look for it; --data-dir DIR uses DIR, --data-dir .\n"
+           "the current directory. A set named with a folder (./SET.GZB) and every sheet\n"
+           "are taken as given.\n";
 }
 
-// Sprite files are found as the programs find them: a plain name in a
-// directory, without regard to case. Pictures are taken as spelt.
-struct Place {
-    gz::Files files;
-    std::string name;
-};
-Place placeOf(const std::string& path) {
-    const fs::path p = gz::hostPath(path);
-    const std::string dir = gz::utf8Of(p.parent_path());
-    return {gz::Files(dir.empty() ? "." : dir), gz::utf8Of(p.filename())};
-}
-
-// A name the programs' saves refuse (on Windows: a device such as NUL, a
-// stream of another file as in "A:B", a name ending in a dot or a space)
-// names no file here either; "-" is standard input or output.
-bool isUsableName(const std::string& path) { return path == "-" || gz::Files::isPlainName(placeOf(path).name); }
-
-std::string missingOrUnreadable(const std::string& path) {
-    std::error_code ec;
-    return path + (fs::exists(gz::hostPath(path), ec) ? ": cannot be read" : ": no such file");
-}
-
-// "-", a pipe or a device: read or written in order, never replaced.
-bool isStream(const std::string& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(gz::hostPath(path), ec);
-    return path == "-" || (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status));
-}
-
-// The first bytes of a stream, at most `maxBytes` of them, and its length.
-struct StreamHead {
-    gz::Bytes bytes;
-    std::uintmax_t length = 0;
-};
-
-// Reads a stream's head. With `toEnd` the rest is read too, only to be
-// counted; without, reading stops one byte past `maxBytes`, enough to know
-// that it held more.
-std::optional<StreamHead> readStream(const std::string& path, std::size_t maxBytes, bool toEnd) {
-    FILE* in = path == "-" ? stdin : gz::openHostFile(path, "rb");
-    if (in == nullptr) {
-        return std::nullopt;
-    }
-    gz::useBinaryMode(in);
-    StreamHead head;
-    head.bytes.resize(maxBytes + 1);
-    head.length = std::fread(head.bytes.data(), 1, head.bytes.size(), in);
-    if (toEnd && head.length > maxBytes) {
-        std::vector<std::uint8_t> rest(64 * 1024);
-        for (std::size_t got; (got = std::fread(rest.data(), 1, rest.size(), in)) > 0;) {
-            head.length += got;
-        }
-    }
-    const bool failed = std::ferror(in) != 0;
-    if (in != stdin) {
-        std::fclose(in);
-    }
-    if (failed) {
-        return std::nullopt;
-    }
-    head.bytes.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(head.length, maxBytes)));
-    return head;
-}
-
-// Writes `bytes` to a stream; "" or the reason it failed.
-std::string writeStream(const std::string& path, const gz::Bytes& bytes) {
-    FILE* out = path == "-" ? stdout : gz::openHostFile(path, "wb");
-    if (out != nullptr) {
-        gz::useBinaryMode(out);
-    }
-    if (out == nullptr) {
-        return std::strerror(errno);
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
-    const std::string reason = written ? "" : std::strerror(errno);
-    if (out != stdout && std::fclose(out) != 0 && written) {
-        return std::strerror(errno);
-    }
-    return reason;
-}
-
-// A sprite file's head: only the set's bytes are read, however long it is.
-std::optional<gz::Bytes> readSpriteFile(const std::string& path, std::string& error) {
-    if (!isUsableName(path)) {
-        error = path + ": not a file name";
-        return std::nullopt;
-    }
-    std::optional<gz::Bytes> bytes;
-    if (isStream(path)) {
-        if (std::optional<StreamHead> head = readStream(path, gz::kSpriteFileSize, false)) {
-            bytes = std::move(head->bytes);
-        }
-    } else {
-        Place place = placeOf(path);
-        bytes = place.files.read(place.name, gz::kSpriteFileSize);
-    }
-    if (!bytes) {
-        error = path == "-" ? "standard input cannot be read" : missingOrUnreadable(path);
-    }
-    return bytes;
-}
-
-// The whole picture file, or nothing with the reason in `error` when it
-// cannot be read or is longer than `maxBytes`.
-std::optional<gz::Bytes> readPicture(const std::string& path, std::size_t maxBytes, std::string& error) {
-    if (!isUsableName(path)) {
-        error = path + ": not a file name";
-        return std::nullopt;
-    }
-    if (isStream(path)) {
-        std::optional<StreamHead> head = readStream(path, maxBytes, false);
-        if (!head) {
-            error = path == "-" ? "standard input cannot be read" : missingOrUnreadable(path);
-            return std::nullopt;
-        }
-        if (head->length > maxBytes) {
-            error = path + ": too large for a sheet";
-            return std::nullopt;
-        }
-        return std::move(head->bytes);
-    }
-    std::ifstream in(gz::hostPath(path), std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size < 0) {
-        error = missingOrUnreadable(path);
-        return std::nullopt;
-    }
-    if (static_cast<std::uintmax_t>(size) > maxBytes) {
-        error = path + ": too large for a sheet";
-        return std::nullopt;
-    }
-    gz::Bytes bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = missingOrUnreadable(path);
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-// Writes a picture: a stream as it comes, a file replaced in one step.
-int writePicture(const std::string& path, const gz::Bytes& png) {
-    if (!isUsableName(path)) {
-        return fail(path + ": not a file name");
-    }
-    if (isStream(path)) {
-        if (const std::string reason = writeStream(path, png); !reason.empty()) {
-            return fail(path + ": cannot be written (" + reason + ")");
-        }
-        return 0;
-    }
-    if (const gz::WriteOutcome written = gz::writeFileAtomic(path, png); !written) {
-        return fail(path + ": cannot be written (" + written.reason() + ")");
-    }
-    return 0;
-}
-
-// The set to export: the file at `setPath`, or the standard set when it is
-// empty.
-int exportSheet(const std::string& setPath, const std::string& sheetPath, int scale) {
+// The set to export: `set`, or the standard set when it is nothing.
+int exportSheet(const std::optional<SetOperand>& set, const std::string& sheetPath, int scale) {
     std::string error;
-    const std::optional<gz::Bytes> file = setPath.empty() ? gz::standardSpriteFile() : readSpriteFile(setPath, error);
+    const std::optional<gz::Bytes> file = set ? readSpriteFile(*set, error) : gz::standardSpriteFile();
     if (!file) {
         return fail(error);
     }
     if (const std::string problem = gz::spriteFileProblem(*file); !problem.empty()) {
-        return fail(setPath + ": " + problem);
+        return fail(set->given + ": " + problem);
     }
     const std::optional<gz::Bytes> png = gz::encodePalettePng(
         gz::kSpriteSheetWidth * scale, gz::kSpriteSheetHeight * scale, gz::sheetIndices(*file, scale));
@@ -230,24 +81,7 @@ int exportSheet(const std::string& setPath, const std::string& sheetPath, int sc
     return writePicture(sheetPath, *png);
 }
 
-// Writes a sprite file: a stream as it comes; a file as the designer saves
-// it, only over a sprite file and keeping whatever it holds past the set.
-int writeSpriteFile(const std::string& setPath, const gz::Bytes& file) {
-    if (isStream(setPath)) {
-        if (const std::string reason = writeStream(setPath, file); !reason.empty()) {
-            return fail(setPath + ": cannot be written (" + reason + ")");
-        }
-        return 0;
-    }
-    Place place = placeOf(setPath);
-    const gz::WriteOutcome written = place.files.writeAtomic(place.name, file, gz::kSpriteFileSize);
-    if (!written) {
-        return fail(setPath + ": cannot be written (" + written.reason() + ")");
-    }
-    return 0;
-}
-
-int importSheet(const std::string& sheetPath, const std::string& setPath) {
+int importSheet(const std::string& sheetPath, const SetOperand& set) {
     std::string error;
     const std::optional<gz::Bytes> pngBytes = readPicture(sheetPath, kMaxPngBytes, error);
     if (!pngBytes) {
@@ -257,20 +91,20 @@ int importSheet(const std::string& sheetPath, const std::string& setPath) {
     if (!picture) {
         return fail(sheetPath + ": " + error);
     }
-    Place place = placeOf(setPath);
-    if (!isUsableName(setPath)) {
-        return fail(setPath + ": not a file name");
+    Place place = placeOf(set.path);
+    if (!isUsableName(set.path)) {
+        return fail(set.given + ": not a file name");
     }
     // An existing file is replaced only when it is a sprite file; its set
     // is what the sheet is drawn over.
     gz::Bytes base = gz::spriteFileBytes(gz::freshSpriteSheet());
-    if (!isStream(setPath) && place.files.resolve(place.name)) {
-        const std::optional<gz::Bytes> head = readSpriteFile(setPath, error);
+    if (!isStream(set.path) && place.files.resolve(place.name)) {
+        const std::optional<gz::Bytes> head = readSpriteFile(set, error);
         if (!head) {
             return fail(error);
         }
         if (!gz::hasSignature(*head)) {
-            return fail(setPath + ": exists and is not a sprite file; not replaced");
+            return fail(set.given + ": exists and is not a sprite file; not replaced");
         }
         base = *head;
     }
@@ -278,39 +112,39 @@ int importSheet(const std::string& sheetPath, const std::string& setPath) {
     if (!file) {
         return fail(sheetPath + ": " + error);
     }
-    return writeSpriteFile(setPath, *file);
+    return writeSpriteFile(set, *file);
 }
 
 // A new set to draw from: never over a file that is there.
-int writeStandard(const std::string& setPath) {
-    const Place place = placeOf(setPath);
-    if (!isUsableName(setPath)) {
-        return fail(setPath + ": not a file name");
+int writeStandard(const SetOperand& set) {
+    const Place place = placeOf(set.path);
+    if (!isUsableName(set.path)) {
+        return fail(set.given + ": not a file name");
     }
-    if (!isStream(setPath) && place.files.resolve(place.name)) {
-        return fail(setPath + ": exists; not replaced");
+    if (!isStream(set.path) && place.files.resolve(place.name)) {
+        return fail(set.given + ": exists; not replaced");
     }
-    return writeSpriteFile(setPath, gz::standardSpriteFile());
+    return writeSpriteFile(set, gz::standardSpriteFile());
 }
 
-int info(const std::string& setPath) {
+int info(const SetOperand& set) {
     std::string error;
-    if (isStream(setPath)) {
+    if (isStream(set.path)) {
         // Its length is all it holds, read to its end; only the set's bytes
         // are kept.
-        const std::optional<StreamHead> head = readStream(setPath, gz::kSpriteFileSize, true);
+        const std::optional<StreamHead> head = readStream(set.path, gz::kSpriteFileSize, true);
         if (!head) {
-            return fail(setPath == "-" ? "standard input cannot be read" : missingOrUnreadable(setPath));
+            return fail(missingOrUnreadable(set));
         }
         std::fputs(gz::describeSpriteFile(head->bytes, head->length).c_str(), stdout);
         return gz::spriteFileProblem(head->bytes).empty() ? 0 : 1;
     }
-    const std::optional<gz::Bytes> file = readSpriteFile(setPath, error);
+    const std::optional<gz::Bytes> file = readSpriteFile(set, error);
     if (!file) {
         return fail(error);
     }
     // The entry read, whose name may differ from the one given in case.
-    const Place place = placeOf(setPath);
+    const Place place = placeOf(set.path);
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(
         gz::hostPath(place.files.directoryPath()) / gz::hostPath(place.files.resolve(place.name).value_or(place.name)),
@@ -335,12 +169,18 @@ int main(int argc, char** argv) {
     static const option kOptions[] = {
         {"scale", required_argument, nullptr, 's'},
         {"standard", no_argument, nullptr, 'S'},
+        {"data-dir", required_argument, nullptr, 'D'},
+        {"user-data", no_argument, nullptr, 'U'},
         {"help", no_argument, nullptr, 'h'},
         {"version", no_argument, nullptr, 'V'},
         {nullptr, 0, nullptr, 0},
     };
     int scale = 0;
     bool standard = false;
+    bool help = false;
+    // The same rule as the programs': --data-dir's folder, else the user's
+    // data folder for an installed copy, else the current directory.
+    gz::ParsedCommandLine dataFolderChoice;
     for (int c; (c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1;) {
         switch (c) {
             case 's': {
@@ -354,24 +194,44 @@ int main(int argc, char** argv) {
                 break;
             }
             case 'S': standard = true; break;
-            case 'h': std::fputs(kUsage, stdout); return 0;
+            case 'D':
+                if (*optarg == '\0') {
+                    std::fputs("gzbtool: --data-dir needs a folder\n", stderr);
+                    return 2;
+                }
+                dataFolderChoice.dataDir = optarg;
+                break;
+            case 'U':
+                dataFolderChoice.dataDir = gz::userDataDirectory();
+                if (dataFolderChoice.dataDir.empty()) {
+                    std::fprintf(stderr, "gzbtool: --user-data: %s\n", gz::kUserDataUnknown);
+                    return 2;
+                }
+                break;
+            case 'h': help = true; break;
             case 'V': std::printf("gzbtool %s\n", GZORB_VERSION); return 0;
             default: std::fputs(kUsage, stderr); return 2;
         }
     }
+    const std::string folder = gz::dataFolderInUse(dataFolderChoice);
+    if (help) {
+        std::printf("%s%s", kUsage, setFolderLine(folder).c_str());
+        return 0;
+    }
     const std::string command = optind < argc ? argv[optind] : "";
     const int operands = argc - optind - 1;
+    auto set = [&](int operand) { return setOperand(argv[optind + operand], folder); };
     if (command == "export" && operands == (standard ? 1 : 2)) {
-        return exportSheet(standard ? "" : argv[optind + 1], argv[argc - 1], scale == 0 ? 1 : scale);
+        return exportSheet(standard ? std::nullopt : std::optional(set(1)), argv[argc - 1], scale == 0 ? 1 : scale);
     }
     if (!standard && scale == 0 && operands == 2 && command == "import") {
-        return importSheet(argv[optind + 1], argv[optind + 2]);
+        return importSheet(argv[optind + 1], set(2));
     }
     if (!standard && scale == 0 && operands == 1 && command == "standard") {
-        return writeStandard(argv[optind + 1]);
+        return writeStandard(set(1));
     }
     if (!standard && scale == 0 && operands == 1 && command == "info") {
-        return info(argv[optind + 1]);
+        return info(set(1));
     }
     std::fputs(kUsage, stderr);
     return 2;

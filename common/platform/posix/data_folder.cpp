@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/data_folder.h"
+#include "platform/printable.h"
 
 namespace gz {
 
@@ -31,23 +32,33 @@ std::string userDataDirectory() {
     return home.empty() ? "" : home + "/.local/share/gzorb";
 }
 
-void enterDataDirectory(const std::string& dir) {
+namespace {
+
+[[noreturn]] void failToUse(const std::string& dir, int error) {
+    throw std::runtime_error("cannot use the data folder " + printableForMessage(dir, kLongestShownPath) + ": " +
+                             std::strerror(error));
+}
+
+}  // namespace
+
+void makeDataDirectory(const std::string& dir) {
     // Folders are made one by one, as mkdir -p does; one made for the
     // player's own files is theirs alone.
-    auto fail = [&dir](int error) {
-        throw std::runtime_error("cannot use the data folder " + dir + ": " + std::strerror(error));
-    };
     for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
         const std::string part = dir.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            fail(errno);
+            failToUse(dir, errno);
         }
         if (slash == std::string::npos) {
             break;
         }
     }
+}
+
+void enterDataDirectory(const std::string& dir) {
+    makeDataDirectory(dir);
     if (chdir(dir.c_str()) != 0) {
-        fail(errno);
+        failToUse(dir, errno);
     }
 }
 

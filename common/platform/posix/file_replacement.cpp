@@ -2,7 +2,6 @@
 // directory, its lock, the old file's tail, and the rename that puts it in
 // place (see files.h for the promises).
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -30,8 +29,6 @@ namespace {
 
 constexpr std::string_view kTempPrefix = ".gzorb-";
 constexpr std::size_t kTempRandomChars = 6;
-// Symbolic links followed before a name counts as a loop, as the kernel does.
-constexpr int kMaxLinks = 40;
 constexpr std::size_t kCopyChunk = 64 * 1024;
 
 // A name no other file is likely to have; creation with O_EXCL settles it.
@@ -58,64 +55,11 @@ bool isTempName(const char* name) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// Whether a save may go through the link `path` (lstat'ed as `link`). In a
-// folder others may write to (/tmp, a folder shared by a group) anyone can
-// plant a link to the player's own file, so there only a link the player
-// made, or one made by the folder's owner, is trusted: the kernel's rule
-// for sticky world-writable folders, applied to every folder another user
-// can write, sticky or not.
-bool mayFollowLink(const std::string& path, const struct stat& link) {
-    if (link.st_uid == ::geteuid()) {
-        return true;
-    }
-    const fs::path parent = fs::path(path).parent_path();
-    struct stat dir {};
-    if (::stat(parent.empty() ? "." : parent.c_str(), &dir) != 0) {
-        return false;
-    }
-    const bool othersMayWrite = (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    return !othersMayWrite || dir.st_uid == link.st_uid;
-}
-
-// The file that writing `path` must replace: the path itself, or where its
-// chain of symbolic links ends (which need not exist yet). A link that
-// another user may have planted (see mayFollowLink) refuses the write.
-std::optional<std::string> followLinks(std::string path, FileFaults* faults, int& error) {
-    for (int hops = 0; hops <= kMaxLinks; ++hops) {
-        struct stat st {};
-        beforeCall(faults);
-        if (::lstat(path.c_str(), &st) != 0) {
-            if (errno == ENOENT) {
-                return path;
-            }
-            error = errno;
-            return std::nullopt;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            return path;
-        }
-        if (!mayFollowLink(path, st)) {
-            error = EACCES;
-            return std::nullopt;
-        }
-        std::array<char, 4096> target{};
-        beforeCall(faults);
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
-        if (n < 0) {
-            error = errno;
-            return std::nullopt;
-        }
-        const std::string link(target.data(), static_cast<std::size_t>(n));
-        path = link.front() == '/' ? link : (fs::path(path).parent_path() / link).string();
-    }
-    error = ELOOP;
-    return std::nullopt;
-}
-
 // Where a temporary left by a killed write is recognised: its name is ours
 // and nobody holds its lock (every write locks its temporary until the end,
-// and a killed process loses its locks).
-void removeStaleTemporaries(int dirFd, FileFaults* faults) {
+// and a killed process loses its locks). The lock is only ever tried, never
+// waited for. With `allNames`, every name the sweep read is kept there.
+void removeStaleTemporaries(int dirFd, FileFaults* faults, std::optional<std::vector<std::string>>* allNames) {
     beforeCall(faults);
     UniqueFd listFd(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     DIR* dir = listFd ? ::fdopendir(listFd.get()) : nullptr;
@@ -123,13 +67,23 @@ void removeStaleTemporaries(int dirFd, FileFaults* faults) {
         return;
     }
     listFd.release();  // the DIR owns it now
+    if (faults != nullptr) {
+        ++faults->folderReads;
+    }
     std::vector<std::string> stale;
+    std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
         if (isTempName(entry->d_name)) {
             stale.emplace_back(entry->d_name);
         }
+        if (allNames != nullptr && std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            names.emplace_back(entry->d_name);
+        }
     }
     ::closedir(dir);
+    if (allNames != nullptr) {
+        *allNames = std::move(names);
+    }
     for (const std::string& name : stale) {
         beforeCall(faults);
         UniqueFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -149,9 +103,18 @@ void removeStaleTemporaries(int dirFd, FileFaults* faults) {
 }
 
 // An unnamed temporary can be given a name only through /proc.
-bool canNameUnnamedFiles() {
+bool canNameUnnamedFiles(const FileFaults* faults) {
     static const bool can = ::access("/proc/self/fd", X_OK) == 0;
-    return can;
+    return can && (faults == nullptr || !faults->noUnnamedTemporaries);
+}
+
+// The mode a new file gets: what the umask leaves of 0666. The umask can
+// only be read by setting it; it is set to 077 meanwhile, so a file that
+// another thread makes in that moment comes out more private, never less.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
@@ -175,9 +138,9 @@ bool writeAllAt(int fd, const std::uint8_t* bytes, std::size_t size, std::uint64
 
 }  // namespace
 
-std::string WriteOutcome::reason() const {
+std::string systemErrorReason(int error) {
     switch (error) {
-        case 0: return "written";
+        case EFBIG: return "larger than the file size limit set for the program, ulimit -f";
         case ENOSPC:
         case EDQUOT: return "no room on the disk";
         case EROFS: return "the disk is read-only";
@@ -194,10 +157,10 @@ std::string WriteOutcome::reason() const {
 // ---- FileReplacement ------------------------------------------------------
 
 WriteOutcome FileReplacement::State::findTarget() {
-    int error = 0;
-    const std::optional<std::string> target = followLinks(path, faults, error);
+    WriteOutcome failure;
+    const std::optional<std::string> target = posix::followLinks(path, faults, failure);
     if (!target) {
-        return fail(error);
+        return failure;
     }
     const fs::path targetPath(*target);
     baseName = targetPath.filename().string();
@@ -205,7 +168,10 @@ WriteOutcome FileReplacement::State::findTarget() {
     beforeCall(faults);
     dirFd.reset(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dirFd) {
-        return fail(errno);
+        // Only reading is refused where the folder can be entered: its
+        // stale temporaries could not be found.
+        const bool unreadable = errno == EACCES && ::access(dir.c_str(), X_OK) == 0;
+        return fail(errno, unreadable ? FileProblem::FolderNotReadable : FileProblem::None);
     }
     if (newFileOnly) {
         return {};
@@ -215,8 +181,11 @@ WriteOutcome FileReplacement::State::findTarget() {
     if (::fstatat(dirFd.get(), baseName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno == ENOENT ? WriteOutcome{} : fail(errno);
     }
+    if (S_ISDIR(st.st_mode)) {
+        return fail(EISDIR);
+    }
     if (!S_ISREG(st.st_mode)) {
-        return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        return fail(EINVAL, FileProblem::NotRegularFile);
     }
     // Opening the old file is the test that the user may write it (and read
     // it, where its tail is kept); the kernel knows every rule that applies.
@@ -224,7 +193,11 @@ WriteOutcome FileReplacement::State::findTarget() {
     beforeCall(faults);
     oldFd.reset(::openat(dirFd.get(), baseName.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!oldFd) {
-        return fail(errno);
+        if (errno != EACCES) {
+            return fail(errno);
+        }
+        const bool writable = ::faccessat(dirFd.get(), baseName.c_str(), W_OK, AT_EACCESS) == 0;
+        return fail(EACCES, writable ? FileProblem::FileNotReadable : FileProblem::FileNotWritable);
     }
     beforeCall(faults);
     if (::fstat(oldFd.get(), &oldStat) != 0) {
@@ -233,21 +206,25 @@ WriteOutcome FileReplacement::State::findTarget() {
     // No permission check binds the super-user; a file without a single write
     // bit is still meant to stay as it is.
     if (::geteuid() == 0 && (oldStat.st_mode & 0222) == 0) {
-        return fail(EACCES);
+        return fail(EACCES, FileProblem::FileNotWritable);
     }
     return {};
 }
 
+// The temporary is the user's alone until it is complete: unnamed, nobody
+// else can reach it; named, it is made with mode 0600, and only the commit
+// gives it the file's mode. Its lock is taken without waiting: nobody else
+// can have opened a file that O_EXCL has just made for this user, and
+// should one of the user's own programs have (taking it for stale), another
+// name is tried.
 WriteOutcome FileReplacement::State::makeTemporary() {
-    // Private until it has the old file's mode; a new file gets the umask's.
-    const mode_t mode = oldFd ? 0600 : 0666;
 #ifdef O_TMPFILE
-    if (canNameUnnamedFiles()) {
+    if (canNameUnnamedFiles(faults)) {
         beforeCall(faults);
-        tempFd.reset(::openat(dirFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+        tempFd.reset(::openat(dirFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
         if (tempFd) {
             beforeCall(faults);
-            ::flock(tempFd.get(), LOCK_EX);
+            ::flock(tempFd.get(), LOCK_EX | LOCK_NB);
             return {};
         }
         // A file system without unnamed files says so in several ways; a
@@ -257,15 +234,18 @@ WriteOutcome FileReplacement::State::makeTemporary() {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = randomTempName();
         beforeCall(faults);
-        UniqueFd fd(::openat(dirFd.get(), name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode));
+        UniqueFd fd(::openat(dirFd.get(), name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!fd) {
             if (errno == EEXIST) {
                 continue;
             }
-            return fail(errno);
+            return fail(errno, errno == EACCES ? FileProblem::FolderNotWritable : FileProblem::None);
         }
         beforeCall(faults);
-        ::flock(fd.get(), LOCK_EX);
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::unlinkat(dirFd.get(), name.c_str(), 0);
+            continue;
+        }
         // Between creating and locking, a cleaner may have taken it for stale.
         struct stat held {};
         struct stat named {};
@@ -280,8 +260,12 @@ WriteOutcome FileReplacement::State::makeTemporary() {
     return fail(EEXIST);
 }
 
+// Gives the complete temporary the old file's owner, group and mode, or a
+// new file's mode.
 void FileReplacement::State::keepOwnerAndMode() {
     if (!oldFd) {
+        beforeCall(faults);
+        ::fchmod(tempFd.get(), newFileMode());
         return;
     }
     mode_t mode = oldStat.st_mode & 07777;
@@ -307,14 +291,13 @@ WriteOutcome FileReplacement::State::open() {
     }
     WriteOutcome outcome = findTarget();
     if (outcome) {
-        removeStaleTemporaries(dirFd.get(), faults);
+        removeStaleTemporaries(dirFd.get(), faults, newFileOnly ? &folderNames : nullptr);
         outcome = makeTemporary();
     }
     if (!outcome) {
         dropTemporary();
         return outcome;
     }
-    keepOwnerAndMode();
     written = 0;
     opened = true;
     return {};
@@ -404,6 +387,7 @@ bool FileReplacement::State::nameTemporary() {
 }
 
 WriteOutcome FileReplacement::State::flushTemporary() {
+    keepOwnerAndMode();
     beforeCall(faults);
     return ::fsync(tempFd.get()) == 0 ? WriteOutcome{} : fail(errno);
 }
@@ -483,7 +467,7 @@ WriteOutcome FileReplacement::commit() {
         return outcome;
     }
     outcome = s.flushTemporary();
-    if (!outcome) {
+    if (!outcome || !s.checkStillCurrent(outcome)) {
         return outcome;
     }
     outcome = s.publish(s.baseName, true);

@@ -1,9 +1,10 @@
 // What the POSIX file code shares: a file descriptor that closes itself, the
-// regular-file test, and the test hook that counts the system calls a write
-// makes.
+// regular-file test, the rule for links, and the test hook that counts the
+// system calls a write makes.
 #pragma once
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,6 +27,15 @@ inline bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+// Whether the link `path` (lstat'ed as `link`) may be followed: see
+// "Links" in files.h.
+bool mayFollowLink(const std::string& path, const struct stat& link);
+
+// Where `path` leads: the path itself, or where its chain of symbolic links
+// ends (which need not exist yet). Nothing, with `failure` set, for a chain
+// that passes a link mayFollowLink refuses, loops or cannot be read.
+std::optional<std::string> followLinks(std::string path, FileFaults* faults, FileOutcome& failure);
 
 class UniqueFd {
 public:

@@ -27,8 +27,23 @@ void catchTerminationSignals() {
     // Sleeps and reads carry on; the note is looked at within a poll.
     action.sa_flags = SA_RESTART;
     for (int signal : kSignals) {
+        // A signal ignored when the program started (nohup ignores SIGHUP,
+        // a shell's background job SIGINT) was meant to be: it stays so.
+        struct sigaction before {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) {
+            continue;
+        }
         sigaction(signal, &action, nullptr);
     }
+#ifdef SIGXFSZ
+    // A write past the file size limit (ulimit -f) would kill the program
+    // without a word; ignored, it fails with EFBIG, and the save that made
+    // it fails as any other does, keeping the old file.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+#endif
 }
 
 int terminationSignal() { return pendingSignal; }

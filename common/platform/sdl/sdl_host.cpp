@@ -22,6 +22,11 @@ namespace gz {
 
 namespace {
 
+// What a player without a display can do: --headless alone would end
+// silently after a second, as it plays no game but a script's steps.
+const std::string kNoDisplayAdvice =
+    "set DISPLAY to play; --headless plays no game, it runs the timed steps of --script FILE";
+
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 // The length of a waiting poll: a game loop runs some two thousand passes
 // a second, fine enough for every delay it counts.
@@ -68,14 +73,14 @@ void startVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         throw std::runtime_error(std::string("no display: ") + SDL_GetError() +
-                                 " (set DISPLAY, or run with --headless)");
+                                 " (" + kNoDisplayAdvice + ")");
     }
     const char* chosen = SDL_GetCurrentVideoDriver();
     const std::string driver = chosen != nullptr ? chosen : "";
     if (drawsNowhere(chosen) && !requestedByName(driver)) {
         SDL_Quit();
         throw std::runtime_error("no display: no window system answered, only SDL's invisible '" + driver +
-                                 "' driver (set DISPLAY, or run with --headless)");
+                                 "' driver (" + kNoDisplayAdvice + ")");
     }
 }
 

@@ -10,6 +10,7 @@
 #include <shlobj.h>
 
 #include "platform/data_folder.h"
+#include "platform/printable.h"
 #include "platform/host_path.h"
 #include "platform/windows/windows_files.h"
 
@@ -19,6 +20,13 @@ const char* const kUserDataHelp = "work in %APPDATA%\\gzorb";
 const char* const kUserDataUnknown = "the folder for application data is not known";
 
 namespace {
+
+void failToUseIf(const std::string& dir, const std::error_code& ec) {
+    if (ec) {
+        throw std::runtime_error("cannot use the data folder " + printableForMessage(dir, kLongestShownPath) + ": " +
+                                 ec.message());
+    }
+}
 
 bool isAbsolute(const std::wstring& path) {
     return (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) || path.starts_with(L"\\\\");
@@ -39,18 +47,19 @@ std::string userDataDirectory() {
     return folder;
 }
 
-void enterDataDirectory(const std::string& dir) {
+void makeDataDirectory(const std::string& dir) {
     // A folder under the user's profile is private to the user already: it
     // inherits the profile's access rules.
     std::error_code ec;
-    const std::filesystem::path path = hostPath(dir);
-    std::filesystem::create_directories(path, ec);
-    if (!ec) {
-        std::filesystem::current_path(path, ec);
-    }
-    if (ec) {
-        throw std::runtime_error("cannot use the data folder " + dir + ": " + ec.message());
-    }
+    std::filesystem::create_directories(hostPath(dir), ec);
+    failToUseIf(dir, ec);
+}
+
+void enterDataDirectory(const std::string& dir) {
+    makeDataDirectory(dir);
+    std::error_code ec;
+    std::filesystem::current_path(hostPath(dir), ec);
+    failToUseIf(dir, ec);
 }
 
 }  // namespace gz

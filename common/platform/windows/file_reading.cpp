@@ -27,16 +27,35 @@ bool Files::exists(const std::string& name) const {
     return path && windows::isRegularFile(*path) && openForReading(*path);
 }
 
-std::optional<Bytes> Files::read(const std::string& name, std::size_t maxBytes) const {
+std::optional<Bytes> Files::read(const std::string& name, std::size_t maxBytes, FileOutcome* why) const {
+    auto fail = [why](FileOutcome outcome) -> std::optional<Bytes> {
+        if (why != nullptr) {
+            *why = std::move(outcome);
+        }
+        return std::nullopt;
+    };
     auto entry = resolve(name);
     const auto path = entry ? widen(pathOf(*entry)) : std::nullopt;
-    if (!path || !windows::isRegularFile(*path)) {
-        return std::nullopt;
+    if (!path) {
+        return fail(FileOutcome{entry || !isPlainName(name) ? EINVAL : ENOENT, {}});
+    }
+    if (!windows::isRegularFile(*path)) {
+        const DWORD attributes = ::GetFileAttributesW(path->c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return fail(FileOutcome{EISDIR, {}});
+        }
+        return fail(FileOutcome{EINVAL, {}, FileProblem::NotRegularFile});
     }
     const UniqueHandle file = openForReading(*path);
+    if (!file) {
+        return fail(FileOutcome{windows::lastErrno(), {}});
+    }
     LARGE_INTEGER size{};
-    if (!file || ::GetFileType(file.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.get(), &size)) {
-        return std::nullopt;
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+        return fail(FileOutcome{EINVAL, {}, FileProblem::NotRegularFile});
+    }
+    if (!::GetFileSizeEx(file.get(), &size)) {
+        return fail(FileOutcome{windows::lastErrno(), {}});
     }
     Bytes content(
         static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, static_cast<std::uint64_t>(size.QuadPart))));
@@ -44,7 +63,7 @@ std::optional<Bytes> Files::read(const std::string& name, std::size_t maxBytes) 
     while (done < content.size()) {
         const auto n = windows::readAt(file.get(), content.data() + done, content.size() - done, done);
         if (!n) {
-            return std::nullopt;
+            return fail(FileOutcome{windows::lastErrno(), {}});
         }
         if (*n == 0) {
             break;  // shorter than it said
@@ -53,6 +72,11 @@ std::optional<Bytes> Files::read(const std::string& name, std::size_t maxBytes) 
     }
     content.resize(done);
     return content;
+}
+
+bool Files::isListed(const std::string& entry) const {
+    const auto path = widen(pathOf(entry));
+    return path && windows::isRegularFile(*path);
 }
 
 bool Files::deleteRegularFile(const std::string& entry) {

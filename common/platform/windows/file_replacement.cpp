@@ -80,9 +80,8 @@ void removeStaleTemporaries(const std::wstring& dir, FileFaults* faults) {
 
 }  // namespace
 
-std::string WriteOutcome::reason() const {
+std::string systemErrorReason(int error) {
     switch (error) {
-        case 0: return "written";
         case ENOSPC: return "no room on the disk";
         case EROFS: return "the disk is read-only";
         case EACCES:
@@ -295,7 +294,7 @@ WriteOutcome FileReplacement::commit() {
         return outcome;
     }
     outcome = s.flushTemporary();
-    if (!outcome) {
+    if (!outcome || !s.checkStillCurrent(outcome)) {
         return outcome;
     }
     // The old file is let go of before it is replaced.

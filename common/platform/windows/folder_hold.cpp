@@ -2,12 +2,14 @@
 // folder's full path, which every copy of the program in this session
 // takes the same way, so no lock file is left in the player's folder.
 // Windows lets it go when the process ends, however it ends.
+#include <chrono>
 #include <cstdint>
 #include <cwctype>
 #include <filesystem>
 
 #include "platform/files.h"
 #include "platform/host_path.h"
+#include "platform/termination.h"
 #include "platform/windows/windows_files.h"
 
 namespace gz {
@@ -46,13 +48,19 @@ FolderHold::System* FolderHold::takeSystem(const std::string& directory, int wai
         return nullptr;
     }
     // A holder that ended without letting go leaves the mutex abandoned:
-    // ours then, as a lock of a process that ended is.
-    const DWORD waited = ::WaitForSingleObject(mutex, static_cast<DWORD>(waitMs));
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-        ::CloseHandle(mutex);
-        return nullptr;
+    // ours then, as a lock of a process that ended is. Waited for in short
+    // steps, so a program asked to end goes on at once.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const DWORD answer = ::WaitForSingleObject(mutex, 5);
+        if (answer == WAIT_OBJECT_0 || answer == WAIT_ABANDONED) {
+            return new System{mutex};
+        }
+        if (answer != WAIT_TIMEOUT || terminationSignal() != 0 || std::chrono::steady_clock::now() >= giveUp) {
+            ::CloseHandle(mutex);
+            return nullptr;
+        }
     }
-    return new System{mutex};
 }
 
 void FolderHold::letGoSystem(System* system) {
