@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "platform/command_line.h"
 #include "platform/headless/headless.h"
 #include "platform/replay/player.h"
 #include "platform/replay/recorder.h"
@@ -258,6 +259,28 @@ TEST(ReplayCommandLine, RefusesAReplayItCannotPlayBeforeAnythingIsWritten) {
             EXPECT_EQ(run.err.rfind(prefix + c.refusal, 0), 0u) << run.err;
             EXPECT_FALSE(fs::exists(folder)) << "the data folder was made";
         }
+    }
+}
+
+TEST(ReplayCommandLine, RefusesOptionsThatDoNotGoTogether) {
+    struct Case {
+        std::vector<const char*> words;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--record"}, "--record goes with --headless (the window keeps every game)"},
+             {{"--headless", "--replay", "r.gzr", "--record"},
+              "--replay plays a recorded game: it takes no --record and no --script"},
+             {{"--headless", "--script", "s", "--replay", "r.gzr"},
+              "--replay plays a recorded game: it takes no --record and no --script"},
+             {{"--replay", "r.gzr", "MYSET"},
+              "--replay plays a game on its own sprite set; no sprite set goes with it"},
+             {{"--replay", ""}, "--replay needs a file"},
+             {{"--headless", "--record", "MYSET"}, ""},
+         }) {
+        std::vector<const char*> argv{"gzorb"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        EXPECT_EQ(parseCommandLine(static_cast<int>(argv.size()), argv.data(), "gzorb").error, c.error) << c.words[0];
     }
 }
 

@@ -1,6 +1,6 @@
 // The page around the two programs: picks the program from the address,
 // keeps its files in the browser's storage, gives it sound once the browser
-// allows it, and offers fullscreen, file import and export.
+// allows it, and offers fullscreen, file import and export, and replays.
 "use strict";
 
 (() => {
@@ -24,7 +24,7 @@
     statusLine.className = isError ? "error" : "";
   }
   // Import and export; files chosen before the program runs wait for it.
-  const transfer = GzorbTransfer.setUp({program, say});
+  const transfer = GzorbTransfer.setUp({program, say, onListed: () => replays?.follow()});
 
   // ---- Loading, and a program that cannot run --------------------------------
   const loading = document.getElementById("loading");
@@ -54,6 +54,16 @@
     document.getElementById("overlay").hidden = false;
     restart.focus();
   }
+
+  // A replay asked for by the address, and the Watch and Link buttons.
+  const replays = GzorbReplays.setUp({program, params, directory: DIRECTORY, say, fail,
+                                      download: (name, blob) => GzorbTransfer.download(name, blob)});
+  const watching = replays.request !== null;
+  if (watching) {
+    document.title = "gzorb: a replay";
+  }
+  // What the program last said: how a replay ended, or why it could not.
+  let lastSaid = "";
 
   // A trap in the program (a fault the runtime did not turn into an abort)
   // ends it as an abort does.
@@ -254,6 +264,7 @@
   if (params.has("filter")) {
     programArguments.push("--filter", params.get("filter"));
   }
+  programArguments.push(...replays.arguments);
 
   window.Module = {
     canvas,
@@ -265,8 +276,19 @@
     onAbort(what) {
       fail(`${program} stopped with an error (${what}). Reload the page to start again.`);
     },
-    print: (text) => console.log(`${program}: ${text}`),
-    printErr: (text) => console.warn(`${program}: ${text}`),
+    print: (text) => {
+      lastSaid = text;
+      console.log(`${program}: ${text}`);
+    },
+    printErr: (text) => {
+      console.warn(`${program}: ${text}`);
+      const said = replays.plain(text.replace(/^gzorb: /, ""));
+      if (watching && document.body.dataset.program !== "running") {
+        // Refused before it started: the program ends without a window.
+        fail(`This replay cannot be watched: ${said}`);
+      }
+      lastSaid = said;
+    },
     gzorbPicture: picture,
     gzorbTyping: (on) => window.gzorbControls.typing(on),
     preRun: [() => {
@@ -275,6 +297,8 @@
       const storage = GzorbStorage.attach(Module, {
         directory: DIRECTORY, say, onChange, fit: GzorbTransfer.fitStored, sayCut: GzorbTransfer.sayCut,
       });
+      replays.prepare(Module);
+      replays.attach({FS: Module.FS});
       transfer.attach({
         FS: Module.FS, directory: DIRECTORY, onChange,
         persist: () => Module.gzorbStorage.persist().then((error) => {
@@ -311,6 +335,9 @@
       document.body.dataset.program = "running";
       canvas.focus();
       transfer.ready();
+      if (watching) {
+        say("A replay: P pauses, 1 to 4 set the speed (1x to 8x), Esc leaves");
+      }
     },
     programEnded() {
       if (failed) {
@@ -318,9 +345,15 @@
       }
       document.body.dataset.program = "ended";
       window.gzorbSound.stop();
-      document.getElementById("overlayText").textContent = `${program} has ended.`;
+      const restart = document.getElementById("restart");
+      document.getElementById("overlayText").textContent = !watching ? `${program} has ended.`
+        : /^score /.test(lastSaid) ? `The replay has ended: ${lastSaid}.` : lastSaid ? `The replay has ended: ${lastSaid}` : "The replay has ended.";
+      if (watching) {
+        restart.textContent = "Watch again";
+        document.getElementById("playInstead").hidden = false;
+      }
       document.getElementById("overlay").hidden = false;
-      document.getElementById("restart").focus();
+      restart.focus();
     },
   };
 

@@ -1,5 +1,5 @@
 // Files between the player's disk and the programs' folder: Import (sprite
-// sets, GZORB.DAT, or an archive of them), Export of one file and Export
+// sets, GZORB.DAT, replays, or an archive of them), Export of one file and Export
 // all, which downloads every file in one ZIP archive, a backup that Import
 // restores. Every kind of file has a bound, far above what the programs
 // need, and a file over it is refused before anything of it is read or
@@ -19,10 +19,12 @@ const GzorbTransfer = (() => {
   const KINDS = [
     {what: "a sprite set", bound: 64 * KiB, used: 3406, is: (upper) => upper.endsWith(".GZB")},
     {what: SETTINGS, bound: 64 * KiB, used: 768, is: (upper) => upper === SETTINGS},
+    // Some 30 KB an hour of play; a replay is read whole.
+    {what: "a replay", bound: 1 * MiB, used: 1 * MiB, is: (upper) => upper.endsWith(".GZR")},
   ];
   // Both the archive's own size and what its game files unpack to.
   const ARCHIVE_BOUND = 4 * MiB;
-  const WRONG_KIND = "not a sprite set, .GZB, or GZORB.DAT";
+  const WRONG_KIND = "not a sprite set, .GZB, GZORB.DAT or a replay, .gzr";
 
   function kindOf(name) {
     const upper = name.toUpperCase();
@@ -131,7 +133,7 @@ const GzorbTransfer = (() => {
 
   // The page's import and export. Files chosen before the programs' folder
   // is there wait for it; `say(text, isError)` is the status line.
-  function setUp({program, say}) {
+  function setUp({program, say, onListed = () => {}}) {
     const exportName = document.getElementById("exportName");
     const importFile = document.getElementById("importFile");
     const undoImport = document.getElementById("undoImport");
@@ -159,6 +161,7 @@ const GzorbTransfer = (() => {
       const chosen = exportName.value;
       exportName.replaceChildren(...names().map((name) => new Option(name, name, false, name === chosen)));
       undoImport.hidden = !exists(REPLACED);
+      onListed();
     }
 
     // The name a program would find for `name`: the existing spelling when a
