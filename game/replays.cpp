@@ -26,6 +26,16 @@ bool sameTable(const HighScoreTable& a, const HighScoreTable& b) {
     return true;
 }
 
+std::string whereTo(GameEnd how) {
+    switch (how) {
+        case GameEnd::Menu: return "back at the menu";
+        case GameEnd::AnotherGame: return "in another game";
+        case GameEnd::LeftProgram: return "leaving the program";
+        case GameEnd::ProgramEnded: return "as the program ended";
+    }
+    return "";
+}
+
 GameEndRecord endOf(const Game& game, GameEnd how) {
     return {how, game.state.score, game.state.lines, game.state.level};
 }
@@ -104,7 +114,14 @@ void runReplay(Platform& platform, ReplayPlayer& player) {
                   std::to_string(replay.polls);
     }
     if (problem.empty() && !(played == recorded)) {
-        problem = "it ended with " + endLine(played);
+        problem = "it ended " + whereTo(played.how) + " with " + endLine(played);
+    }
+    const GameWitness& seen = player.witnessAtEnd();
+    if (problem.empty() && seen.pictures() != replay.pictures) {
+        problem = "it showed other pictures";
+    }
+    if (problem.empty() && seen.tones() != replay.tones) {
+        problem = "it played other tones";
     }
     if (!problem.empty()) {
         platform.reportFailure("the replay did not end as recorded: " + problem + " (recorded: " + endLine(recorded) +

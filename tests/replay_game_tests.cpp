@@ -112,6 +112,13 @@ wait 2
 key ESC
 )";
 
+// Loop passes as long as a window's, as a headless recording makes them.
+HeadlessPlatform::Config windowPaced() {
+    HeadlessPlatform::Config config;
+    config.pollCostSeconds = std::chrono::duration<double>(kWaitingPollInterval).count();
+    return config;
+}
+
 std::vector<fs::path> replaysIn(const std::string& dir) {
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -128,7 +135,7 @@ TEST(Replays, PlayBackTheRecordedGamePollForPoll) {
     recording.writeBytes("GZORB.DAT", lowScores());
     Watched played;
     {
-        HeadlessPlatform::Config config;
+        HeadlessPlatform::Config config = windowPaced();
         config.directory = recording.path();
         HeadlessPlatform platform(
             config, [](std::unique_ptr<Host> host) { return std::make_unique<GameRecorder>(std::move(host)); });
@@ -155,7 +162,7 @@ TEST(Replays, PlayBackTheRecordedGamePollForPoll) {
 
     Watched replayed;
     const test::TempDir elsewhere;
-    HeadlessPlatform::Config config;
+    HeadlessPlatform::Config config = windowPaced();
     config.directory = elsewhere.path();
     HeadlessPlatform platform(config, [&replay](std::unique_ptr<Host> host) {
         return std::make_unique<ReplayPlayer>(std::move(host), replay, false);
@@ -298,7 +305,9 @@ TEST(ReplayCommandLine, AGameThatDoesNotEndAsRecordedFails) {
              end.score += 100;
              r.end = encodeGameEnd(end);
          },
-         "it ended with score 1562, lines 10, level 2 (recorded: score 1662, lines 10, level 2)"},
+         "it ended back at the menu with score 1562, lines 10, level 2 (recorded: score 1662, lines 10, level 2)"},
+        {"other pictures", [](Replay& r) { r.pictures ^= 1; }, "it showed other pictures"},
+        {"other tones", [](Replay& r) { r.tones ^= 1; }, "it played other tones"},
         {"a key fewer",
          [](Replay& r) {
              // The last key of the game: "Y" to the exit question.

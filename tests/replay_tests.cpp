@@ -32,6 +32,8 @@ Replay everyKindOfAnswer() {
     r.clock = {0, 43200.0549, 86399.9};
     r.chance = {0, 0.5, 0x1.fffffffffffffp-1};
     r.endedBySystem = true;
+    r.pictures = 0xFEDCBA9876543210ULL;
+    r.tones = 3;
     return r;
 }
 

@@ -16,7 +16,14 @@ std::unique_ptr<Platform> makePlatform(const PlatformOptions& options) {
     // The script is read in full before the backend exists, so a bad one
     // stops the run before the program starts.
     std::vector<ScriptStep> steps = options.scriptPath.empty() ? parseScript("") : readScriptFile(options.scriptPath);
-    auto platform = std::make_unique<HeadlessPlatform>(HeadlessPlatform::Config{}, layering);
+    HeadlessPlatform::Config config;
+    if (options.recordGames) {
+        // What it keeps is made to be watched: its loop passes take what
+        // the window's do, so a replay plays back in a window at the pace
+        // it was played.
+        config.pollCostSeconds = std::chrono::duration<double>(kWaitingPollInterval).count();
+    }
+    auto platform = std::make_unique<HeadlessPlatform>(config, layering);
     if (!options.replay) {
         // A replay is its own script, and ends by itself.
         platform->setScript(std::move(steps));

@@ -82,6 +82,7 @@ Bytes recordedGame(const gz::SettingsRecord& settings, const std::string& script
     dir.writeBytes(gz::kSettingsFileName, gz::encodeSettingsFile(settings, gz::defaultHighScores()));
     gz::HeadlessPlatform::Config config;
     config.directory = dir.path();
+    config.pollCostSeconds = std::chrono::duration<double>(gz::kWaitingPollInterval).count();
     gz::HeadlessPlatform platform(
         config, [](std::unique_ptr<gz::Host> host) { return std::make_unique<gz::GameRecorder>(std::move(host)); });
     platform.setScript(gz::parseScript(script));

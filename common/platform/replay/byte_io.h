@@ -27,6 +27,7 @@ public:
     void u8(std::uint8_t value) { bytes_.push_back(value); }
     void u16(std::uint16_t value) { fixed(value, 2); }
     void u32(std::uint32_t value) { fixed(value, 4); }
+    void u64(std::uint64_t value) { fixed(value, 8); }
     // Seven bits a byte, low first; the top bit says another follows.
     void count(std::uint64_t value) {
         while (value >= 0x80) {
@@ -72,6 +73,7 @@ public:
     }
     std::uint16_t u16(const char* field) { return static_cast<std::uint16_t>(fixed(2, field)); }
     std::uint32_t u32(const char* field) { return static_cast<std::uint32_t>(fixed(4, field)); }
+    std::uint64_t u64(const char* field) { return fixed(8, field); }
     // A count of at most `most`, written in the fewest bytes.
     std::uint64_t count(const char* field, std::uint64_t most) {
         std::uint64_t value = 0;

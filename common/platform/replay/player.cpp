@@ -78,6 +78,11 @@ void ReplayPlayer::startPoll(PollKind kind) {
         waitWhilePaused();
     }
     ++polls_;
+    if (polls_ == 1) {
+        witness_.begin(*program_);
+    } else {
+        witness_.look(*program_, polls_);
+    }
     if (polls_ > replay_.polls) {
         if (replay_.endedBySystem && polls_ == replay_.polls + 1) {
             throw ProgramTerminated();
@@ -131,10 +136,16 @@ double ReplayPlayer::rnd() {
 }
 
 void ReplayPlayer::sound(double frequencyHz, double durationTicks) {
+    witness_.tone(polls_, frequencyHz, durationTicks);
     if (controls_) {
         showPicture();
     }
     inner().sound(frequencyHz, durationTicks / speed_);
+}
+
+const GameWitness& ReplayPlayer::witnessAtEnd() {
+    witness_.look(*program_, replay_.polls + 1);
+    return witness_;
 }
 
 bool ReplayPlayer::usedUp() const {

@@ -29,6 +29,7 @@
 #include "platform/host.h"
 #include "platform/pc_keyboard.h"
 #include "platform/replay/replay.h"
+#include "platform/replay/witness.h"
 #include "platform/screen.h"
 
 namespace gz {
@@ -65,6 +66,8 @@ public:
     std::uint64_t polls() const { return polls_; }
     // Every recorded answer was given, at the recorded polls.
     bool usedUp() const;
+    // What the game showed and sounded, to its end (see witness.h).
+    const GameWitness& witnessAtEnd();
     int speed() const { return speed_; }
     // With controls: shows `line` at the foot of the picture until a key
     // or the window's close (the replay is over). Nothing without.
@@ -112,6 +115,7 @@ private:
     std::size_t nextClock_ = 0;
     std::size_t nextChance_ = 0;
     std::uint64_t waitingPolls_ = 0;
+    GameWitness witness_;
     int speed_ = 1;
     bool paused_ = false;
     bool hidden_ = false;

@@ -5,6 +5,7 @@
 namespace gz {
 
 void GameRecorder::attach(Screen& screen, HostEvents& events) {
+    screen_ = &screen;
     front_ = &events;
     portHandedOver_ = events.keyboard().port();
     typed_.showOnPort(portHandedOver_);
@@ -46,6 +47,11 @@ void GameRecorder::startPoll(PollKind kind) {
         return;
     }
     answer.poll = ++replay_.polls;
+    if (answer.poll == 1) {
+        witness_.begin(*screen_);
+    } else {
+        witness_.look(*screen_, answer.poll);
+    }
     if (!answer.keys.empty() || answer.port || answer.quit || answer.hidden) {
         replay_.answers.push_back(std::move(answer));
     }
@@ -57,6 +63,13 @@ double GameRecorder::timeOfDay() {
         replay_.clock.push_back(value);
     }
     return value;
+}
+
+void GameRecorder::sound(double frequencyHz, double durationTicks) {
+    if (recording_) {
+        witness_.tone(replay_.polls, frequencyHz, durationTicks);
+    }
+    inner().sound(frequencyHz, durationTicks);
 }
 
 double GameRecorder::rnd() {
@@ -72,6 +85,7 @@ void GameRecorder::begin(std::string recordedBy, std::uint32_t playRevision, Byt
     replay_.recordedBy = std::move(recordedBy);
     replay_.playRevision = playRevision;
     replay_.start = std::move(start);
+    witness_ = GameWitness{};
     // The front as the game finds it; what the host typed since the last
     // poll reaches the front at the game's first.
     PcKeyboard& front = front_->keyboard();
@@ -81,6 +95,9 @@ void GameRecorder::begin(std::string recordedBy, std::uint32_t playRevision, Byt
 
 Replay GameRecorder::finish(Bytes end, bool endedBySystem) {
     recording_ = false;
+    witness_.look(*screen_, replay_.polls + 1);
+    replay_.pictures = witness_.pictures();
+    replay_.tones = witness_.tones();
     replay_.end = std::move(end);
     replay_.endedBySystem = endedBySystem;
     return std::exchange(replay_, Replay{});

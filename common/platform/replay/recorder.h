@@ -7,6 +7,8 @@
 // front there, so every answer belongs to one poll: the host types on a
 // keyboard of the recorder's own, whose keys move to the front's at each
 // poll. A player (player.h) hands the same answers over at the same polls.
+// What the game shows and sounds meanwhile is kept as digests (witness.h),
+// so a playback is held to its pictures and tones too.
 // Nothing above the front sees a difference; the program's dispatcher,
 // which knows where a game begins and ends, finds the recorder with
 // Platform::layer and marks them.
@@ -19,6 +21,7 @@
 #include "platform/host.h"
 #include "platform/pc_keyboard.h"
 #include "platform/replay/replay.h"
+#include "platform/replay/witness.h"
 
 namespace gz {
 
@@ -30,6 +33,7 @@ public:
     void startPoll(PollKind kind) override;
     double timeOfDay() override;
     double rnd() override;
+    void sound(double frequencyHz, double durationTicks) override;
 
     // A game begins: from the next poll on, what the host answers is on
     // record. `start` is the program's record of what the game starts
@@ -62,6 +66,7 @@ private:
     // Hands what the host said since the last poll to the front; returns it.
     PollAnswer handOver();
 
+    Screen* screen_ = nullptr;
     HostEvents* front_ = nullptr;
     Relay relay_{*this};
     PcKeyboard typed_;
@@ -71,6 +76,7 @@ private:
     bool hidden_ = false;
     bool recording_ = false;
     Replay replay_;
+    GameWitness witness_;
 };
 
 }  // namespace gz

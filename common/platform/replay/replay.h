@@ -58,6 +58,9 @@ struct Replay {
     // The game did not end by itself: the system ended the program at the
     // poll after the last.
     bool endedBySystem = false;
+    // What the game showed and sounded (see witness.h).
+    std::uint64_t pictures = 0;
+    std::uint64_t tones = 0;
     Bytes end;
     bool operator==(const Replay&) const = default;
 };

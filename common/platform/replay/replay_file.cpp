@@ -95,6 +95,8 @@ Bytes encodeReplay(const Replay& replay) {
     out.count(replay.playRevision);
     out.count(replay.polls);
     out.u8(replay.endedBySystem ? 1 : 0);
+    out.u64(replay.pictures);
+    out.u64(replay.tones);
     out.block(replay.start);
     out.block(replay.end);
 
@@ -167,6 +169,8 @@ Replay decodeReplay(const Bytes& bytes) {
         in.damaged("the ending", "is not one there is");
     }
     replay.endedBySystem = ending == 1;
+    replay.pictures = in.u64("the pictures' digest");
+    replay.tones = in.u64("the tones' digest");
     replay.start = in.block("the start record", kLongestReplayRecord);
     replay.end = in.block("the end record", kLongestReplayRecord);
 

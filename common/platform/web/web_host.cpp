@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/font.h"
+#include "platform/pacing.h"
 #include "platform/picture_scaler.h"
 #include "platform/time_of_day.h"
 #include "platform/web/web_page.h"
@@ -20,7 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The average length of an empty keyboard read, as on the desktop.
-constexpr auto kIdleRead = std::chrono::microseconds(500);
+constexpr auto kIdleRead = kWaitingPollInterval;
 // A waiting program gives the browser turns and then runs the reads that
 // fell due meanwhile at once. Each turn costs the browser a timer and a task,
 // more than the reads it then runs (a timer twenty times a second takes
