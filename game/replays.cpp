@@ -44,7 +44,7 @@ void keep(Game& game, GameRecorder& recorder, GameEnd how, bool endedBySystem, c
     const GameEndRecord end = endOf(game, how);
     const Replay replay = recorder.finish(encodeGameEnd(end), endedBySystem);
     const ReplayLabel label{std::chrono::system_clock::now(), end.score, !sameTable(before, game.highScores)};
-    const WriteOutcome kept = keepReplay(game.platform.files(), encodeReplay(replay), label);
+    const WriteOutcome kept = keepReplay(game.platform.replayFiles(), encodeReplay(replay), label);
     if (!kept) {
         game.platform.tell("the game's replay was not kept (" + kept.reason() + ")");
     }

@@ -5,6 +5,8 @@
 
 (() => {
   const DIRECTORY = "/gzorb";
+  // The game's replays, kept apart from the programs' folder.
+  const REPLAYS = "/gzorb-replays";
   const params = new URLSearchParams(location.search);
   const program = params.get("program") === "gzorbd" ? "gzorbd" : "gzorb";
   const canvas = document.getElementById("screen");
@@ -56,7 +58,7 @@
   }
 
   // A replay asked for by the address, and the Watch and Link buttons.
-  const replays = GzorbReplays.setUp({program, params, directory: DIRECTORY, say, fail,
+  const replays = GzorbReplays.setUp({program, params, directory: REPLAYS, say, fail,
                                       download: (name, blob) => GzorbTransfer.download(name, blob)});
   const watching = replays.request !== null;
   if (watching) {
@@ -297,16 +299,20 @@
       const storage = GzorbStorage.attach(Module, {
         directory: DIRECTORY, say, onChange, fit: GzorbTransfer.fitStored, sayCut: GzorbTransfer.sayCut,
       });
+      const kept = GzorbStorage.attachReplays(Module, {directory: REPLAYS, onChange});
       replays.prepare(Module);
       replays.attach({FS: Module.FS});
+      // A refused change is taken back, so the folder shows what is stored.
+      const persisted = (stored, restore) => () => stored.persist().then((error) => {
+        if (error) {
+          restore();
+        }
+        return !error;
+      });
       transfer.attach({
         FS: Module.FS, directory: DIRECTORY, onChange,
-        persist: () => Module.gzorbStorage.persist().then((error) => {
-          if (error) {
-            storage.restore();
-          }
-          return !error;
-        }),
+        persist: persisted(Module.gzorbStorage, () => storage.restore()),
+        replays: {directory: REPLAYS, persist: persisted(Module.gzorbReplayStorage, () => kept.restore())},
       });
     }],
     pageCommand(command, argument, shot) {

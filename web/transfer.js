@@ -12,6 +12,7 @@ const GzorbTransfer = (() => {
   // The GZORB.DAT an import replaced, kept for Undo import. No program
   // reads it.
   const REPLACED = "GZORB.OLD";
+  const REPLAY = "a replay";
   const KiB = 1024;
   const MiB = 1024 * KiB;
   // `used`: the bytes the programs read; the rest only travels with the
@@ -20,7 +21,7 @@ const GzorbTransfer = (() => {
     {what: "a sprite set", bound: 64 * KiB, used: 3406, is: (upper) => upper.endsWith(".GZB")},
     {what: SETTINGS, bound: 64 * KiB, used: 768, is: (upper) => upper === SETTINGS},
     // Some 30 KB an hour of play; a replay is read whole.
-    {what: "a replay", bound: 1 * MiB, used: 1 * MiB, is: (upper) => upper.endsWith(".GZR")},
+    {what: REPLAY, bound: 1 * MiB, used: 1 * MiB, is: (upper) => upper.endsWith(".GZR")},
   ];
   // Both the archive's own size and what its game files unpack to.
   const ARCHIVE_BOUND = 4 * MiB;
@@ -138,19 +139,23 @@ const GzorbTransfer = (() => {
     const importFile = document.getElementById("importFile");
     const undoImport = document.getElementById("undoImport");
     const question = document.getElementById("replaceScores");
-    // Set by attach: {FS, directory, persist, onChange}.
+    // Set by attach: {FS, directory, persist, onChange}, and the game's
+    // replays where the page keeps them apart: replays {directory, persist}.
     let folder = null;
     let running = false;
     let waiting = [];
     let cannotRun = null;
 
-    const path = (name) => `${folder.directory}/${name}`;
+    // The folder a file of this name belongs in.
+    const home = (name) => (folder.replays && kindOf(name)?.what === REPLAY ? folder.replays : folder);
+    const path = (name) => `${home(name).directory}/${name}`;
     const exists = (name) => folder.FS.analyzePath(path(name)).exists;
 
     function names() {
       const upper = (name) => name.toUpperCase();
-      return folder.FS.readdir(folder.directory)
-        .filter((name) => kindOf(name) && folder.FS.isFile(folder.FS.stat(path(name)).mode))
+      const homes = folder.replays ? [folder, folder.replays] : [folder];
+      return homes.flatMap(({directory}) => folder.FS.readdir(directory).filter((name) => kindOf(name) &&
+          home(name).directory === directory && folder.FS.isFile(folder.FS.stat(path(name)).mode)))
         .sort((a, b) => (upper(a) < upper(b) ? -1 : upper(a) > upper(b) ? 1 : 0));
     }
 
@@ -168,12 +173,12 @@ const GzorbTransfer = (() => {
     // file of that name in any letter case is there.
     function entryFor(name) {
       const upper = name.toUpperCase();
-      return folder.FS.readdir(folder.directory).find((entry) => entry.toUpperCase() === upper) || name;
+      return folder.FS.readdir(home(name).directory).find((entry) => entry.toUpperCase() === upper) || name;
     }
 
     // As the programs write: a temporary file, renamed over the old one.
     function write(name, bytes) {
-      const temp = path(".gzorb-import");
+      const temp = `${home(name).directory}/.gzorb-import`;
       folder.FS.writeFile(temp, bytes);
       folder.FS.rename(temp, path(name));
     }
@@ -226,9 +231,11 @@ const GzorbTransfer = (() => {
         taken.push(entry);
       }
       const note = refused.length ? `; not taken: ${refusedText(refused)}` : "";
-      if (taken.length && !(await folder.persist())) {
-        folder.onChange();
-        return;
+      for (const kept of new Set(taken.map(home))) {
+        if (!(await kept.persist())) {
+          folder.onChange();
+          return;
+        }
       }
       folder.onChange();
       say(taken.length ? `Imported ${taken.join(", ")}${settingsNote}${note}` : `Nothing imported${note}`,

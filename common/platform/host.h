@@ -77,6 +77,10 @@ public:
 
     // The files the programs read and write (see files.h).
     virtual Files& files() = 0;
+    // Where the game keeps the replays of its games: the same folder,
+    // unless the backend keeps them apart (the page does, so that each save
+    // of the programs' own files does not carry every replay along).
+    virtual Files& replayFiles() { return files(); }
 
     // A poll begins: the host takes the events it has waiting (or, where
     // taking them costs, every so often).
@@ -112,6 +116,7 @@ public:
 
     void attach(Screen& screen, HostEvents& events) override { inner_->attach(screen, events); }
     Files& files() override { return inner_->files(); }
+    Files& replayFiles() override { return inner_->replayFiles(); }
     void startPoll(PollKind kind) override { inner_->startPoll(kind); }
     void endPoll(const PollEnd& poll) override { inner_->endPoll(poll); }
     double timeOfDay() override { return inner_->timeOfDay(); }

@@ -154,6 +154,8 @@ public:
 
     // ---- Files ---------------------------------------------------------
     Files& files() { return host_->files(); }
+    // Where the game's replays are kept (see Host::replayFiles).
+    Files& replayFiles() { return host_->replayFiles(); }
     // The folder the program was started in, before it entered its data
     // folder (runFromCommandLine sets it): a relative path the player typed
     // is taken from there. Empty: from the current directory.

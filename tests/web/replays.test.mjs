@@ -44,6 +44,11 @@ describe("replays in the page", {timeout: 300000}, () => {
       .some((o) => /^last-.*-score-[1-9][0-9]*-1\.gzr$/.test(o.value)), {timeout: 10000});
     const name = (await listed(page)).find((n) => n.endsWith(".gzr"));
     const score = name.match(/-score-(\d+)-/)[1];
+    // Kept in the browser's storage, apart from the programs' folder.
+    assert.deepEqual(await page.evaluate(() => FS.readdir("/gzorb").filter((n) => n.endsWith(".gzr"))), []);
+    await page.reload();
+    await waitForText(page, 23, MENU_FOOTER, {column: 24});
+    assert.ok((await listed(page)).includes(name), "the replay is still there after a reload");
     await page.select("#exportName", name);
     assert.equal(await page.$eval("#watch", (e) => e.hidden), false);
 

@@ -54,6 +54,7 @@ public:
 
     void attach(Screen& screen, HostEvents& events) override;
     Files& files() override { return files_; }
+    Files& replayFiles() override { return files_; }
     void startPoll(PollKind kind) override;
     void endPoll(const PollEnd& poll) override;
     double timeOfDay() override;

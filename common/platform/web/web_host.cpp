@@ -109,6 +109,13 @@ WebHost::WebHost(const PlatformOptions& options)
     files_.setRestoreHook([] { page::restore(); });
     // Nothing may wait while the page goes away: its saves then go without.
     files_.setHoldHooks([this] { return !pageGoingAway_ && page::hold(Files::kHoldWaitMs); }, [] { page::letGo(); });
+    if (const std::string folder = page::replayFolder(); !folder.empty()) {
+        replays_.emplace(folder);
+        replays_->setCommitHook([this] {
+            return pageGoingAway_ ? page::persistUnwaited(page::Kept::Replays) : page::persist(page::Kept::Replays);
+        });
+        replays_->setRestoreHook([] { page::restore(page::Kept::Replays); });
+    }
 }
 
 void WebHost::attach(Screen& screen, HostEvents& events) {
