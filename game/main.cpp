@@ -5,5 +5,5 @@
 #include "replays.h"
 
 int main(int argc, char** argv) {
-    return gz::runFromCommandLine(argc, argv, {"gzorb", true, gz::runGzorb, gz::checkReplay});
+    return gz::runFromCommandLine(argc, argv, {"gzorb", true, gz::runGzorb, &gz::gameReplays()});
 }

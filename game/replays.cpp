@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/command_line.h"
+#include "platform/printable.h"
 #include "platform/replay/recorder.h"
 #include "platform/replay/replay_shelf.h"
 #include "platform/termination.h"
@@ -80,6 +81,33 @@ void checkReplay(const Replay& replay) {
     }
     decodeGameStart(replay.start);
     decodeGameEnd(replay.end);
+}
+
+const ReplaySupport& gameReplays() {
+    static const ReplaySupport support{
+        [](const std::string& path) {
+            auto replay = std::make_shared<const Replay>(readReplayFile(path));
+            try {
+                checkReplay(*replay);
+            } catch (const ReplayError& e) {
+                throw ReplayError(printableForMessage(path, kLongestShownPath) + ": " + e.what());
+            }
+            return replay;
+        },
+        [](std::shared_ptr<const Replay> replay, const PlatformOptions& options) -> HostLayering {
+            if (replay) {
+                return [replay, controls = !options.headless](std::unique_ptr<Host> backend) -> std::unique_ptr<Host> {
+                    return std::make_unique<ReplayPlayer>(std::move(backend), *replay, controls);
+                };
+            }
+            if (options.recordGames) {
+                return [](std::unique_ptr<Host> backend) -> std::unique_ptr<Host> {
+                    return std::make_unique<GameRecorder>(std::move(backend));
+                };
+            }
+            return {};
+        }};
+    return support;
 }
 
 void runReplay(Platform& platform, ReplayPlayer& player) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game.h"
+#include "platform/command_line.h"
 #include "platform/replay/player.h"
 #include "platform/replay/replay.h"
 
@@ -20,6 +21,12 @@ NextScreen playOnRecord(Game& game);
 // cannot play: recorded by a program that plays another way, or whose
 // records of the game's start and end are not this program's.
 void checkReplay(const Replay& replay);
+
+// What gzorb's command line gives replays: the replay --replay names, read
+// and checked, and the layer for the run (the player of that replay, with
+// the viewer's controls outside headless runs; else the recorder of the
+// games, when they are kept).
+const ReplaySupport& gameReplays();
 
 // Plays the player's replay from its start to its end and prints how it
 // ended ("score 4560, lines 12, level 2") on the standard output. A game

@@ -151,9 +151,10 @@ const GzorbTransfer = (() => {
     const path = (name) => `${home(name).directory}/${name}`;
     const exists = (name) => folder.FS.analyzePath(path(name)).exists;
 
-    function names() {
+    // The game files, and with `replays` the replays kept apart too.
+    function names({replays = true} = {}) {
       const upper = (name) => name.toUpperCase();
-      const homes = folder.replays ? [folder, folder.replays] : [folder];
+      const homes = folder.replays && replays ? [folder, folder.replays] : [folder];
       return homes.flatMap(({directory}) => folder.FS.readdir(directory).filter((name) => kindOf(name) &&
           home(name).directory === directory && folder.FS.isFile(folder.FS.stat(path(name)).mode)))
         .sort((a, b) => (upper(a) < upper(b) ? -1 : upper(a) > upper(b) ? 1 : 0));
@@ -310,8 +311,9 @@ const GzorbTransfer = (() => {
         download(name, new Blob([folder.FS.readFile(path(name))], {type: "application/octet-stream"}));
         say(`Exported ${name}`);
       },
+      // The programs' folder; replays are exported one at a time.
       exportAll() {
-        const all = folder ? names() : [];
+        const all = folder ? names({replays: false}) : [];
         if (all.length === 0) {
           say("No file to export yet", true);
           return;

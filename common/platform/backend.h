@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/platform.h"
-#include "platform/replay/replay.h"
 
 namespace gz {
 
@@ -32,15 +32,12 @@ struct PlatformOptions {
     // Every game is recorded and kept (replay/recorder.h): gzorb's window
     // and page; a headless run with --record.
     bool recordGames = false;
-    // --replay: the replay to play instead of the program, read and
-    // checked before anything started.
-    std::shared_ptr<const Replay> replay;
+    // --replay: a replay plays instead of the program (and ends by itself).
+    bool playsReplay = false;
+    // What goes between the front and the backend's host (the recorder of
+    // games, the player of a replay); empty for nothing.
+    HostLayering layering;
 };
-
-// What the options put between the front and the backend's host: the
-// player of their replay (with the viewer's controls outside headless
-// runs), the recorder of games, or nothing.
-std::unique_ptr<Host> layerForReplays(std::unique_ptr<Host> backend, const PlatformOptions& options);
 
 // A headless script that cannot be run as written: a directory, unreadable,
 // or a bad step. The text names the script, the line and what is wrong; the

@@ -14,6 +14,7 @@
 #include "platform/data_folder.h"
 #include "platform/host_path.h"
 #include "platform/printable.h"
+#include "platform/replay/byte_io.h"
 #include "platform/termination.h"
 
 namespace gz {
@@ -259,17 +260,6 @@ std::string dataFolderLine(const ParsedCommandLine& cl) {
            ";\n--data-dir DIR keeps them in DIR, --data-dir . in the current directory.\n";
 }
 
-// The replay the command line names, when the program can play it.
-std::shared_ptr<const Replay> readCheckedReplay(const std::string& path, const ProgramEntry& entry) {
-    auto replay = std::make_shared<const Replay>(readReplayFile(path));
-    try {
-        entry.checkReplay(*replay);
-    } catch (const ReplayError& e) {
-        throw ReplayError(printableForMessage(path, 200) + ": " + e.what());
-    }
-    return replay;
-}
-
 }  // namespace
 
 int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry) {
@@ -294,7 +284,7 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
                    "'; a sprite set whose name starts with '-' goes after '--', as in: " + title + " -- " +
                    printableForMessage(cl.unknownOption);
     }
-    if (cl.error.empty() && !entry.checkReplay && (!cl.replayPath.empty() || cl.record)) {
+    if (cl.error.empty() && entry.replays == nullptr && (!cl.replayPath.empty() || cl.record)) {
         cl.error = "records no games; --replay and --record are gzorb's";
     }
     if (!cl.error.empty()) {
@@ -326,10 +316,13 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         // A run refused for its script or its replay changes nothing, not
         // even the folder.
         checkPlatformOptions(cl.options);
-        if (!cl.replayPath.empty()) {
-            cl.options.replay = readCheckedReplay(cl.replayPath, entry);
+        if (entry.replays != nullptr) {
+            const std::shared_ptr<const Replay> replay =
+                cl.replayPath.empty() ? nullptr : entry.replays->read(cl.replayPath);
+            cl.options.playsReplay = replay != nullptr;
+            cl.options.recordGames = !replay && (!cl.options.headless || cl.record);
+            cl.options.layering = entry.replays->layering(replay, cl.options);
         }
-        cl.options.recordGames = entry.checkReplay && !cl.options.replay && (!cl.options.headless || cl.record);
         if (!folder.empty()) {
             enterDataDirectory(folder);
         }
@@ -345,6 +338,7 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
         status = 2;
     } catch (const ReplayError& e) {
+        // Refused as a bad script is.
         std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
         status = 2;
     } catch (const ProgramTerminated&) {

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/backend.h"
 
 namespace gz {
+
+struct Replay;
 
 // What a program's command line asks for. Words that are no option are
 // left, in order, in `rest`; "--" ends the options, so a word after it that
@@ -45,6 +48,18 @@ std::string versionLine(const std::string& title);
 // directory.
 std::string dataFolderInUse(const ParsedCommandLine& commandLine);
 
+// What a program that records its games and plays them back gives.
+struct ReplaySupport {
+    // The replay --replay names, read and checked (a host path, as typed),
+    // for `layering`; throws ReplayError, naming the file, for one it
+    // cannot play. Called before anything starts.
+    std::function<std::shared_ptr<const Replay>(const std::string& path)> read;
+    // What goes between the front and the host for the options: the
+    // player of `replay` when there is one, the recorder of the games when
+    // options.recordGames.
+    std::function<HostLayering(std::shared_ptr<const Replay> replay, const PlatformOptions& options)> layering;
+};
+
 // A program as its main hands it over.
 struct ProgramEntry {
     std::string title;          // the program's name, in messages and the window
@@ -53,10 +68,9 @@ struct ProgramEntry {
     // the options; returns when it ends. Its exceptions end the program with
     // status 1 and their message on stderr.
     std::function<void(Platform&, const std::string& rest)> run;
-    // Set for a program that records its games and plays them back (gzorb):
-    // refuses a replay it cannot play (throws ReplayError), before anything
-    // starts. Without it, --replay and --record are refused.
-    std::function<void(const Replay&)> checkReplay;
+    // Set for a program that records its games and plays them back (gzorb);
+    // without it, --replay and --record are refused.
+    const ReplaySupport* replays = nullptr;
 };
 
 // All that main does: parses the command line; answers --help (which

@@ -1,9 +1,9 @@
 #include "platform/host_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/host_path.h"
 #include "platform/printable.h"
@@ -30,19 +30,25 @@ HostFileRead readHostFile(const std::string& path, std::uintmax_t mostBytes, con
     if (!ec && size > mostBytes) {
         return {{}, shown + ": is " + std::to_string(size) + " bytes long; a " + kind + " has at most " + most};
     }
+    // The C library's streams: the C++ ones would bring their locales
+    // into the browser's build.
     errno = 0;
-    std::ifstream in(hostPath(path), std::ios::binary);
+    std::FILE* in = openHostFile(path, "rb");
     const int openError = errno;
     HostFileRead read;
-    if (in) {
+    const bool opened = in != nullptr;
+    bool failed = !opened;
+    if (opened) {
         // Bounded even if the file grows after the look.
         read.bytes.resize(static_cast<std::size_t>(mostBytes) + 1);
-        in.read(read.bytes.data(), static_cast<std::streamsize>(read.bytes.size()));
-        read.bytes.resize(static_cast<std::size_t>(in.gcount()));
+        read.bytes.resize(std::fread(read.bytes.data(), 1, read.bytes.size(), in));
+        failed = std::ferror(in) != 0;
+        std::fclose(in);
     }
-    if (!in && !in.eof()) {
-        return {{}, shown + ": cannot read the " + kind +
-                        (openError != 0 ? " (" + std::string(std::strerror(openError)) + ")" : std::string())};
+    if (failed) {
+        return {{},
+                shown + ": cannot read the " + kind +
+                    (openError != 0 && !opened ? " (" + std::string(std::strerror(openError)) + ")" : std::string())};
     }
     if (read.bytes.size() > mostBytes) {
         return {{}, shown + ": is longer than " + most + " bytes, the most a " + kind + " has"};

@@ -7,11 +7,8 @@
 namespace gz {
 
 std::unique_ptr<Platform> makePlatform(const PlatformOptions& options) {
-    const HostLayering layering = [&options](std::unique_ptr<Host> backend) {
-        return layerForReplays(std::move(backend), options);
-    };
     if (!options.headless) {
-        return makeSdlPlatform(options, layering);
+        return makeSdlPlatform(options, options.layering);
     }
     // The script is read in full before the backend exists, so a bad one
     // stops the run before the program starts.
@@ -23,8 +20,8 @@ std::unique_ptr<Platform> makePlatform(const PlatformOptions& options) {
         // it was played.
         config.pollCostSeconds = std::chrono::duration<double>(kWaitingPollInterval).count();
     }
-    auto platform = std::make_unique<HeadlessPlatform>(config, layering);
-    if (!options.replay) {
+    auto platform = std::make_unique<HeadlessPlatform>(config, options.layering);
+    if (!options.playsReplay) {
         // A replay is its own script, and ends by itself.
         platform->setScript(std::move(steps));
     }

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <regex>
+#include <string_view>
 
 #include "platform/replay/replay.h"
 #include "platform/time_of_day.h"
@@ -15,18 +15,31 @@ namespace {
 constexpr const char* kBest = "best";
 constexpr const char* kLast = "last";
 
-// Only names the shelf gave are ever removed.
+// Only names the shelf gave are ever removed: the kind, the date and time,
+// the score and the number writeUnique added, in any letter case.
 bool shelfName(const std::string& name, const std::string& kind) {
-    static const std::regex kForm(R"(([a-z]+)-\d{4}-\d{2}-\d{2}-\d{6}-score--?\d+-\d+\.gzr)", std::regex::icase);
-    std::smatch match;
-    if (!std::regex_match(name, match, kForm)) {
-        return false;
-    }
-    std::string found = match[1].str();
-    for (char& c : found) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return found == kind;
+    std::size_t at = 0;
+    const auto take = [&](std::string_view word) {
+        for (char c : word) {
+            if (at >= name.size() || std::tolower(static_cast<unsigned char>(name[at])) != c) {
+                return false;
+            }
+            ++at;
+        }
+        return true;
+    };
+    // Exactly `count` digits, or at least one when `count` is 0.
+    const auto digits = [&](std::size_t count) {
+        const std::size_t from = at;
+        while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at])) != 0 &&
+               (count == 0 || at - from < count)) {
+            ++at;
+        }
+        return count == 0 ? at > from : at - from == count;
+    };
+    return take(kind) && take("-") && digits(4) && take("-") && digits(2) && take("-") && digits(2) && take("-") &&
+           digits(6) && take("-score-") && (take("-") || true) && digits(0) && take("-") && digits(0) &&
+           take(kReplayExtension) && at == name.size();
 }
 
 std::vector<std::string> shelved(const Files& files, const std::string& kind) {

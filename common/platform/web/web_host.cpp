@@ -374,7 +374,8 @@ double WebHost::timeOfDay() {
 const std::uint8_t* shownPage() { return WebHost::current_ != nullptr ? WebHost::current_->shownPage() : nullptr; }
 
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options) {
-    return std::make_unique<Platform>(layerForReplays(std::make_unique<WebHost>(options), options));
+    auto host = std::make_unique<WebHost>(options);
+    return std::make_unique<Platform>(options.layering ? options.layering(std::move(host)) : std::move(host));
 }
 
 }  // namespace gz
