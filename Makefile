@@ -74,7 +74,8 @@ web-serve: web
 	@echo "gzorb in the browser: http://localhost:$(WEB_PORT)/"
 	cd $(BUILD_WEB)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
-# The site in the installed Chromium, headless.
+# The site in the installed Chromium, Firefox ESR and WebKitGTK (each
+# engine's suites: tests/web/package.json).
 web-test: web
 	@$(NEW_LOG)
 	@$(STAGE) "installing the tests' DevTools client" sh -c 'cd tests/web && npm ci --no-audit --no-fund'
@@ -98,7 +99,7 @@ test:
 	@$(STAGE) "building with AddressSanitizer and UBSan" $(MAKE) --no-print-directory build-asan
 	@$(STAGE) "tests" sh -c 'cd $(BUILD) && ctest --output-on-failure -j $(JOBS)'
 	@$(STAGE) "tests under AddressSanitizer and UBSan" sh -c 'cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)'
-	@$(STAGE) "browser build and tests" $(MAKE) --no-print-directory web-test
+	@$(STAGE) "browser build and tests in Chromium, Firefox and WebKit" $(MAKE) --no-print-directory web-test
 	@echo "make test: all passed"
 
 # The README's pictures, from the scripts in docs/screenshots, into

@@ -21,6 +21,7 @@ struct Game {
     SettingsRecord settingsRecord;
     HighScoreTable highScores;
     SettingsFileSeen settingsFileSeen;
+    SettingsKeptAhead keptAhead;
 
     Playfield playfield;
     FallingPiece piece;

@@ -167,16 +167,25 @@ NextScreen mainMenu(Game& game, bool fullEntry) {
     }
 }
 
-void leaveProgram(Game& game) {
-    if (game.settings.saveSettings != 1) {
-        return;
-    }
-    if (const WriteOutcome saved = saveAtExit(game); !saved) {
+namespace {
+
+void reportUnsaved(Game& game, const WriteOutcome& saved) {
+    if (!saved) {
         // The program ends all the same, but not as if it had saved.
         game.platform.reportFailure(std::string(kSettingsFileName) + " not saved in " +
                                     game.platform.files().directoryPath() + " (" + saved.reason() +
                                     "): this run's settings are lost");
     }
 }
+
+}  // namespace
+
+void leaveProgram(Game& game) {
+    // With the save setting off the end writes nothing, except to take back
+    // settings a host had kept ahead of it.
+    reportUnsaved(game, game.settings.saveSettings == 1 ? saveAtExit(game) : keepWhatLeavingLeaves(game));
+}
+
+void keepForAnEndUnasked(Game& game) { reportUnsaved(game, keepWhatLeavingLeaves(game)); }
 
 }  // namespace gz

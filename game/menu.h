@@ -26,8 +26,12 @@ bool moveHighlight(Game& game, const std::string& key);
 void blankMenuMiddle(Screen& screen);
 
 // Leaving the program: writes GZORB.DAT with saveAtExit when saveSettings
-// is 1, else touches nothing. A failed write is not reported (the previous
-// file stays whole); the program ends all the same.
+// is 1, else touches nothing (but takes back settings kept ahead, see
+// keepWhatLeavingLeaves). A failed write leaves the previous file whole and
+// is told on the error stream; the program ends all the same.
 void leaveProgram(Game& game);
+// The program's saver before an end unasked (Platform::setSaverBeforeEnd):
+// keepWhatLeavingLeaves, a failure told as leaveProgram tells it.
+void keepForAnEndUnasked(Game& game);
 
 }  // namespace gz

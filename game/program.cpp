@@ -34,8 +34,8 @@ void runGzorb(Platform& platform, const std::string& commandLine) {
     Game game(platform);
     // A host that may end the program unasked gets what leaving by the
     // menu would have saved. Until the file was read there is nothing to
-    // save: saveSettings is still 0.
-    platform.setSaverBeforeEnd([&game] { leaveProgram(game); });
+    // save.
+    platform.setSaverBeforeEnd([&game] { keepForAnEndUnasked(game); });
     struct SaverRemoved {
         Platform& platform;
         ~SaverRemoved() { platform.setSaverBeforeEnd({}); }

@@ -51,4 +51,14 @@ struct SettingsFileSeen {
     HighScoreTable table;
 };
 
+// What a run wrote to GZORB.DAT ahead of its end (keepWhatLeavingLeaves),
+// which the end itself may not leave there.
+struct SettingsKeptAhead {
+    // The file holds working settings that a run ending now with the save
+    // setting off would not have written.
+    bool settingsAhead = false;
+    // The bytes last tried ahead, stored or refused: not tried again.
+    Bytes lastTried;
+};
+
 }  // namespace gz

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "text.h"
@@ -119,6 +121,22 @@ void insertEntry(HighScoreTable& table, const HighScoreRecord& entry) {
     *place = entry;
 }
 
+// `entries` (best first) enter the table in their places, and an equal
+// score among them keeps its order.
+void insertEntries(HighScoreTable& table, const std::vector<HighScoreRecord>& entries) {
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        insertEntry(table, *entry);
+    }
+}
+
+// The best five of the entries either table holds, an entry that both hold
+// once: tables of two writers that share a past share its entries.
+HighScoreTable unionOf(const HighScoreTable& older, const HighScoreTable& newer) {
+    HighScoreTable table = newer;
+    insertEntries(table, entriesAdded(older, newer));
+    return table;
+}
+
 // Field by field: what this run changed since `base` is ours, the rest is
 // what the other writer left.
 SettingsRecord mergedRecord(const SettingsRecord& ours, const SettingsRecord& base, const SettingsRecord& theirs) {
@@ -137,67 +155,120 @@ void remember(Game& game, Bytes head, const SettingsRecord& record, const HighSc
     game.settingsFileSeen = SettingsFileSeen{true, std::move(head), record, table};
 }
 
-// Saves tried when another writer keeps replacing the file between this
-// run's read and its replace.
-constexpr int kSaveTries = 20;
+// A save of the run's own, or a write ahead of the run's end that the end
+// may take back (keepWhatLeavingLeaves).
+enum class WriteKind { Saved, Ahead };
 
-// Writes `record` and the table. When another writer changed the file since
-// this run last read or wrote it, the file's entries stay and this run's new
-// ones join them, and only the settings this run changed replace the
-// file's; the run then plays on with the result. The old file's bytes past
-// record 6 are carried over; a file that is there but cannot be read is not
-// replaced, as its contents would be lost.
-WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record) {
-    Files& files = game.platform.files();
-    // Another of the player's programs saving between the read below and the
-    // write would have its save written over.
-    const FolderHold hold = files.hold();
-    const SettingsFileSeen& seen = game.settingsFileSeen;
-    WriteOutcome outcome;
-    for (int attempt = 0; attempt < kSaveTries; ++attempt) {
-        SettingsRecord written = record;
-        HighScoreTable table = game.highScores;
-        const std::optional<Bytes> now = files.read(kSettingsFileName, kSettingsFileBytes);
-        const bool changed = seen.known && now && *now != seen.head;
-        if (changed) {
-            SettingsRecord theirs{0, 0, 0};
+// What a save writes: this run's record and table, laid over the files of
+// other writers it finds.
+class SettingsSave {
+public:
+    SettingsSave(const Game& game, const SettingsRecord& record)
+        : game_(game), seen_(game.settingsFileSeen), record_(record), written_(record), table_(game.highScores) {}
+
+    // From the file as read now: when another writer changed it since this
+    // run last read or wrote it, the file's entries stay and this run's new
+    // ones join them, and only the settings this run changed replace the
+    // file's.
+    Bytes fromFileRead(const std::optional<Bytes>& now) {
+        displacedOne_ = false;
+        changed_ = seen_.known && now && *now != seen_.head;
+        written_ = record_;
+        table_ = game_.highScores;
+        if (changed_) {
+            overTheirs(*now);
+        }
+        return encodeSettingsFile(written_, table_);
+    }
+
+    // With a file another writer put in place after the read, which this
+    // save displaced. The first is taken as a file read, so that an entry
+    // of this run's stays one even should it equal one of theirs. The
+    // content that displaced a later one already held every entry of this
+    // run's and of the files displaced before, and another writer's file
+    // may hold some of them too (it merged one of this save's): the two
+    // tables join, an entry both hold once.
+    Bytes withDisplaced(const Bytes& displaced) {
+        if (!std::exchange(displacedOne_, true) && seen_.known) {
+            changed_ = true;
+            written_ = record_;
+            overTheirs(displaced);
+        } else {
             HighScoreTable theirTable;
-            decodeSettingsFile(*now, theirs, theirTable);
-            rangeCheck(theirs);
-            written = mergedRecord(record, seen.record, theirs);
-            table = theirTable;
-            const std::vector<HighScoreRecord> added = entriesAdded(game.highScores, seen.table);
-            for (auto entry = added.rbegin(); entry != added.rend(); ++entry) {
-                insertEntry(table, *entry);
-            }
+            decodeSettingsFile(displaced, theirs_, theirTable);
+            rangeCheck(theirs_);
+            changed_ = true;
+            written_ = seen_.known ? mergedRecord(record_, seen_.record, theirs_) : record_;
+            table_ = unionOf(table_, theirTable);
         }
-        Bytes head = encodeSettingsFile(written, table);
-        // Without the hold (it was not had, or another user's program shares
-        // the folder) a save may land after the read above: the file is read
-        // again just before it is replaced, and all is worked out anew.
-        FileReplacement replacement = files.beginReplace(kSettingsFileName, kSettingsFileBytes);
-        replacement.setStillCurrent([&files, &now] { return files.read(kSettingsFileName, kSettingsFileBytes) == now; });
-        outcome = replacement.replaceWith(head);
-        if (outcome.problem == FileProblem::ChangedMeanwhile) {
-            continue;
-        }
-        if (!outcome) {
-            return outcome;
-        }
-        if (changed) {
-            // Settings the other writer changed and this run did not are taken
-            // up, so the next save does not take them back.
-            const SettingsRecord working = recordFromSettings(game.settings);
-            const SettingsRecord taken = mergedRecord(working, seen.record, written);
-            if (!sameRecord(taken, working)) {
-                game.settings = settingsFromRecord(taken);
-            }
-            game.highScores = table;
-        }
-        game.settingsRecord = written;
-        remember(game, std::move(head), written, table);
+        return encodeSettingsFile(written_, table_);
+    }
+
+    bool changed() const { return changed_; }
+    // The record of the other writer's file that the content was last
+    // worked out over (when changed()).
+    const SettingsRecord& theirs() const { return theirs_; }
+    const SettingsRecord& written() const { return written_; }
+    const HighScoreTable& table() const { return table_; }
+
+private:
+    // This run's changes over another writer's file.
+    void overTheirs(const Bytes& file) {
+        HighScoreTable theirTable;
+        decodeSettingsFile(file, theirs_, theirTable);
+        rangeCheck(theirs_);
+        written_ = mergedRecord(record_, seen_.record, theirs_);
+        table_ = theirTable;
+        insertEntries(table_, entriesAdded(game_.highScores, seen_.table));
+    }
+
+    const Game& game_;
+    const SettingsFileSeen& seen_;
+    const SettingsRecord record_;
+    bool changed_ = false;
+    bool displacedOne_ = false;
+    SettingsRecord theirs_{0, 0, 0};
+    SettingsRecord written_;
+    HighScoreTable table_;
+};
+
+// Writes `record` and the table over what other writers saved (see
+// SettingsSave); the run then plays on with the result. The old file's bytes
+// past record 6 are carried over; a file that is there but cannot be read
+// is not replaced, as its contents would be lost.
+WriteOutcome writeSettingsFile(Game& game, const SettingsRecord& record, WriteKind kind = WriteKind::Saved) {
+    Files& files = game.platform.files();
+    // The player's other copies wait while this one reads, merges and
+    // writes, so they need not merge again. Without the hold (it was not
+    // had, or another user's program shares the folder) nothing is lost
+    // either: replaceMerging finds what landed meanwhile.
+    const FolderHold hold = files.hold();
+    SettingsSave save(game, record);
+    const WriteOutcome outcome = files.replaceMerging(
+        kSettingsFileName, kSettingsFileBytes, [&](const std::optional<Bytes>& now) { return save.fromFileRead(now); },
+        [&](const Bytes& displaced) { return save.withDisplaced(displaced); });
+    if (!outcome) {
         return outcome;
     }
+    if (save.changed()) {
+        // Settings the other writer changed and this run did not are taken
+        // up, so the next save does not take them back.
+        const SettingsRecord working = recordFromSettings(game.settings);
+        const SettingsRecord taken = mergedRecord(working, game.settingsFileSeen.record, save.written());
+        if (!sameRecord(taken, working)) {
+            game.settings = settingsFromRecord(taken);
+        }
+        game.highScores = save.table();
+    }
+    if (kind == WriteKind::Saved) {
+        game.settingsRecord = save.written();
+        game.keptAhead = SettingsKeptAhead{};
+    } else if (save.changed()) {
+        // The record the run's own saves write takes up the other writer's
+        // changes too, but not what was only written ahead.
+        game.settingsRecord = mergedRecord(save.theirs(), game.settingsFileSeen.record, game.settingsRecord);
+    }
+    remember(game, encodeSettingsFile(save.written(), save.table()), save.written(), save.table());
     return outcome;
 }
 
@@ -314,5 +385,28 @@ void loadSettingsFile(Game& game) {
 WriteOutcome saveAtExit(Game& game) { return writeSettingsFile(game, recordFromSettings(game.settings)); }
 
 WriteOutcome saveHighScores(Game& game) { return writeSettingsFile(game, game.settingsRecord); }
+
+WriteOutcome keepWhatLeavingLeaves(Game& game) {
+    SettingsKeptAhead& ahead = game.keptAhead;
+    const bool saving = game.settings.saveSettings == 1;
+    if (!game.settingsFileSeen.known || (!saving && !ahead.settingsAhead)) {
+        return {};
+    }
+    const SettingsRecord record = saving ? recordFromSettings(game.settings) : game.settingsRecord;
+    Bytes wanted = encodeSettingsFile(record, game.highScores);
+    if (wanted == game.settingsFileSeen.head) {
+        ahead.settingsAhead = saving && !sameRecord(record, game.settingsRecord);
+        return {};
+    }
+    if (wanted == ahead.lastTried) {
+        return {};
+    }
+    ahead.lastTried = std::move(wanted);
+    WriteOutcome outcome = writeSettingsFile(game, record, WriteKind::Ahead);
+    if (outcome) {
+        ahead.settingsAhead = saving && !sameRecord(record, game.settingsRecord);
+    }
+    return outcome;
+}
 
 }  // namespace gz

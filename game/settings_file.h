@@ -72,4 +72,16 @@ WriteOutcome saveAtExit(Game& game);
 // settings), whatever the save flag. Fails as saveAtExit does.
 WriteOutcome saveHighScores(Game& game);
 
+// For a host that may end the run without a word (see
+// Platform::setSaverBeforeEnd): writes now what the run's end would leave
+// in GZORB.DAT if it came now. With saveSettings 1 that is what saveAtExit
+// writes; with 0 it is nothing, unless working settings were written ahead
+// earlier in the run, which are then taken back to game.settingsRecord.
+// game.settingsRecord stays as the run's own saves left it, so a later
+// high-score save and the end write what they would have. Writes nothing
+// when the file, as this run last saw it, holds that already, or when the
+// same bytes were tried before and refused: it may be called at every
+// poll. Before the file was read it does nothing. Fails as saveAtExit does.
+WriteOutcome keepWhatLeavingLeaves(Game& game);
+
 }  // namespace gz

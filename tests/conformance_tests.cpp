@@ -49,6 +49,7 @@ public:
     void release(const PcKey& key) override { platform_.releaseScan(key.make); }
     void type(std::string_view utf8) override { platform_.typeText(cp437Of(utf8)); }
     bool hasFocus() const override { return false; }
+    bool typesHostKeys() const override { return false; }
     void loseFocus() override {}
     void close() override { platform_.requestQuit(); }
     void hide() override { platform_.setHidden(true); }

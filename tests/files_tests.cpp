@@ -253,12 +253,18 @@ TEST_P(Saving, TheNextSaveRemovesTemporariesThatNoLiveWriteHolds) {
     temp_.write("work/.gzorb-Stale1", "left by a killed save");
     temp_.write("work/.gzorb-Live22", "a save still running");
     temp_.write("work/.gzorb-notes.txt", "not a name a save makes");
+    // What exchanges displaced, named after their temporaries: the running
+    // save's is still to be read; the others' saves were killed.
+    temp_.write("work/.gzorb-Live22~", "displaced by the running save");
+    temp_.write("work/.gzorb-Stale1~", "displaced by a killed save");
+    temp_.write("work/.gzorb-Gone33~", "its temporary already swept");
     const int held = ::open(inWork(".gzorb-Live22").c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     ASSERT_TRUE(save());
     ::close(held);
-    EXPECT_EQ(entriesOf(work_), (std::vector<std::string>{".gzorb-Live22", ".gzorb-notes.txt", kind().name}));
+    EXPECT_EQ(entriesOf(work_),
+              (std::vector<std::string>{".gzorb-Live22", ".gzorb-Live22~", ".gzorb-notes.txt", kind().name}));
 #endif
 }
 
@@ -341,6 +347,9 @@ TEST_P(Saving, ANamedTemporaryIsThePlayersAloneUntilItIsComplete) {
                 const Bytes content = temp_.readBytes("work/" + name);
                 if (content == (oldFile ? savedOver(old) : newHead())) {
                     continue;  // complete: about to become the file
+                }
+                if (oldFile && content == old) {
+                    continue;  // the old file, displaced by an exchange: as readable as it was
                 }
                 EXPECT_EQ(statOf(path).st_mode & 07777, 0600u) << "at call " << call;
                 EXPECT_EQ(asOtherUser([&] { return ::open(path.c_str(), O_RDONLY) < 0 && errno == EACCES ? 0 : 1; }), 0)
@@ -453,6 +462,40 @@ TEST(FileLayer, AScreenshotOnAFullDiskSaysSoAndLeavesNothing) {
 }
 
 #ifndef _WIN32
+// A folder or a pipe that takes the file's name while a merging save is
+// being written is no file to merge, nor one a save may replace: the save
+// fails, and it stays, whether the save exchanges or renames.
+TEST(FileLayer, AMergingSaveLeavesWhatTookTheNameMeanwhile) {
+    struct Case {
+        const char* label;
+        bool folder;
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"a folder", true, "a directory has that name"}, Case{"a pipe", false, "it is not a regular file"}}) {
+        for (const bool exchange : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (exchange ? ", exchanging" : ", renaming"));
+            test::TempDir dir;
+            const std::string name = dir.path() + "/GZORB.DAT";
+            dir.write("GZORB.DAT", "the old file");
+            Files files(dir.path());
+            files.simulateNoExchange(!exchange);
+            files.runBeforeReplace([&] {
+                fs::remove(name);
+                ASSERT_EQ(c.folder ? ::mkdir(name.c_str(), 0755) : ::mkfifo(name.c_str(), 0644), 0);
+            });
+            const WriteOutcome outcome = files.replaceMerging(
+                "GZORB.DAT", 8, [](const std::optional<Bytes>&) { return Bytes(8, 1); },
+                [](const Bytes&) { return Bytes(8, 2); });
+            EXPECT_FALSE(outcome);
+            EXPECT_EQ(outcome.reason(), c.reason);
+            EXPECT_EQ(fs::is_directory(name), c.folder);
+            EXPECT_EQ(fs::is_fifo(name), !c.folder);
+            EXPECT_EQ(temporariesIn(dir.path()), std::vector<std::string>{});
+        }
+    }
+}
+
 // A failed save's reason names what refused it (the file, the folder, a
 // pipe, a planted link), as seen by the player: root, or a user whom no
 // privilege hides a refusal from.

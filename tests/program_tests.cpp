@@ -198,6 +198,59 @@ Driver::Action closeWindow() {
     return [](HeadlessPlatform& p) { p.requestQuit(); };
 }
 
+// A browser may drop the writes a closing tab begins, so its host runs the
+// saver at every waiting poll (here: at every poll). Whatever the run does
+// meanwhile, the file must end as the run's own end leaves it without that,
+// and hold a changed setting before the end.
+TEST_F(ProgramTest, SettingsKeptAsTheyChangeEndAsTheRunItselfLeavesThem) {
+    HighScoreTable zeros = defaultHighScores();
+    for (HighScoreRecord& r : zeros.entries) {
+        r.score = 0;
+    }
+    const Bytes before = encodeSettingsFile(SettingsRecord{0, 0, 1}, zeros);
+    for (const bool saveOffAtEnd : {false, true}) {
+        Bytes ended[2];
+        for (const bool keeping : {false, true}) {
+            writeFile("GZORB.DAT", before);
+            int keptMidway = -1;
+            Driver d;
+            d.when(menuShown(), keys(kDown + kDown + kDown + "\r"))
+                .when(shows(9, 33, "O P T I O N S"), keys(kRight))
+                .when(shows(11, 41, "FAST "),
+                      [&](HeadlessPlatform& p) {
+                          keptMidway = readFile("GZORB.DAT")[2];
+                          keys(saveOffAtEnd ? kDown + kDown + kDown + kRight + "\x1b" : "\x1b")(p);
+                      })
+                // A score entered after the settings changed, saved with the
+                // settings as read at start-up.
+                .when(menuShown(), keys("\r"))
+                .when(gameShown(), keys("\x1b"))
+                .when(exitQuestionShown(), keys("Y"))
+                .when(shows(9, 30, "YOU GOT A HIGH SCORE!"), keys("ZED\r"))
+                .when(shows(23, 24, " PRESS ANY KEY TO EXIT HIGH SCORES "), keys(" "))
+                .when(menuShown(), keys("\x1b"));
+            setHook([&](HeadlessPlatform& p) {
+                d(p);
+                if (keeping) {
+                    p.warnOfEnd();
+                }
+            });
+            runGzorb(platform(), "");
+            setHook(nullptr);
+            ASSERT_EQ(d.done(), d.size()) << "keeping " << keeping << ", save off at the end " << saveOffAtEnd;
+            EXPECT_EQ(keptMidway, keeping ? 2 : 0) << "FAST in the file before the end";
+            ended[keeping ? 1 : 0] = readFile("GZORB.DAT");
+        }
+        EXPECT_EQ(ended[1], ended[0]) << "save off at the end " << saveOffAtEnd;
+        SettingsRecord record;
+        HighScoreTable table;
+        decodeSettingsFile(ended[1], record, table);
+        EXPECT_EQ(record.viewFlags, saveOffAtEnd ? 0 : 2);
+        EXPECT_EQ(record.saveFlag, 1);
+        EXPECT_EQ(table.entries[0].name.substr(0, 4), "ZED ");
+    }
+}
+
 class WindowClosedInAGame : public ProgramTest {
 protected:
     // Sounds off, save setting off, and a table any score enters.

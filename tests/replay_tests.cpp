@@ -261,6 +261,8 @@ public:
     void sound(double, double durationTicks) override { heard.push_back(durationTicks); }
     void randomize(double) override {}
     double rnd() override { return 0; }
+    void useKeyMap(std::shared_ptr<const KeyMap>) override {}
+    std::string takePressedInput() override { return ""; }
 
     int polls = 0;
     int waited = 0;

@@ -2,13 +2,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -17,13 +20,29 @@
 
 #include "highscores.h"
 #include "host_environment.h"
+#include "other_user.h"
+#include "saving_fixture.h"
 #include "settings_file.h"
 #include "shell_fixture.h"
 
 namespace gz {
 namespace {
 
-class SettingsFileTest : public test::ShellTest {};
+class SettingsFileTest : public test::ShellTest {
+protected:
+    // No folder of the player's own to keep the hold in, as where neither
+    // the home nor a temporary folder can take one: no save has a hold.
+    void withoutAHold(test::Environment& env) {
+        writeFile("not-a-folder", Bytes{1});
+        env.set("XDG_CACHE_HOME", nullptr);
+        env.set("HOME", path("not-a-folder").string().c_str());
+        env.set("TMPDIR", path("not-a-folder").string().c_str());
+        ASSERT_FALSE(platform().files().hold().held());
+    }
+#ifndef _WIN32
+    int pairsLosingAScore(int pairs, const std::function<void(int)>& become);
+#endif
+};
 
 Bytes settingsBytes(std::int16_t sounds, std::int16_t view, std::int16_t save) {
     Bytes b(kSettingsFileBytes, 0);
@@ -346,41 +365,217 @@ TEST_F(SettingsFileTest, ASaveWaitsForAnotherWriterHoldingTheFolderAndKeepsItsSc
 
 // Without the hold (here: no folder of the player's own to keep it in, as
 // where neither the home nor a temporary folder can take one), another
-// copy's save may land between this save's read and its replace. It is found
-// by the look just before the replace, and merged in.
+// copy's save may land between this save's read and its replace. Where the
+// system exchanges, it is found in what the exchange displaced; elsewhere,
+// by the look just before the rename. Either way it is merged in.
 TEST_F(SettingsFileTest, ASaveLandingJustBeforeTheReplaceIsMergedIn) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows' hold is a mutex of the session, which is always had";
 #endif
     test::Environment env;
-    writeFile("not-a-folder", Bytes{1});
-    env.set("XDG_CACHE_HOME", nullptr);
-    env.set("HOME", path("not-a-folder").string().c_str());
-    env.set("TMPDIR", path("not-a-folder").string().c_str());
-    ASSERT_FALSE(platform().files().hold().held());
+    withoutAHold(env);
+    for (const bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchanging" : "renaming");
+        platform().files().simulateNoExchange(!exchange);
+        writeFile("GZORB.DAT", settingsBytes(0, 0, 1));
+        Game a(platform());
+        HeadlessPlatform::Config config;
+        config.directory = path("").string();
+        HeadlessPlatform otherCopy(config);
+        Game b(otherCopy);
+        loadSettingsFile(a);
+        loadSettingsFile(b);
+        addEntry(a, "Ay", 50);
+        addEntry(b, "Bee", 60);
+        bool landed = false;
+        platform().files().runBeforeReplace([&] {
+            if (!std::exchange(landed, true)) {
+                EXPECT_TRUE(saveHighScores(b));
+            }
+        });
+        EXPECT_TRUE(saveHighScores(a));
+        EXPECT_TRUE(landed);
+        EXPECT_EQ(names(readFile("GZORB.DAT")), (std::vector<std::string>{"Bee", "Ay", "", "", ""}));
+        EXPECT_EQ(names(encodeSettingsFile(a.settingsRecord, a.highScores)), names(readFile("GZORB.DAT")))
+            << "A plays on with what it saved";
+        EXPECT_EQ(test::temporariesIn(path("").string()), std::vector<std::string>{});
+    }
+}
 
+// Saves of two more copies land during one save: the first before its
+// replace, the second (which finds the first save's file and merges it)
+// before it replaces again. Each file displaced goes into the next one,
+// and an entry that two of them hold is kept once.
+TEST_F(SettingsFileTest, SavesLandingOneAfterAnotherAreAllKeptOnce) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows' hold is a mutex of the session, which is always had";
+#endif
+    test::Environment env;
+    withoutAHold(env);
     writeFile("GZORB.DAT", settingsBytes(0, 0, 1));
-    Game& a = game();
     HeadlessPlatform::Config config;
     config.directory = path("").string();
-    HeadlessPlatform otherCopy(config);
-    Game b(otherCopy);
-    loadSettingsFile(a);
-    loadSettingsFile(b);
-    addEntry(a, "Ay", 50);
-    addEntry(b, "Bee", 60);
-    bool landed = false;
-    platform().files().runBeforeStillCurrent([&] {
-        if (!std::exchange(landed, true)) {
-            EXPECT_TRUE(saveHighScores(b));
+    HeadlessPlatform bPlatform(config);
+    HeadlessPlatform cPlatform(config);
+    Game a(platform());
+    Game b(bPlatform);
+    Game c(cPlatform);
+    for (auto [game, name, score] : {std::tuple{&a, "Ay", 50}, {&b, "Bee", 60}, {&c, "Cee", 70}}) {
+        loadSettingsFile(*game);
+        addEntry(*game, name, score);
+    }
+    int replaces = 0;
+    platform().files().runBeforeReplace([&] {
+        ++replaces;
+        if (replaces <= 2) {
+            EXPECT_TRUE(saveHighScores(replaces == 1 ? b : c));
         }
     });
     EXPECT_TRUE(saveHighScores(a));
-    EXPECT_TRUE(landed);
-    EXPECT_EQ(names(readFile("GZORB.DAT")), (std::vector<std::string>{"Bee", "Ay", "", "", ""}));
+    EXPECT_GE(replaces, 3);
+    EXPECT_EQ(names(readFile("GZORB.DAT")), (std::vector<std::string>{"Cee", "Bee", "Ay", "", ""}));
 }
 
 #ifndef _WIN32
+// A save killed at any step, while it merges another copy's save that
+// landed meanwhile, leaves a whole file that one of the saves made, and
+// the next save leaves no temporary behind.
+TEST_F(SettingsFileTest, ASaveKilledWhileItMergesLeavesAWholeFileAndNoTemporary) {
+    test::Environment env;
+    withoutAHold(env);
+    const std::vector<std::vector<std::string>> whole = {
+        {"", "", "", "", ""}, {"Bee", "", "", "", ""}, {"Ay", "", "", "", ""}, {"Bee", "Ay", "", "", ""}};
+    bool finished = false;
+    int killed = 0;
+    for (std::uint64_t call = 1; call < 500 && !finished; ++call) {
+        writeFile("GZORB.DAT", settingsBytes(0, 0, 1));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HeadlessPlatform::Config config;
+            config.directory = path("").string();
+            HeadlessPlatform otherCopy(config);
+            Game a(platform());
+            Game b(otherCopy);
+            loadSettingsFile(a);
+            loadSettingsFile(b);
+            addEntry(a, "Ay", 50);
+            addEntry(b, "Bee", 60);
+            bool landed = false;
+            platform().files().runBeforeReplace([&] {
+                if (!std::exchange(landed, true) && !saveHighScores(b)) {
+                    ::_exit(2);
+                }
+            });
+            platform().files().simulateKillAtCall(call);
+            ::_exit(saveHighScores(a) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const Bytes now = readFile("GZORB.DAT");
+        ASSERT_EQ(now.size(), kSettingsFileBytes) << "at call " << call;
+        ASSERT_NE(std::find(whole.begin(), whole.end(), names(now)), whole.end()) << "torn at call " << call;
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the save failed without a kill at call " << call;
+            EXPECT_EQ(names(now), whole.back());
+            finished = true;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << call;
+            ++killed;
+        }
+        Game next(platform());
+        loadSettingsFile(next);
+        ASSERT_TRUE(saveHighScores(next));
+        ASSERT_EQ(test::temporariesIn(path("").string()), std::vector<std::string>{})
+            << "after a kill at call " << call;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(killed, 20);
+}
+
+// Two copies of the game, each in a process of its own, load GZORB.DAT,
+// each enter a score and save at the same moment, `pairs` times over;
+// `become(copy)` makes copy 0 or 1 what it is before it loads (another
+// user, say). The pairs in which one score was lost.
+int SettingsFileTest::pairsLosingAScore(int pairs, const std::function<void(int)>& become) {
+    int lost = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        writeFile("GZORB.DAT", settingsBytes(0, 0, 1));
+        ::chmod(path("GZORB.DAT").c_str(), 0666);
+        int go[2];
+        EXPECT_EQ(::pipe(go), 0);
+        std::vector<pid_t> copies;
+        for (const char* name : {"Ay", "Bee"}) {
+            const pid_t copy = ::fork();
+            if (copy == 0) {
+                ::close(go[1]);
+                become(static_cast<int>(copies.size()));
+                Game copyGame(platform());
+                loadSettingsFile(copyGame);
+                addEntry(copyGame, name, name[0] == 'A' ? 50 : 60);
+                char byte = 0;
+                [[maybe_unused]] const ssize_t n = ::read(go[0], &byte, 1);  // both at once
+                ::_exit(saveHighScores(copyGame) ? 0 : 1);
+            }
+            copies.push_back(copy);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (const pid_t copy : copies) {
+            int status = 0;
+            EXPECT_EQ(::waitpid(copy, &status, 0), copy);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy's save failed";
+        }
+        lost += names(readFile("GZORB.DAT")) != std::vector<std::string>{"Bee", "Ay", "", "", ""} ? 1 : 0;
+    }
+    return lost;
+}
+
+// Where the copies share no hold, both saves read the same file and replace
+// it within the same moment. Two users sharing a group folder have a hold
+// each; a player's copies may find none to take (no folder of their own for
+// it). The copy that replaces second displaces the other's save, finds it
+// is not the file it read, and merges it in: no score is lost.
+TEST_F(SettingsFileTest, CopiesSavingAtOnceWithoutASharedHoldKeepEveryScore) {
+    const test::TempDir caches;
+    test::Environment env;
+    const std::string folder = path("").string();
+    struct Case {
+        const char* label;
+        bool twoUsers;
+        std::function<void(int)> become;
+    };
+    withoutAHold(env);
+    const Case cases[] = {
+        {"one user, no hold to be had", false, [](int) {}},
+        {"two users, a hold each", true,
+         [&](int copy) {
+             const std::string cache = caches.path() + "/" + std::to_string(copy);
+             ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+             if (copy == 1 &&
+                 (::setgroups(0, nullptr) != 0 || ::setgid(test::kOtherUser) != 0 || ::setuid(test::kOtherUser) != 0)) {
+                 ::_exit(3);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.twoUsers) {
+            if (::geteuid() != 0) {
+                GTEST_SKIP() << "needs root to act as a second user";
+            }
+            ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+            ASSERT_EQ(::chmod(caches.path().c_str(), 0755), 0);
+            for (const char* copy : {"0", "1"}) {
+                const std::string cache = caches.path() + "/" + copy;
+                ASSERT_EQ(::mkdir(cache.c_str(), 0700), 0);
+                ASSERT_EQ(::chown(cache.c_str(), copy[0] == '1' ? test::kOtherUser : 0, 0), 0);
+            }
+        }
+        EXPECT_EQ(pairsLosingAScore(300, c.become), 0) << "of 300 pairs";
+    }
+}
+
 // Anyone who may read the folder could lock the folder itself: a hold taken
 // there would make every save wait for them. The player's hold is one only
 // the player's programs can take; with another user holding the folder, it
@@ -412,35 +607,7 @@ TEST_F(SettingsFileTest, AnotherUsersLockOnTheFolderHoldsNoSaveUp) {
     ::close(probe);
 
     EXPECT_TRUE(platform().files().hold().held());
-    int lost = 0;
-    for (int pair = 0; pair < 30; ++pair) {
-        writeFile("GZORB.DAT", settingsBytes(0, 0, 1));
-        int go[2];
-        ASSERT_EQ(::pipe(go), 0);
-        std::vector<pid_t> copies;
-        for (const char* name : {"Ay", "Bee"}) {
-            const pid_t copy = ::fork();
-            if (copy == 0) {
-                ::close(go[1]);
-                Game copyGame(platform());
-                loadSettingsFile(copyGame);
-                addEntry(copyGame, name, name[0] == 'A' ? 50 : 60);
-                char byte = 0;
-                [[maybe_unused]] const ssize_t n = ::read(go[0], &byte, 1);  // both at once
-                ::_exit(saveHighScores(copyGame) ? 0 : 1);
-            }
-            copies.push_back(copy);
-        }
-        ::close(go[0]);
-        ::close(go[1]);
-        for (const pid_t copy : copies) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(copy, &status, 0), copy);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
-        lost += names(readFile("GZORB.DAT")) != std::vector<std::string>{"Bee", "Ay", "", "", ""} ? 1 : 0;
-    }
-    EXPECT_EQ(lost, 0) << "pairs that lost a score";
+    EXPECT_EQ(pairsLosingAScore(30, [](int) {}), 0);
     ::kill(-holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);
 }

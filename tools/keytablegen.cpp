@@ -49,21 +49,18 @@ std::string script() {
                   ", code: " + quoted(event.code) + "},\n";
         }
     }
-    js += "  },\n  // The browser's standard mapping: the PC key each button is.\n  padButtons: {\n";
-    for (const gz::PadBinding& binding : gz::padBindings()) {
-        if (!binding.direction) {
-            js += "    " + std::to_string(binding.browserButton) + ": " + quoted(std::string(binding.key)) + ",\n";
-        }
+    js +=
+        "  },\n  // The standard controller layout: each input's button or axis (and the\n"
+        "  // half of it) in the browser's standard mapping, and the PC key it is by itself.\n"
+        "  padControls: [\n";
+    for (const gz::PadControl& control : gz::padControls()) {
+        js += "    {name: " + quoted(std::string(control.name)) + ", button: " + std::to_string(control.browserButton) +
+              ", axis: " + std::to_string(control.browserAxis) + ", sign: " + std::to_string(control.axisSign) +
+              ", key: " + quoted(std::string(control.key)) + "},\n";
     }
-    js += "  },\n  // Its d-pad: held and repeated arrows.\n  padDirections: {\n";
-    for (const gz::PadBinding& binding : gz::padBindings()) {
-        if (binding.direction) {
-            js += "    " + std::to_string(binding.browserButton) + ": " + quoted(std::string(binding.key)) + ",\n";
-        }
-    }
+    js += "  ],\n";
     using Ms = std::chrono::duration<double, std::milli>;
     js +=
-        "  },\n"
         "  // Stick travel, of the whole, that holds a direction and that lets it go.\n"
         "  stickPress: " +
         number(static_cast<double>(gz::kStickPress) / gz::kStickRange) +

@@ -6,12 +6,12 @@
 
 window.gzorbControls = (() => {
   // The programs' own key tables (key-tables.js, made at build time): the
-  // browser event of each PC key, the game controllers' buttons, the stick's
-  // travel and the PC keyboard's typematic (half a second, then 10.9 a
-  // second).
+  // browser event of each PC key, the standard controller layout, the
+  // stick's travel and the PC keyboard's typematic (half a second, then 10.9
+  // a second).
   const {
-    keys: KEYS, padButtons: PAD_BUTTONS, padDirections: PAD_DIRECTIONS, stickPress: STICK_PRESS,
-    stickRelease: STICK_RELEASE, repeatDelayMs: REPEAT_DELAY, repeatIntervalMs: REPEAT_INTERVAL,
+    keys: KEYS, padControls: PAD_CONTROLS, stickPress: STICK_PRESS, stickRelease: STICK_RELEASE,
+    repeatDelayMs: REPEAT_DELAY, repeatIntervalMs: REPEAT_INTERVAL,
   } = window.gzorbKeyTables;
 
   // The key event a character would come with: letters as typed with
@@ -29,8 +29,15 @@ window.gzorbControls = (() => {
     return {key: name, code: ""};
   }
 
+  // The program tells these from a keyboard's keys only in that no key map
+  // applies to them: they type PC keys.
   function send(type, key, repeat = false) {
-    window.dispatchEvent(new KeyboardEvent(type, {key: key.key, code: key.code, repeat, bubbles: true, cancelable: true}));
+    window.gzorbDeviceKey = true;
+    try {
+      window.dispatchEvent(new KeyboardEvent(type, {key: key.key, code: key.code, repeat, bubbles: true, cancelable: true}));
+    } finally {
+      window.gzorbDeviceKey = false;
+    }
   }
 
   function tap(name) {
@@ -178,72 +185,124 @@ window.gzorbControls = (() => {
   }
 
   // ---- Gamepads --------------------------------------------------------------
-  // The browser's standard mapping, from the table the desktop maps SDL's
-  // buttons by: each button is one key; the d-pad and the left stick are the
-  // held arrows.
+  // Each input is one key: the standard layout's from the table the desktop
+  // maps SDL's controllers by, and whatever the program's key map binds
+  // (`usePadMap`, which the program calls with the map in force), also the
+  // buttons and axes of a pad without that layout. Inputs that stand for
+  // arrows are the held, repeating directions.
 
-  // Pads the browser gives without its standard mapping are not read: their
-  // buttons mean nothing known. `say` tells the player of one.
+  // The map's bindings of controller inputs, input name -> PC key.
+  let padMap = new Map();
+  const usesStandard = (pad) => pad.mapping === "standard";
+  const keyOfInput = (name) => {
+    if (padMap.has(name)) {
+      return padMap.get(name);
+    }
+    return PAD_CONTROLS.find((control) => `Pad${control.name}` === name)?.key ?? "";
+  };
+  const isArrow = (key) => key === "Up" || key === "Down" || key === "Left" || key === "Right";
+  // Set while the Key map dialog learns an input: pads then type nothing
+  // and each input pressed is told to it instead.
+  let learner = null;
+
+  // `say` tells the player of a pad without the standard layout.
   function watchGamepads(say) {
     if (!navigator.getGamepads) {
       return;
     }
     const repeater = new Repeater();
-    const buttonsHeld = new Set();
-    const stick = {Up: false, Down: false, Left: false, Right: false};
-    const follow = (name, travel) => {
-      stick[name] = stick[name] ? travel > STICK_RELEASE : travel > STICK_PRESS;
-    };
-    const usablePads = () => [...navigator.getGamepads()]
-      .filter((pad) => pad && pad.connected !== false && pad.mapping === "standard");
+    const buttonsHeld = new Map();
+    // Per pad: the inputs held at the last look, and where its axes rest.
+    const pads = new Map();
+    const pressed = (b) => (typeof b === "object" ? b.pressed : b > 0.5);
+    // An axis's half holds its input far enough out, and once held until
+    // well back towards the middle.
+    const follows = (held, travel) => (held ? travel > STICK_RELEASE : travel > STICK_PRESS);
+    function inputsOf(pad, before) {
+      const held = new Set();
+      const axis = (name, travel) => {
+        if (follows(before.has(name), travel)) {
+          held.add(name);
+        }
+      };
+      if (usesStandard(pad)) {
+        for (const control of PAD_CONTROLS) {
+          const name = `Pad${control.name}`;
+          if (control.button >= 0) {
+            if (pad.buttons[control.button] && pressed(pad.buttons[control.button])) {
+              held.add(name);
+            }
+          } else {
+            axis(name, control.sign * (pad.axes[control.axis] ?? 0));
+          }
+        }
+        return held;
+      }
+      const rest = pads.get(pad.index).rest;
+      pad.buttons.forEach((b, i) => {
+        if (pressed(b)) {
+          held.add(`JoyButton${i}`);
+        }
+      });
+      pad.axes.forEach((value, i) => {
+        // A trigger read as an axis rests at one end.
+        rest[i] ??= value;
+        axis(`JoyAxis${i}-`, rest[i] - value);
+        axis(`JoyAxis${i}+`, value - rest[i]);
+      });
+      return held;
+    }
+    const connectedPads = () => [...navigator.getGamepads()].filter((pad) => pad && pad.connected !== false);
+    const usable = (pad) => usesStandard(pad) || [...padMap.keys()].some((name) => name.startsWith("Joy"));
     let polling = false;
     function poll() {
-      const pads = usablePads();
+      const present = connectedPads();
       const directions = new Set();
-      const buttons = new Set();
-      for (const pad of pads) {
-        pad.buttons.forEach((b, i) => {
-          const pressed = typeof b === "object" ? b.pressed : b > 0.5;
-          if (!pressed) {
-            return;
+      const buttons = new Map();
+      for (const pad of present) {
+        if (!pads.has(pad.index)) {
+          pads.set(pad.index, {held: new Set(), rest: []});
+        }
+        const state = pads.get(pad.index);
+        const held = inputsOf(pad, state.held);
+        for (const name of held) {
+          if (!state.held.has(name) && learner) {
+            learner(name);
           }
-          if (PAD_DIRECTIONS[i]) {
-            directions.add(PAD_DIRECTIONS[i]);
-          } else if (PAD_BUTTONS[i]) {
-            buttons.add(`${pad.index}:${i}`);
+        }
+        state.held = held;
+        if (learner || !usable(pad)) {
+          continue;
+        }
+        for (const name of held) {
+          const key = keyOfInput(name);
+          if (isArrow(key)) {
+            directions.add(key);
+          } else if (key) {
+            buttons.set(`${pad.index}:${name}`, key);
           }
-        });
-        const [x = 0, y = 0] = pad.axes;
-        follow("Left", -x);
-        follow("Right", x);
-        follow("Up", -y);
-        follow("Down", y);
-      }
-      for (const name of Object.keys(stick)) {
-        if (stick[name] && pads.length) {
-          directions.add(name);
         }
       }
-      for (const name of Object.keys(stick)) {
+      for (const name of ["Up", "Down", "Left", "Right"]) {
         if (directions.has(name)) {
           repeater.press(name);
         } else {
           repeater.release(name);
         }
       }
-      for (const id of buttons) {
+      for (const [id, key] of buttons) {
         if (!buttonsHeld.has(id)) {
-          send("keydown", keyOf(PAD_BUTTONS[id.split(":")[1]]));
+          send("keydown", keyOf(key));
         }
       }
-      for (const id of buttonsHeld) {
+      for (const [id, key] of buttonsHeld) {
         if (!buttons.has(id)) {
-          send("keyup", keyOf(PAD_BUTTONS[id.split(":")[1]]));
+          send("keyup", keyOf(key));
         }
       }
       buttonsHeld.clear();
-      buttons.forEach((id) => buttonsHeld.add(id));
-      if (pads.length === 0) {
+      buttons.forEach((key, id) => buttonsHeld.set(id, key));
+      if (present.length === 0) {
         polling = false;
         return;
       }
@@ -253,22 +312,48 @@ window.gzorbControls = (() => {
     // look twice a second costs nothing and finds a pad the browser did
     // not announce.
     const start = () => {
-      if (!polling && !document.hidden && usablePads().length > 0) {
+      if (!polling && !document.hidden && connectedPads().length > 0) {
         polling = true;
         requestAnimationFrame(poll);
       }
     };
     window.addEventListener("gamepadconnected", (event) => {
-      if (event.gamepad.mapping !== "standard") {
-        say(`Gamepad ${event.gamepad.id} is not used: the browser knows no standard layout for it`, true);
+      if (!usesStandard(event.gamepad)) {
+        say(usable(event.gamepad)
+          ? `Gamepad ${event.gamepad.id} has no standard layout: it types the keys the key map binds its buttons to`
+          : `Gamepad ${event.gamepad.id} is not used until its buttons are mapped (Key map): the browser knows no standard layout for it`);
       }
       start();
     });
     setInterval(start, 500);
     window.addEventListener("blur", () => repeater.releaseAll());
+    letGoOfPads = () => {
+      repeater.releaseAll();
+      for (const key of buttonsHeld.values()) {
+        send("keyup", keyOf(key));
+      }
+      buttonsHeld.clear();
+    };
+  }
+  let letGoOfPads = () => {};
+
+  // The program's key map's bindings of controller inputs, as lines of
+  // "INPUT<tab>KEY". What the pads hold is let go of first.
+  function usePadMap(text) {
+    letGoOfPads();
+    padMap = new Map(text.split("\n").filter((line) => line.includes("\t")).map((line) => line.split("\t")));
+  }
+
+  // While `callback` is set, every controller input pressed is handed to
+  // it by name and the pads type nothing.
+  function learnPadInputs(callback) {
+    if (callback) {
+      letGoOfPads();
+    }
+    learner = callback;
   }
 
   let typeWithDevice = () => {};
 
-  return {buildPad, watchGamepads, tap, typing: (on) => typeWithDevice(on)};
+  return {buildPad, watchGamepads, usePadMap, learnPadInputs, tap, typing: (on) => typeWithDevice(on)};
 })();

@@ -25,8 +25,11 @@
     statusLine.title = text;
     statusLine.className = isError ? "error" : "";
   }
+  // The Key map dialog takes the keys before anything else on the page.
+  const keyMap = GzorbKeyMap.setUp({program, say, canvas});
   // Import and export; files chosen before the program runs wait for it.
-  const transfer = GzorbTransfer.setUp({program, say, onListed: () => replays?.follow()});
+  const transfer = GzorbTransfer.setUp({program, say, keyMapChanged: () => keyMap.fileChanged(),
+                                        onListed: () => replays?.follow()});
 
   // ---- Loading, and a program that cannot run --------------------------------
   const loading = document.getElementById("loading");
@@ -255,6 +258,7 @@
   }
 
   plainButton("fullscreen", toggleFullscreen);
+  document.getElementById("keyMap").addEventListener("click", () => keyMap.open());
   const importFile = document.getElementById("importFile");
   plainButton("import", () => importFile.click());
   importFile.addEventListener("change", () => canvas.focus());
@@ -341,6 +345,7 @@
       document.body.dataset.program = "running";
       canvas.focus();
       transfer.ready();
+      keyMap.started();
       if (watching) {
         say("A replay: P pauses, 1 to 4 set the speed (1x to 8x), Esc leaves");
       }

@@ -78,10 +78,13 @@ const GzorbStorage = (() => {
       this.db = null;
       // Ends this tab's hold on the folder, while it has one.
       this.letGoHold = null;
-      this.channel = "BroadcastChannel" in window
-        ? new BroadcastChannel(database === DB_NAME ? "gzorb-files" : `gzorb-files${database}`) : null;
-      if (this.channel) {
+      this.channel = null;
+      try {
+        this.channel = new BroadcastChannel(database === DB_NAME ? "gzorb-files" : `gzorb-files${database}`);
         this.channel.onmessage = (event) => this.takeOthersChange(event.data);
+      } catch (e) {
+        // None in this browser, or refused with the site's data (Firefox
+        // with site data blocked): no other tab can store anything then.
       }
     }
 
@@ -391,17 +394,52 @@ const GzorbStorage = (() => {
     }
   }
 
-  // Asks the browser not to clear the site's storage when space runs low;
-  // resolves to true when it agreed, false when not, null when it cannot.
-  async function askToKeep() {
-    if (!navigator.storage || !navigator.storage.persist) {
-      return null;
+  // Whether the browser keeps the site's files when space runs low, on the
+  // toolbar: what it says at load, and once something was stored, what it
+  // answers when asked to keep them. Asking may bring up a question to the
+  // player (Firefox asks), so it waits for a save the player made; while
+  // the answer is awaited the toolbar says so.
+  function showKeeping() {
+    const note = document.createElement("span");
+    note.id = "keeping";
+    document.getElementById("bar").insertBefore(note, document.getElementById("status"));
+    const states = {
+      kept: ["Saves kept", "The browser keeps this site's files even when space runs low."],
+      asking: ["Saves: asking the browser…", "Asked to keep this site's files when space runs low; the browser has not answered yet."],
+      unsure: ["Saves may be cleared",
+               "The browser did not promise to keep this site's files: it may clear them when space runs low. Export all keeps a copy."],
+      none: ["Saves not kept", "This browser keeps no files for this site: nothing saved lasts past this visit. Export keeps a copy."],
+    };
+    const show = (state) => {
+      [note.textContent, note.title] = states[state];
+      note.dataset.state = state;
+    };
+    const storage = navigator.storage;
+    const canAsk = storage && storage.persisted && storage.persist;
+    let asked = !canAsk;
+    show("unsure");
+    if (canAsk) {
+      storage.persisted().then((kept) => {
+        if (kept && note.dataset.state === "unsure") {
+          asked = true;
+          show("kept");
+        }
+      }, () => {});
     }
-    try {
-      return (await navigator.storage.persisted()) || (await navigator.storage.persist());
-    } catch (e) {
-      return null;
-    }
+    return {
+      // After each change stored; asks once.
+      stored() {
+        if (!asked) {
+          asked = true;
+          show("asking");
+          storage.persist().then((kept) => show(kept ? "kept" : "unsure"), () => show("unsure"));
+        }
+      },
+      cannotKeep() {
+        asked = true;
+        show("none");
+      },
+    };
   }
 
   // Before the program starts (a preRun step): the folder, filled from the
@@ -413,11 +451,18 @@ const GzorbStorage = (() => {
     FS.mkdir(directory);
     FS.chdir(directory);
     const storage = new Storage(FS, directory, onChange, fit);
-    const show = (error) => {
+    const keeping = showKeeping();
+    // `ask`: a page going away asks nothing.
+    const show = (error, ask = true) => {
       if (error) {
         say(`Not saved: ${error}.`, true);
-      } else if (document.getElementById("status").className === "error") {
-        say("");
+      } else {
+        if (document.getElementById("status").className === "error") {
+          say("");
+        }
+        if (ask) {
+          keeping.stored();
+        }
       }
       onChange();
     };
@@ -425,6 +470,7 @@ const GzorbStorage = (() => {
     storage.load().then(async (error) => {
       if (error) {
         say(`The saved files cannot be read: ${error}. Nothing you save will be kept.`, true);
+        keeping.cannotKeep();
       } else if (storage.cut.length) {
         const refused = await storage.persist();
         say(refused ? `Not saved: ${refused}.` : sayCut(storage.cut), Boolean(refused));
@@ -437,36 +483,23 @@ const GzorbStorage = (() => {
         return error;
       }),
       persistUnwaited() {
-        storage.persist().then(show);
+        storage.persist().then((error) => show(error, false));
         return true;
       },
       restore: () => storage.restore(),
       hold: (waitMs) => storage.hold(waitMs),
       letGo: () => storage.letGo(),
     };
-    // Closing, reloading or leaving the tab ends the program without a
-    // word; hiding it may be the last the page hears before it is
-    // discarded. Either way the program saves now what its exit would.
-    const leaving = () => {
-      if (document.body.dataset.program === "running" && Module._gzorb_page_hidden) {
+    // Hiding the tab may be the last the page hears before it is
+    // discarded, so the program saves now what its exit would. (It keeps
+    // that as it goes anyway: a closing or reloading tab's own events are
+    // no moment to save in, as WebKit drops the writes they begin and
+    // Firefox ends the scripts they run, even a bare page's.)
+    document.addEventListener("visibilitychange", () => {
+      if (document.visibilityState === "hidden" && document.body.dataset.program === "running" &&
+          Module._gzorb_page_hidden) {
         Module._gzorb_page_hidden();
       }
-    };
-    document.addEventListener("visibilitychange", () => {
-      if (document.visibilityState === "hidden") {
-        leaving();
-      }
-    });
-    window.addEventListener("pagehide", leaving);
-    askToKeep().then((granted) => {
-      const note = document.createElement("span");
-      note.id = "keeping";
-      note.textContent = granted ? "Saves kept" : "Saves may be cleared";
-      note.title = granted
-        ? "The browser keeps this site's files even when space runs low."
-        : "The browser did not promise to keep this site's files: it may clear them when space runs low. Export all keeps a copy.";
-      note.dataset.granted = String(granted === true);
-      document.getElementById("bar").insertBefore(note, document.getElementById("status"));
     });
     return storage;
   }

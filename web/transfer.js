@@ -1,5 +1,5 @@
 // Files between the player's disk and the programs' folder: Import (sprite
-// sets, GZORB.DAT, replays, or an archive of them), Export of one file and Export
+// sets, GZORB.DAT, the key map GZKEYS.TXT, replays, or an archive of them), Export of one file and Export
 // all, which downloads every file in one ZIP archive, a backup that Import
 // restores. Every kind of file has a bound, far above what the programs
 // need, and a file over it is refused before anything of it is read or
@@ -9,6 +9,7 @@
 const GzorbTransfer = (() => {
   const ARCHIVE_NAME = "gzorb-files.zip";
   const SETTINGS = "GZORB.DAT";
+  const KEY_MAP = "GZKEYS.TXT";
   // The GZORB.DAT an import replaced, kept for Undo import. No program
   // reads it.
   const REPLACED = "GZORB.OLD";
@@ -20,12 +21,14 @@ const GzorbTransfer = (() => {
   const KINDS = [
     {what: "a sprite set", bound: 64 * KiB, used: 3406, is: (upper) => upper.endsWith(".GZB")},
     {what: SETTINGS, bound: 64 * KiB, used: 768, is: (upper) => upper === SETTINGS},
+    // Text: a cut one would be refused, so it is never cut.
+    {what: "a key map", bound: 64 * KiB, used: 64 * KiB, is: (upper) => upper === KEY_MAP},
     // Some 30 KB an hour of play; a replay is read whole.
     {what: REPLAY, bound: 1 * MiB, used: 1 * MiB, is: (upper) => upper.endsWith(".GZR")},
   ];
   // Both the archive's own size and what its game files unpack to.
   const ARCHIVE_BOUND = 4 * MiB;
-  const WRONG_KIND = "not a sprite set, .GZB, GZORB.DAT or a replay, .gzr";
+  const WRONG_KIND = "not a sprite set, .GZB, GZORB.DAT, GZKEYS.TXT or a replay, .gzr";
 
   function kindOf(name) {
     const upper = name.toUpperCase();
@@ -133,8 +136,10 @@ const GzorbTransfer = (() => {
   }
 
   // The page's import and export. Files chosen before the programs' folder
-  // is there wait for it; `say(text, isError)` is the status line.
-  function setUp({program, say, onListed = () => {}}) {
+  // is there wait for it; `say(text, isError)` is the status line;
+  // `keyMapChanged()` puts an imported key map in force and gives why it is
+  // refused, or ""; `onListed()` follows each new list of the files.
+  function setUp({program, say, keyMapChanged = () => "", onListed = () => {}}) {
     const exportName = document.getElementById("exportName");
     const importFile = document.getElementById("importFile");
     const undoImport = document.getElementById("undoImport");
@@ -239,8 +244,10 @@ const GzorbTransfer = (() => {
         }
       }
       folder.onChange();
-      say(taken.length ? `Imported ${taken.join(", ")}${settingsNote}${note}` : `Nothing imported${note}`,
-          refused.some((file) => !file.chosen));
+      const keyMapNote = byName.has(KEY_MAP) ? keyMapChanged() : "";
+      say(taken.length ? `Imported ${taken.join(", ")}${settingsNote}${note}${keyMapNote ? `; ${keyMapNote}` : ""}`
+                       : `Nothing imported${note}`,
+          refused.some((file) => !file.chosen) || Boolean(keyMapNote));
     }
 
     async function undo() {

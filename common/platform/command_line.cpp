@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "key_setup.h"
 #include "platform/console.h"
 #include "platform/data_folder.h"
 #include "platform/host_path.h"
+#include "platform/key_map_store.h"
 #include "platform/printable.h"
 #include "platform/replay/byte_io.h"
 #include "platform/termination.h"
@@ -35,6 +37,8 @@ enum OptionId : int {
     OptVersion,
     OptReplay,
     OptRecord,
+    OptKeys,
+    OptKeysSetup,
 };
 
 struct OptionSpec {
@@ -58,6 +62,8 @@ const OptionSpec kOptions[] = {
     {"script", "FILE", OptScript, "headless: the timed steps to run (see the README)"},
     {"replay", "FILE", OptReplay, "gzorb: play the replay FILE back (headless: at full speed, and check its end)"},
     {"record", nullptr, OptRecord, "gzorb, headless: keep the games' replays, as the window does"},
+    {"keys", "FILE", OptKeys, "the key map to use (default: GZKEYS.TXT in the folder in use)"},
+    {"keys-setup", nullptr, OptKeysSetup, "choose the program's keys in the window and write the key map"},
     {"version", nullptr, OptVersion, "the program's version"},
     {"help", nullptr, OptHelp, "this text"},
 };
@@ -200,6 +206,13 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
                 }
                 break;
             case OptRecord: parsed.record = true; break;
+            case OptKeys:
+                parsed.keysPath = optarg;
+                if (parsed.keysPath.empty()) {
+                    parsed.error = "--keys needs a file";
+                }
+                break;
+            case OptKeysSetup: parsed.keysSetup = true; break;
             case OptDataDir:
                 parsed.dataDir = optarg;
                 if (parsed.dataDir.empty()) {
@@ -313,6 +326,9 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         if (!folder.empty() && !cl.options.scriptPath.empty()) {
             cl.options.scriptPath = utf8Of(std::filesystem::absolute(hostPath(cl.options.scriptPath)));
         }
+        if (!folder.empty() && !cl.keysPath.empty()) {
+            cl.keysPath = utf8Of(std::filesystem::absolute(hostPath(cl.keysPath)));
+        }
         // A run refused for its script or its replay changes nothing, not
         // even the folder.
         checkPlatformOptions(cl.options);
@@ -332,7 +348,13 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         platform = makePlatform(cl.options);
         platform->setProgramName(title);
         platform->setStartFolder(startFolder);
-        entry.run(*platform, cl.rest);
+        KeyMapStore keys(platform->files(), cl.keysPath);
+        if (cl.keysSetup) {
+            runKeySetup(*platform, keys, title);
+        } else {
+            useKeyMapFile(*platform, keys, title);
+            entry.run(*platform, cl.rest);
+        }
     } catch (const ScriptError& e) {
         // Refused as a bad option is: nothing has started.
         std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());

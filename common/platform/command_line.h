@@ -33,6 +33,11 @@ struct ParsedCommandLine {
     std::string replayPath;
     // --record: a headless run keeps its games' replays as the window does.
     bool record = false;
+    // The key map file --keys names (empty: GZKEYS.TXT in the data
+    // folder), and whether --keys-setup asks for the keys and writes it
+    // instead of running the program.
+    std::string keysPath;
+    bool keysSetup = false;
 };
 // Parses argv with getopt_long. `title` is the program's name; it becomes
 // options.title. Never touches the file system.
@@ -80,11 +85,10 @@ struct ProgramEntry {
 // or a replay that cannot be played (--replay), the same way, before the
 // data folder is made; enters the data folder
 // (dataFolderInUse); starts the backend the options ask for and runs the
-// program. A failure to start, or to enter the data folder, is one line on
-// stderr and status 1, and so is a run that reported a failure. The
-// backend is closed (its sound played out) before this returns. SIGTERM,
-// SIGINT and SIGHUP end the program from any screen (ProgramTerminated);
-// once it has left, the process ends by that signal.
+// program with its key map (key_map_store.h), or the key setup instead. A failure to start, or to enter the data
+// folder, is one line on stderr and status 1, and so is a run that reported a failure. The backend is closed (its sound
+// played out) before this returns. SIGTERM, SIGINT and SIGHUP end the program from any screen (ProgramTerminated); once
+// it has left, the process ends by that signal.
 int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& entry);
 
 }  // namespace gz

@@ -1,5 +1,6 @@
 // What replacing a file does the same way on every system: a replacement's
-// life, giving it up, starting one, and writing a file under a new name.
+// life, giving it up, starting one, replacing by merging, and writing a
+// file under a new name.
 // Each system's steps (open, write, flush, publish, commit) are in its own
 // folder.
 #include <memory>
@@ -60,12 +61,6 @@ WriteOutcome FileReplacement::replaceWith(const Bytes& content) {
         outcome = commit();
     }
     return outcome;
-}
-
-void FileReplacement::setStillCurrent(std::function<bool()> check) {
-    if (state_ != nullptr) {
-        state_->stillCurrent = std::move(check);
-    }
 }
 
 void FileReplacement::abandon() {
@@ -137,6 +132,39 @@ WriteOutcome Files::writeUnique(const std::string& stem, const std::string& exte
         }
     }
     return WriteOutcome{EEXIST, {}};
+}
+
+WriteOutcome Files::replaceMerging(const std::string& name, std::size_t headBytes,
+                                   const std::function<Bytes(const std::optional<Bytes>&)>& workOut,
+                                   const std::function<Bytes(const Bytes&)>& mergeIn) {
+    WriteOutcome outcome{EAGAIN, {}, FileProblem::ChangedMeanwhile};
+    std::optional<Bytes> expected;  // what the next replace should find in place
+    Bytes content;
+    bool readAgain = true;
+    for (int round = 0; round < kMergeTries; ++round) {
+        if (readAgain) {
+            expected = read(name, headBytes);
+            content = workOut(expected);
+            readAgain = false;
+        }
+        FileReplacement replacement = beginReplace(name, headBytes);
+        FileReplacement::State& s = *replacement.state_;
+        s.keepDisplaced = headBytes;
+        s.stillCurrent = [this, &name, headBytes, &expected] { return read(name, headBytes) == expected; };
+        outcome = replacement.replaceWith(content);
+        if (outcome.problem == FileProblem::ChangedMeanwhile) {
+            readAgain = true;
+            continue;
+        }
+        if (!outcome || !s.exchanged || !s.displaced || s.displaced == expected || round + 1 == kMergeTries) {
+            return outcome;
+        }
+        // Another writer's file was in place, and now it is not: what it
+        // held goes into the next content, which replaces this one.
+        expected = std::move(content);
+        content = mergeIn(*s.displaced);
+    }
+    return outcome;
 }
 
 WriteOutcome writeFileAtomic(const std::string& path, const Bytes& content) {

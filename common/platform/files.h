@@ -20,8 +20,9 @@
 // - the bytes go to a temporary file in the target's directory (unnamed
 //   where the file system allows it, else created for the user alone and
 //   given the file's mode only when it is complete), which is flushed and
-//   then renamed over the target, so the file is the old content or the
-//   new, whenever the program is stopped;
+//   then renamed over the target (or exchanged with it, for a replacement
+//   that merges: see replaceMerging), so the file is the old content or
+//   the new, whenever the program is stopped;
 // - no step waits on anything another program holds: a write ends in
 //   bounded time;
 // - a temporary that a killed program left behind is removed by the next
@@ -65,7 +66,7 @@ enum class FileProblem {
     FileNotReadable,   // the file itself may not be read by the user
     FolderNotReadable, // the folder may not be listed
     FolderNotWritable, // no file may be made in the folder
-    ChangedMeanwhile,  // the file kept changing under the write (see setStillCurrent)
+    ChangedMeanwhile,  // the file kept changing under the write (see replaceMerging)
 };
 
 // What became of a read or a write. True when it succeeded.
@@ -94,10 +95,13 @@ struct FileFaults {
     // While set, writes never make an unnamed temporary, as on a system
     // without /proc/self/fd or a file system without them.
     bool noUnnamedTemporaries = false;
-    // Run by a commit with a still-current check just before that check,
-    // once the new content is on the disk: where a test lets another
-    // writer in.
-    std::function<void()> beforeStillCurrent;
+    // Run by a replacement that merges (Files::replaceMerging) once its new
+    // content is on the disk, just before it replaces the old file: where a
+    // test lets another writer in.
+    std::function<void()> beforeReplace;
+    // While set, a replacement that merges never exchanges, as where the
+    // system or the file system cannot.
+    bool noExchange = false;
     // How many times the folder's names were read, by listings, lookups
     // of a name's spelling and writes.
     mutable std::uint64_t folderReads = 0;
@@ -127,12 +131,6 @@ public:
     // the lasting storage refused the change (see Files::setCommitHook),
     // only passing it on is tried again.
     WriteOutcome commit();
-    // Makes commit() ask `check` once the new content is on the disk, just
-    // before it replaces the old file: when the answer is false, nothing is
-    // replaced and the commit fails with FileProblem::ChangedMeanwhile, so
-    // a caller that worked the content out from the old file can read it
-    // again, work it out anew and write it with a fresh replacement.
-    void setStillCurrent(std::function<bool()> check);
     // Drops the temporary; the old file stays as it was. A change the lasting
     // storage refused is taken back from the working copy too.
     void abandon();
@@ -196,6 +194,27 @@ public:
     // beginReplace, one write of `content` and the commit.
     WriteOutcome writeAtomic(const std::string& name, const Bytes& content,
                              std::optional<std::uint64_t> keepOldFrom = std::nullopt);
+    // Replaces the file `name` with content worked out from what it holds,
+    // so that nothing another writer saves meanwhile is lost, with or
+    // without a hold: the new head (`headBytes` at most, followed by the old
+    // file's bytes from `headBytes` on) is `workOut(head)`, from the file's
+    // head as read now (nothing when there is no file to read). Where the
+    // system can swap two names in one step, the new file is exchanged with
+    // the one in place, and when the displaced file is not the one this
+    // save worked from (another writer replaced it meanwhile), the next
+    // content is `mergeIn(displaced head)`, which must keep all that the
+    // last content and the displaced one held, and it is exchanged again.
+    // Elsewhere, the file is read again just before the rename, and a
+    // change starts the save over from workOut. On success the content last
+    // worked out is the one in place. Rounds are bounded by kMergeTries:
+    // renaming, the save then fails with FileProblem::ChangedMeanwhile and
+    // the old file stays; exchanging, the last content stays in place and
+    // the save is made, and only what the last exchange displaced is not
+    // merged (a file some program replaces twenty times in one save).
+    WriteOutcome replaceMerging(const std::string& name, std::size_t headBytes,
+                                const std::function<Bytes(const std::optional<Bytes>&)>& workOut,
+                                const std::function<Bytes(const Bytes&)>& mergeIn);
+    static constexpr int kMergeTries = 20;
     // Writes a new file "stem-N.extension" with the first N from 1 that no
     // file has (in any letter case); never replaces anything. The folder's
     // names are read once, however many are taken. The outcome names the
@@ -212,8 +231,7 @@ public:
     // end (see termination.h), and then goes on without: a save never
     // hangs on a program that is stuck. A save made without the hold, or
     // beside another user's programs that share the folder, keeps what
-    // they wrote by checking before it replaces (setStillCurrent). Holds
-    // do not nest.
+    // they wrote through replaceMerging. Holds do not nest.
     [[nodiscard]] FolderHold hold();
     static constexpr int kHoldWaitMs = 3000;
 
@@ -266,7 +284,8 @@ public:
         faults_.calls = 0;
     }
     void simulateNoUnnamedTemporaries(bool no) { faults_.noUnnamedTemporaries = no; }
-    void runBeforeStillCurrent(std::function<void()> hook) { faults_.beforeStillCurrent = std::move(hook); }
+    void runBeforeReplace(std::function<void()> hook) { faults_.beforeReplace = std::move(hook); }
+    void simulateNoExchange(bool no) { faults_.noExchange = no; }
     std::uint64_t folderReads() const { return faults_.folderReads; }
 
 private:

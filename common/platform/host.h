@@ -22,6 +22,7 @@
 namespace gz {
 
 class Files;
+class KeyMap;
 class PcKeyboard;
 class Screen;
 
@@ -105,6 +106,15 @@ public:
     // The host this one passes its calls to (see HostLayer), or null for a
     // backend's own.
     virtual Host* below() { return nullptr; }
+    // The key map the host's keys and controllers type through from now
+    // on (key_map.h, as InputMap applies it); null for none, every key as
+    // the tables have it. Keys held meanwhile are released as they were
+    // pressed.
+    virtual void useKeyMap(std::shared_ptr<const KeyMap> map) = 0;
+    // The key map's name of the host key or controller input pressed last
+    // ("KeyA", "PadStart", "JoyButton3") since the previous call, once;
+    // "" for none. How a key setup screen learns the player's keys.
+    virtual std::string takePressedInput() = 0;
 };
 
 // A host over another host that passes every call through. What sits
@@ -125,6 +135,8 @@ public:
     double rnd() override { return inner_->rnd(); }
     void typingChanged(bool typing) override { inner_->typingChanged(typing); }
     Host* below() override { return inner_.get(); }
+    void useKeyMap(std::shared_ptr<const KeyMap> map) override { inner_->useKeyMap(std::move(map)); }
+    std::string takePressedInput() override { return inner_->takePressedInput(); }
 
 protected:
     Host& inner() { return *inner_; }

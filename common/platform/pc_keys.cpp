@@ -151,7 +151,9 @@ constexpr HostKey kHostKeys[] = {
     {47, "BracketLeft", 26, false},
     {48, "BracketRight", 27, false},
     {49, "Backslash", 43, false},
-    {50, "", 43, false},  // the key beside Enter on ISO keyboards
+    // The key beside Enter on ISO keyboards, which the browser names as the
+    // US keyboard's key in its place.
+    {50, "Backslash", 43, false},
     {51, "Semicolon", 39, false},
     {52, "Quote", 40, false},
     {53, "Backquote", 41, false},

@@ -35,7 +35,7 @@ struct PcKey {
 // keys, the cursor keys and the keypad's).
 struct HostKey {
     std::uint16_t usage;    // the USB HID keyboard usage, which SDL's scan codes are
-    std::string_view code;  // the browser's KeyboardEvent.code; empty where it has none
+    std::string_view code;  // the browser's KeyboardEvent.code, which key maps name it by
     std::uint8_t make;      // the PC key it is
     bool keypad;            // it enters the PC key's text only while Num Lock is off
 };

@@ -114,6 +114,12 @@ public:
     // screen that wants to ask before leaving takes the request here, and
     // inkey() then does not throw for it.
     bool takeQuitRequest();
+    // Host keys and controller inputs type through `map` from now on (see
+    // key_map.h); null for none: the keys as the tables have them.
+    void useKeyMap(std::shared_ptr<const KeyMap> map) { host_->useKeyMap(std::move(map)); }
+    // The key map's name of the host key or controller input pressed last
+    // since the previous call, "" for none (see Host::takePressedInput).
+    std::string takePressedInput() { return host_->takePressedInput(); }
     // While deferred, a quit request makes no inkey() throw: it waits until
     // takeQuitRequest() takes it, so a screen deep in its work can finish a
     // step and ask its own question. Returns the previous setting.
@@ -197,9 +203,13 @@ public:
     // reloading or hiding the tab, a phone sending the app away. Before the
     // program may be ended so, the host has `saver` run from inside a poll
     // or between two, so what the program's own exit keeps is kept then
-    // too. The saver must not read keys or wait; it may run several times
-    // in one run (each time the host hides the program) or never, and never
-    // inside itself. An empty function removes it.
+    // too. A host whose last moment cannot be counted on (a tab closed or
+    // reloaded in a browser that drops the writes its last event began)
+    // has it run at its waiting polls as well, so what the exit would keep
+    // is kept as it changes; the saver must then cost next to nothing while
+    // that is kept already. The saver must not read keys or wait for the
+    // player; it may run many times in one run or never, and never inside
+    // itself. An empty function removes it.
     void setSaverBeforeEnd(std::function<void()> saver) { saverBeforeEnd_ = std::move(saver); }
 
     // ---- Layers ----------------------------------------------------------

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -36,8 +37,16 @@ struct SharedReplacementState {
     // In the working copy, but refused by the lasting storage: its name.
     std::optional<std::string> unpersisted;
 
-    // When set (setStillCurrent), asked just before the old file is replaced.
+    // Set by Files::replaceMerging. stillCurrent is asked just before the
+    // old file is replaced by a rename; with keepDisplaced, the commit
+    // exchanges instead where the system can, and keeps that many bytes of
+    // the file it displaced.
     std::function<bool()> stillCurrent;
+    std::optional<std::size_t> keepDisplaced;
+    // What the last commit did: it exchanged, and the head of the file it
+    // displaced (nothing: no file had the name, or not a regular one).
+    bool exchanged = false;
+    std::optional<Bytes> displaced;
     // Every name in the target's folder, where open() read them anyway (the
     // sweep for stale temporaries of a new file's write, on POSIX).
     std::optional<std::vector<std::string>> folderNames;
@@ -45,14 +54,17 @@ struct SharedReplacementState {
     static WriteOutcome fail(int error, FileProblem problem = FileProblem::None) {
         return WriteOutcome{error != 0 ? error : EIO, {}, problem};
     }
+    // Where a test lets another writer in, in a replacement that merges.
+    void beforeReplace() const {
+        if ((stillCurrent || keepDisplaced) && faults != nullptr && faults->beforeReplace) {
+            faults->beforeReplace();
+        }
+    }
     // False (with the outcome to give) when the caller's check says the old
     // file changed since it was read.
     bool checkStillCurrent(WriteOutcome& outcome) const {
         if (!stillCurrent) {
             return true;
-        }
-        if (faults != nullptr && faults->beforeStillCurrent) {
-            faults->beforeStillCurrent();
         }
         if (stillCurrent()) {
             return true;

@@ -39,6 +39,9 @@ public:
     virtual bool hasFocus() const { return true; }
     virtual void loseFocus() = 0;
     virtual bool hasWindow() const { return true; }
+    // press() and release() are the host's own key events, which a key map
+    // applies to.
+    virtual bool typesHostKeys() const { return true; }
     virtual void close() = 0;
     // Nobody can see the program, or they can again.
     virtual void hide() = 0;

@@ -1,8 +1,10 @@
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "conformance/contract.h"
 #include "platform/chance.h"
+#include "platform/key_map.h"
 #include "platform/printable.h"
 
 namespace gz::contract {
@@ -102,6 +104,42 @@ void keysEnterTheBufferOnceWithTheirScanCodes(Rig& rig, Check& check) {
         rig.release(k);
         CONTRACT_EQ(check, portShowing(rig, k.make | 0x80), k.make | 0x80);
     }
+}
+
+void aKeyMapTypesTheKeysItBindsButNotWhileANameIsTyped(Rig& rig, Check& check) {
+    if (!rig.typesHostKeys()) {
+        throw NotApplicable{"its controls type PC keys; its scripts' host keys are mapped in key_setup_tests"};
+    }
+    Platform& p = rig.platform();
+    while (!p.takePressedInput().empty()) {
+    }
+    p.useKeyMap(std::make_shared<const KeyMap>(std::vector<KeyBinding>{{"KeyA", "Left"}, {"Enter", "Y"}}));
+    const PcKey& a = key("A");
+    const PcKey& left = key("Left");
+    const PcKey& enter = key("Enter");
+    // What the layout types with the key does not come as well.
+    rig.press(a, "a");
+    CONTRACT_EQ(check, keysRead(rig, 1), std::vector<std::string>{std::string("\0K", 2)});
+    CONTRACT_EQ(check, portShowing(rig, left.make), left.make);
+    rig.release(a);
+    CONTRACT_EQ(check, portShowing(rig, left.make | 0x80), left.make | 0x80);
+    rig.press(enter, "");
+    CONTRACT_EQ(check, keysRead(rig, 1), std::vector<std::string>{"Y"});
+    rig.release(enter);
+    CONTRACT_EQ(check, p.takePressedInput(), "KeyA");
+    CONTRACT_EQ(check, p.takePressedInput(), "Enter");
+    {
+        // A name being typed takes the keyboard's own letters.
+        const TypingScope typing(p);
+        rig.press(a, "a");
+        CONTRACT_EQ(check, keysRead(rig, 1), std::vector<std::string>{"a"});
+        CONTRACT_EQ(check, portShowing(rig, a.make), a.make);
+        rig.release(a);
+    }
+    p.useKeyMap(nullptr);
+    rig.press(a, "a");
+    CONTRACT_EQ(check, keysRead(rig, 1), std::vector<std::string>{"a"});
+    rig.release(a);
 }
 
 void heldKeysRepeatIntoTheBuffer(Rig& rig, Check& check) {
@@ -284,6 +322,7 @@ void chanceGivesTheSameFractionsForASeedEverywhere(Rig& rig, Check& check) {
 constexpr Case kCases[] = {
     {"KeysEnterTheBufferOnceWithTheirScanCodes", keysEnterTheBufferOnceWithTheirScanCodes},
     {"HeldKeysRepeatIntoTheBuffer", heldKeysRepeatIntoTheBuffer},
+    {"AKeyMapTypesTheKeysItBindsButNotWhileANameIsTyped", aKeyMapTypesTheKeysItBindsButNotWhileANameIsTyped},
     {"AFullBufferDropsFurtherKeys", aFullBufferDropsFurtherKeys},
     {"LosingFocusReleasesTheKeyShownHeld", losingFocusReleasesTheKeyShownHeld},
     {"AClosedWindowEndsTheProgramUnlessTakenOrDeferred", aClosedWindowEndsTheProgramUnlessTakenOrDeferred},

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "sprite_loading.h"
 
@@ -76,10 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GZ_FUZZ_CHECK(gz::Files::isPlainName(name) == referencePlain(name));
 
     const std::string withExtension = gz::withSpriteExtension(name);
-    // An empty name stands for the standard set and stays empty.
-    const bool getsExtension = !name.empty() && name.find('.') == std::string::npos;
+    // The file's own name, after a folder part ("../x"), is what gets the
+    // extension and names the set; an empty name stands for the standard
+    // set and stays empty, as does a folder alone.
+    const std::size_t lastSlash = name.rfind('/');
+    const std::string filePart = lastSlash == std::string::npos ? name : name.substr(lastSlash + 1);
+    const bool getsExtension = !filePart.empty() && filePart.find('.') == std::string::npos;
     GZ_FUZZ_CHECK(withExtension == (getsExtension ? name + ".GZB" : name));
-    GZ_FUZZ_CHECK(gz::spriteSetNameOf(name) == upperAll(name.substr(0, name.find('.'))));
+    GZ_FUZZ_CHECK(gz::spriteSetNameOf(name) == gz::cp437FromUtf8(upperAll(filePart.substr(0, filePart.find('.')))));
 
     // The directory: a file made under the fuzzed name, if it is one, beside
     // two fixed ones. Look-ups never leave it and the listing is exactly the

@@ -1,5 +1,6 @@
 // Game files made for the browser tests, and taking them in through the
 // page's Import as a player does.
+import {chooseImports} from "./harness.mjs";
 
 // GZORB.DAT: sounds off, flags 0, the save flag, and a table of `entries`
 // ([name, score] best first, the rest zeros).
@@ -33,8 +34,7 @@ export async function importPaths(tab, paths, {done = "Imported", scores = "repl
   await tab.$eval("#status", (e) => {
     e.textContent = "";
   });
-  const [chooser] = await Promise.all([tab.waitForFileChooser(), tab.click("#import")]);
-  await chooser.accept(paths);
+  await chooseImports(tab, paths);
   const asked = await tab.waitForFunction((d) => document.getElementById("replaceScores").open ||
                                              document.getElementById("status").textContent.startsWith(d), {}, done)
     .then(() => tab.$eval("#replaceScores", (e) => e.open));

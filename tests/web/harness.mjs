@@ -1,17 +1,32 @@
 // What the browser tests share: the built site served on a free local port,
-// the installed Chromium started headless through puppeteer-core (nothing
-// downloads a browser), and reading the programs' text back from the canvas
-// with their own font.
+// a browser of the engine GZORB_ENGINE names (chromium, the default;
+// firefox; webkit), started from the installed packages (nothing downloads
+// a browser), and reading the programs' text back from the canvas with
+// their own font.
 import {after, before} from "node:test";
+import {spawn} from "node:child_process";
 import {createServer} from "node:http";
-import {mkdtempSync, readFileSync, rmSync, statSync} from "node:fs";
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {extname, join, normalize, resolve} from "node:path";
 import puppeteer from "puppeteer-core";
+import {launchWebKit} from "./webdriver.mjs";
 
 export const SITE = resolve(process.env.GZORB_SITE ?? new URL("../../build-web/site", import.meta.url).pathname);
 export const HEADLESS_GZORB = process.env.GZORB_HEADLESS ?? new URL("../../build/gzorb", import.meta.url).pathname;
 const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
+const FIREFOX = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
+export const ENGINES = ["chromium", "firefox", "webkit"];
+export const ENGINE = process.env.GZORB_ENGINE ?? "chromium";
+if (!ENGINES.includes(ENGINE)) {
+  throw new Error(`GZORB_ENGINE=${ENGINE}: one of ${ENGINES.join(", ")}`);
+}
+
+// Options for a test or suite that runs only in `engines`, saying why:
+// test(name, only(["chromium"], "the DevTools protocol cuts the quota"), ...).
+export function only(engines, why) {
+  return engines.includes(ENGINE) ? {} : {skip: `${why}: not in ${ENGINE}`};
+}
 
 const TYPES = {
   ".html": "text/html; charset=utf-8",
@@ -54,25 +69,46 @@ export function serveSite(root = SITE) {
 
 // The site served and a browser started before the tests of the suite (or
 // file) it is called in, both closed after them: `used.site` and
-// `used.chromium` while the tests run.
+// `used.browser` while the tests run.
 export function useSiteAndBrowser() {
-  const used = {site: null, chromium: null};
+  const used = {site: null, browser: null};
   before(async () => {
     used.site = await serveSite();
-    used.chromium = await startBrowser();
+    used.browser = await startBrowser();
   });
   after(async () => {
-    await used.chromium?.close();
+    await used.browser?.close();
     await used.site?.close();
   });
   return used;
 }
 
-// Starts Chromium headless with a fresh profile; close() removes it. Given
-// a `profile` folder, starts on it and leaves it, so a later browser
-// finds what this one stored.
-export async function startBrowser({profile: kept} = {}) {
-  const profile = kept ?? mkdtempSync(join(tmpdir(), "gzorb-chromium-"));
+// Starts the engine's browser on a fresh profile; close() removes it. Given
+// a `profile` folder (Chromium and Firefox), starts on it and leaves it, so
+// a later browser finds what this one stored. `prefs` are Firefox's
+// preferences for the profile. Resolves to {browser, downloads, newPage(),
+// close()}: `browser` is puppeteer's Browser, or for WebKit one with the
+// part of it webdriver.mjs gives; files the page downloads land in
+// `downloads`.
+export async function startBrowser({profile: kept, prefs = {}} = {}) {
+  const profile = kept ?? mkdtempSync(join(tmpdir(), `gzorb-${ENGINE}-`));
+  const downloads = join(profile, "downloads");
+  mkdirSync(downloads, {recursive: true});
+  const started = await {chromium: startChromium, firefox: startFirefox, webkit: startWebKit}[ENGINE](profile, downloads, prefs);
+  return {
+    browser: started.browser,
+    downloads,
+    newPage: () => started.browser.newPage(),
+    async close() {
+      await started.close();
+      if (!kept) {
+        rmSync(profile, {recursive: true, force: true});
+      }
+    },
+  };
+}
+
+async function startChromium(profile, downloads) {
   const args = [
     "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
@@ -85,21 +121,102 @@ export async function startBrowser({profile: kept} = {}) {
   if (process.getuid?.() === 0) {
     args.push("--no-sandbox");
   }
-  const downloads = join(profile, "downloads");
   const browser = await puppeteer.launch({
     executablePath: CHROMIUM, headless: true, args, defaultViewport: {width: 1024, height: 800},
     downloadBehavior: {policy: "allow", downloadPath: downloads},
   });
-  return {
-    browser,
-    downloads,
-    async close() {
-      await browser.close();
-      if (!kept) {
-        rmSync(profile, {recursive: true, force: true});
-      }
+  return {browser, close: () => browser.close()};
+}
+
+// Firefox ESR headless, through WebDriver BiDi.
+async function startFirefox(profile, downloads, prefs) {
+  const browser = await puppeteer.launch({
+    browser: "firefox", executablePath: FIREFOX, headless: true, userDataDir: profile,
+    defaultViewport: {width: 1024, height: 800},
+    extraPrefsFirefox: {
+      // Sound without a click first, as Chromium's flag allows.
+      "media.autoplay.default": 0,
+      // Downloads go to the folder without a question.
+      "browser.download.folderList": 2, "browser.download.dir": downloads, "browser.download.useDownloadDir": true,
+      "browser.download.always_ask_before_handling_new_types": false,
+      // The page's own messages on the standard output, for a failing run.
+      "devtools.console.stdout.content": true,
+      ...prefs,
     },
-  };
+  });
+  return {browser, close: () => browser.close()};
+}
+
+// WebKitGTK's MiniBrowser has no headless mode: it runs on an X server of
+// its own, on display GZORB_X_DISPLAY when set, else on the first free one.
+async function startWebKit(profile) {
+  const wanted = process.env.GZORB_X_DISPLAY;
+  const args = [...(wanted ? [wanted] : ["-displayfd", "3"]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"];
+  const server = spawn("Xvfb", args, {stdio: ["ignore", "ignore", "pipe", "pipe"]});
+  const stopServer = () => new Promise((done) => {
+    if (server.exitCode !== null) {
+      done();
+      return;
+    }
+    server.once("exit", done);
+    server.kill();
+  });
+  try {
+    const display = await new Promise((done, fail) => {
+      let said = "";
+      server.once("exit", (code) => fail(new Error(`Xvfb ended (${code}): ${said}`)));
+      server.stderr.on("data", (d) => {
+        said += d;
+      });
+      if (wanted) {
+        // Ready once it takes connections: the driver's browser retries.
+        setTimeout(() => done(wanted), 500);
+      } else {
+        server.stdio[3].on("data", (d) => done(`:${String(d).trim()}`));
+      }
+    });
+    const browser = await launchWebKit({display, home: profile, args: ["--autoplay-policy=allow"]});
+    return {
+      browser,
+      async close() {
+        await browser.close();
+        await stopServer();
+      },
+    };
+  } catch (e) {
+    await stopServer();
+    throw e;
+  }
+}
+
+// The file `name` the page downloaded, once it is whole: there, and its
+// size unchanged for a moment (WebKit writes it in place as it comes).
+export async function downloaded(browser, name, timeout = 10000) {
+  const path = join(browser.downloads, name);
+  let size = -1;
+  for (const deadline = Date.now() + timeout; Date.now() < deadline;) {
+    const now = existsSync(path) ? statSync(path).size : -1;
+    if (now > 0 && now === size) {
+      return readFileSync(path);
+    }
+    size = now;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error(`${name} was not downloaded whole within ${timeout} ms`);
+}
+
+// Chooses `paths` in the page's Import dialog, as the player would.
+export async function chooseImports(page, paths) {
+  if (ENGINE === "chromium") {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#import")]);
+    await chooser.accept(paths);
+  } else if (ENGINE === "firefox") {
+    // No file dialog through WebDriver BiDi: the files are set on the
+    // dialog's input, as choosing them there does.
+    await (await page.$("#importFile")).uploadFile(...paths);
+  } else {
+    await page.uploadFile("#importFile", paths);
+  }
 }
 
 // Defines gzorbShownPixels() in the page: the page the program last put on

@@ -7,7 +7,7 @@ import {readScreen, sleep, useSiteAndBrowser, waitForText} from "./harness.mjs";
 const used = useSiteAndBrowser();
 
 test("a game in a hidden tab pauses until P", {timeout: 120000}, async () => {
-  const page = await used.chromium.browser.newPage();
+  const page = await used.browser.newPage();
   page.on("pageerror", (e) => console.error(`page error: ${e.message}`));
   await page.goto(used.site.url);
   await waitForText(page, 23, " PRESS SPACE TO VIEW HIGH SCORES ", {column: 24});
@@ -16,7 +16,7 @@ test("a game in a hidden tab pauses until P", {timeout: 120000}, async () => {
   assert.equal((await readScreen(page)).rows[16].substr(64, 6), "      ", "not paused before");
 
   // Another tab in front hides this one, as the player switching tabs does.
-  const other = await used.chromium.browser.newPage();
+  const other = await used.browser.newPage();
   await other.bringToFront();
   assert.equal(await page.evaluate(() => document.visibilityState), "hidden");
   // Nothing is drawn while nobody can see it: the pause shows on return,

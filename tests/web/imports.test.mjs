@@ -147,7 +147,7 @@ describe("imports", {timeout: 300000}, () => {
   let page;
 
   before(async () => {
-    page = await used.chromium.browser.newPage();
+    page = await used.browser.newPage();
     page.on("pageerror", (e) => console.error(`page error: ${e.message}`));
   });
   after(() => rmSync(work, {recursive: true, force: true}));
@@ -231,7 +231,7 @@ describe("imports", {timeout: 300000}, () => {
     writeFileSync(set, freshSet());
     for (const answer of ["send", "refuse"]) {
       const slow = await slowSite(used.site.url);
-      const tab = await used.chromium.browser.newPage();
+      const tab = await used.browser.newPage();
       try {
         await tab.goto(slow.url);
         await tab.waitForFunction(() => !document.getElementById("loading").hidden);

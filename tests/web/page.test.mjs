@@ -12,7 +12,7 @@ describe("the page loads, fails and draws visibly", {timeout: 300000}, () => {
   // A fresh page with `change(request)` answering requests it returns a
   // response for (puppeteer's respond() shape).
   async function pageWith(change) {
-    const context = await used.chromium.browser.createBrowserContext();
+    const context = await used.browser.browser.createBrowserContext();
     const page = await context.newPage();
     if (change) {
       await page.setRequestInterception(true);

@@ -17,7 +17,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
 
   after(() => rmSync(work, {recursive: true, force: true}));
 
-  const phonePage = (size, query = "") => touchPage(used.chromium.browser, used.site.url + query, size);
+  const phonePage = (size, query = "") => touchPage(used.browser.browser, used.site.url + query, size);
 
   // Imports a GZORB.DAT of the sounds setting alone (ON), which reads as a
   // table of zeros (any score qualifies), and starts the game again.
@@ -89,7 +89,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   });
 
   test("a gamepad types the desktop's keys: one key a button, held directions repeat", async () => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     // A standard-mapping pad whose state the test sets.
     await page.evaluateOnNewDocument(() => {
       const pad = {index: 0, id: "Test pad", connected: true, mapping: "standard", axes: [0, 0, 0, 0],
@@ -155,7 +155,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   });
 
   test("keys no program reads are the browser's, Tab reaches the page's buttons, the programs' keys reach them", async () => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.goto(used.site.url);
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
     // What the page did with each key: a key the browser is to act on is
@@ -207,7 +207,7 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
   });
 
   test("a key's click is heard within 50 ms of the key", async (t) => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.goto(used.site.url);
     await importSoundsOn(page);
     // The first key starts the sound; the clicks after it are timed.

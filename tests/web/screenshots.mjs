@@ -1,7 +1,7 @@
 // Writes the screenshots of the page in docs/screenshots/: the game and
 // the designer on a desktop, a phone in portrait, on its side and in
-// fullscreen, and a tablet both ways, with touch where there is. Run by
-// hand after `make web`:
+// fullscreen, and a tablet both ways, with touch where there is; and the
+// Key map dialog, in docs/screenshots/keys/. Run by hand after `make web`:
 //   cd tests/web && node screenshots.mjs
 import {serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
 import {PHONE_LANDSCAPE, PHONE_PORTRAIT, TABLET_LANDSCAPE, TABLET_PORTRAIT, centreOf} from "./touch.mjs";
@@ -63,6 +63,18 @@ await page.waitForFunction(() => document.fullscreenElement !== null);
 await sleep(1000);
 await shot("web-phone-fullscreen");
 await page.evaluate(() => document.exitFullscreen());
+
+// The Key map dialog: A chosen for Left, the key for Right being learnt.
+await open("", DESKTOP, false);
+await waitForText(page, 23, "PRESS SPACE TO VIEW HIGH SCORES");
+await page.click("#keyMap");
+await page.click('#keyMapRows tr[data-key="Left"] .change');
+await page.keyboard.press("a");
+await page.click('#keyMapRows tr[data-key="Right"] .change');
+await sleep(300);
+await shot("keys/web-key-map");
+await page.keyboard.press("d");
+await page.click("#keyMapCancel");
 
 await game(TABLET_PORTRAIT, true);
 await shot("web-tablet-portrait");

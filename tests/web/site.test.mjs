@@ -1,22 +1,27 @@
-// Both programs in a real headless Chromium, driven by key events as a
+// Both programs in a real browser of each engine, driven by key events as a
 // player would, on one browser profile so that what one step saves the next
 // one finds. The steps run in order.
 import {after, before, describe, test} from "node:test";
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
-import {existsSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync} from "node:fs";
+import {mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {HEADLESS_GZORB, SITE, compareCanvasWith, readScreen, serveSite, textColour, sleep, startBrowser, waitForText} from "./harness.mjs";
+import {ENGINE, HEADLESS_GZORB, SITE, compareCanvasWith, downloaded, only, readScreen, serveSite, textColour, sleep, startBrowser,
+        waitForText} from "./harness.mjs";
 import {importPaths} from "./game-files.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
+// Headless Chromium plays into a sound device of its own; headless Firefox
+// and the MiniBrowser on a bare X server have none, and their audio never
+// runs.
+const HEARD = ENGINE === "chromium";
 const WHITE = "#ffffff";
 const GREY = "#555555";
 
 describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
   let site;
-  let chromium;
+  let browser;
   let page;
   const work = mkdtempSync(join(tmpdir(), "gzorb-web-test-"));
 
@@ -33,13 +38,13 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
 
   before(async () => {
     site = await serveSite();
-    chromium = await startBrowser();
-    page = await chromium.browser.newPage();
+    browser = await startBrowser();
+    page = await browser.newPage();
     page.on("pageerror", (e) => console.error(`page error: ${e.message}`));
   });
 
   after(async () => {
-    await chromium?.close();
+    await browser?.close();
     await site?.close();
     rmSync(work, {recursive: true, force: true});
   });
@@ -118,9 +123,11 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     await page.keyboard.up("ArrowDown");
     const soundBefore = await page.evaluate(() => Module.gzorbSoundBlocks || 0);
     await page.keyboard.type("Web Player");
-    // Each typed letter clicks: the speaker's samples reach the page's
-    // audio node.
-    await page.waitForFunction((before) => (Module.gzorbSoundBlocks || 0) > before, {timeout: 5000}, soundBefore);
+    if (HEARD) {
+      // Each typed letter clicks: the speaker's samples reach the page's
+      // audio node.
+      await page.waitForFunction((before) => (Module.gzorbSoundBlocks || 0) > before, {timeout: 5000}, soundBefore);
+    }
     await sleep(500);
     // The samples the node plays from here on: the table's sweep of 46
     // tones of 0.1 tick, 100 to 1000 Hz.
@@ -135,7 +142,7 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     await page.keyboard.press("Enter");
     await waitForText(page, 23, " PRESS ANY KEY TO EXIT HIGH SCORES ", {column: 24});
     await sleep(800);
-    const samples = await page.evaluate(() => window.gzorbSamples);
+    const samples = HEARD ? await page.evaluate(() => window.gzorbSamples) : [];
     // Sounding stretches: runs of samples with no 2 ms of silence inside.
     const stretches = [];
     let start = -1;
@@ -156,9 +163,11 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     // tone must still sound for its whole length (the fades at a break cost
     // a fraction of a millisecond each).
     const heard = stretches.reduce((sum, n) => sum + n, 0);
-    assert.ok(stretches.length >= 1, "the sweep was heard");
-    assert.ok(Math.abs(heard - sweepSamples) < 48 * (3 + 0.5 * (stretches.length - 1)),
-              `the sweep sounds ${heard} samples (${stretches.join(" + ")}), not ${sweepSamples}`);
+    if (HEARD) {
+      assert.ok(stretches.length >= 1, "the sweep was heard");
+      assert.ok(Math.abs(heard - sweepSamples) < 48 * (3 + 0.5 * (stretches.length - 1)),
+                `the sweep sounds ${heard} samples (${stretches.join(" + ")}), not ${sweepSamples}`);
+    }
     await page.keyboard.press("x");
     await waitForText(page, 14, "PLAY AGAIN?[Y/N]", {column: 33});
     await page.keyboard.press("n");
@@ -174,8 +183,9 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
   });
 
   test("the designer makes a set, draws and saves it, and the game's chooser loads it", async () => {
-    await Promise.all([page.waitForNavigation(), page.click("#other")]);
-    await page.waitForFunction(() => document.body.dataset.program === "running", {timeout: 30000});
+    await page.click("#other");
+    await page.waitForFunction(() => location.search === "?program=gzorbd" && document.body.dataset.program === "running",
+                               {timeout: 30000});
     await waitForText(page, 25, "P r o g r a m m e d");
     await waitForText(page, 0, "Load / make file");
     await page.keyboard.type("webset");
@@ -228,14 +238,11 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
   });
 
   test("a set exported and imported again keeps every byte", async () => {
-    const downloads = chromium.downloads;
+    const downloads = browser.downloads;
     await page.select("#exportName", "WEBSET.GZB");
     await page.click("#export");
     const file = join(downloads, "WEBSET.GZB");
-    for (let i = 0; i < 100 && !existsSync(file); ++i) {
-      await sleep(100);
-    }
-    const exported = readFileSync(file);
+    const exported = await downloaded(browser, "WEBSET.GZB");
     assert.deepEqual(exported, globalThis.websetBytes);
 
     const copy = join(work, "COPY.GZB");
@@ -247,7 +254,7 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
   });
 
   test("two tabs of the site keep each other's files", async () => {
-    const other = await chromium.browser.newPage();
+    const other = await browser.newPage();
     try {
       await other.goto(site.url + "?program=gzorbd");
       await other.waitForFunction(() => document.body.dataset.program === "running", {timeout: 30000});
@@ -316,18 +323,15 @@ describe("gzorb and gzorbd in the browser", {timeout: 600000}, () => {
     await page.keyboard.press("Escape");
     await waitForText(page, 0, "EXIT GAME");
     await page.keyboard.press("F12");
-    const file = join(chromium.downloads, "gzorb-shot.png");
-    for (let i = 0; i < 100 && !existsSync(file); ++i) {
-      await sleep(100);
-    }
-    const result = await compareCanvasWith(page, readFileSync(file).toString("base64"));
+    const result = await compareCanvasWith(page, (await downloaded(browser, "gzorb-shot.png")).toString("base64"));
     assert.deepEqual([result.width, result.height], [640, 350]);
     assert.equal(result.differing, 0, `first differing pixel at ${result.firstAt}`);
     // F12 is the page's: the question still waits for its answer.
     await waitForText(page, 0, "EXIT GAME");
   });
 
-  test("the site is under 2 MB, installs with every icon it names, and starts again offline", async () => {
+  test("the site is under 2 MB, installs with every icon it names, and starts again offline",
+       only(["chromium"], "the DevTools protocol takes the network away"), async () => {
     const bytes = readdirSync(SITE).reduce((sum, name) => sum + statSync(join(SITE, name)).size, 0);
     assert.ok(bytes < 2 * 1024 * 1024, `${bytes} bytes`);
     // Each icon a PNG of its stated size (the width and height of its

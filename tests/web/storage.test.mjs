@@ -1,14 +1,15 @@
 // Saving in the browser as the browser really refuses, loses and shares
 // it: the origin's quota cut through the DevTools protocol, storage blocked
-// in a sandboxed frame, tabs closed and reloaded, two tabs at once.
+// in a sandboxed frame (both Chromium's), and in every engine tabs closed
+// and reloaded, two tabs at once.
 import {after, before, describe, test} from "node:test";
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
-import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {readScreen, serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
-import {importPaths, settingsFile, tableNames} from "./game-files.mjs";
+import {downloaded, only, readScreen, serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
+import {freshSet, importPaths, settingsFile, tableNames} from "./game-files.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
 const TABLE_FOOTER = " PRESS ANY KEY TO EXIT HIGH SCORES ";
@@ -18,21 +19,21 @@ const FAILURE_MS = 8000;
 
 describe("saving in the browser", {timeout: 600000}, () => {
   let site;
-  let chromium;
+  let browser;
   let page;
   const work = mkdtempSync(join(tmpdir(), "gzorb-web-storage-"));
   const profile = join(work, "profile");
 
   async function restartBrowser() {
-    await chromium?.close();
-    chromium = await startBrowser({profile});
+    await browser?.close();
+    browser = await startBrowser({profile});
     quotaSession = null;
-    page = await chromium.browser.newPage();
+    page = await browser.newPage();
     page.on("pageerror", (e) => console.error(`page error: ${e.message}`));
   }
 
   async function newTab(query = "") {
-    const tab = await chromium.browser.newPage();
+    const tab = await browser.newPage();
     tab.on("pageerror", (e) => console.error(`page error: ${e.message}`));
     await open(tab, query);
     return tab;
@@ -88,9 +89,20 @@ describe("saving in the browser", {timeout: 600000}, () => {
   // table when any score qualifies, and `name` typed into it.
   async function typeScore(tab, name) {
     await tab.bringToFront();
-    await waitForText(tab, 23, MENU_FOOTER, {column: 24});
-    await tab.keyboard.press("Enter");
-    await sleep(500);
+    // A menu left alone long enough rolls the credits and the table, which
+    // take the Enter meant for it: then again, once the menu is back.
+    for (let tries = 1; ; ++tries) {
+      await waitForText(tab, 23, MENU_FOOTER, {column: 24});
+      await tab.keyboard.press("Enter");
+      try {
+        await waitForText(tab, 16, "LINES", {column: 45, timeout: 5000});
+        break;
+      } catch (e) {
+        if (tries === 3) {
+          throw e;
+        }
+      }
+    }
     await tab.keyboard.press("Escape");
     await waitForText(tab, 0, "EXIT GAME");
     await tab.keyboard.press("y");
@@ -138,20 +150,32 @@ describe("saving in the browser", {timeout: 600000}, () => {
   });
 
   after(async () => {
-    await chromium?.close();
+    await browser?.close();
     await site?.close();
     rmSync(work, {recursive: true, force: true});
   });
 
-  test("the page asks the browser to keep its files and says whether it will", async () => {
-    const note = await page.waitForSelector("#keeping");
-    const [text, granted] = await note.evaluate((e) => [e.textContent, e.dataset.granted]);
-    const answer = await page.evaluate(() => navigator.storage.persisted());
-    assert.equal(granted, String(answer));
-    assert.equal(text, answer ? "Saves kept" : "Saves may be cleared");
+  test("the page says whether the browser keeps its files, and asks only once something was saved",
+       only(["chromium", "webkit"], "Firefox asks the player: firefox.test.mjs"), async () => {
+    const note = () => page.$eval("#keeping", (e) => [e.dataset.state, e.textContent]);
+    // WebKitGTK has no StorageManager: it never promises.
+    const kept = () => page.evaluate(() => navigator.storage?.persisted?.() ?? false);
+    // The designer saves nothing by itself: nothing has been asked yet.
+    await page.waitForFunction(() => document.getElementById("keeping"));
+    assert.deepEqual(await note(), (await kept()) ? ["kept", "Saves kept"] : ["unsure", "Saves may be cleared"]);
+    await importBytes(page, "KEEP.GZB", freshSet());
+    // Asked now, the browser answers at once (Chromium and WebKit decide
+    // by themselves; Firefox's question is firefox.test.mjs's).
+    await page.waitForFunction(() => document.getElementById("keeping").dataset.state !== "asking", {timeout: 5000});
+    assert.deepEqual(await note(), (await kept()) ? ["kept", "Saves kept"] : ["unsure", "Saves may be cleared"]);
+    // The folder as the later steps expect it.
+    assert.equal(await page.evaluate(() => {
+      FS.unlink("/gzorb/KEEP.GZB");
+      return Module.gzorbStorage.persist();
+    }), null);
   });
 
-  describe("with the origin's quota cut to 1000 bytes", () => {
+  describe("with the origin's quota cut to 1000 bytes", only(["chromium"], "the DevTools protocol cuts the quota"), () => {
     // A set cut short: the storage replaces a file of the same length in
     // place, but saving this one needs room.
     const oldSet = Buffer.concat([Buffer.from("Gzorb"), Buffer.alloc(100, 3)]);
@@ -285,8 +309,11 @@ describe("saving in the browser", {timeout: 600000}, () => {
       await waitForText(tab, 23, MENU_FOOTER, {column: 24});
     };
     await options(page);
-    await page.close();
-    page = await newTab();
+    // Another tab stays open, so the browser does not end with the last.
+    const closing = page;
+    page = await browser.newPage();
+    await closing.close();
+    await open(page);
     assert.equal((await stored(page, "GZORB.DAT"))[2], 2, "FAST was kept");
 
     // A reload is the same; the second change puts SLOW back.
@@ -363,8 +390,7 @@ describe("saving in the browser", {timeout: 600000}, () => {
 
   test("importing several files keeps the ones taken when one is refused", async () => {
     await open(page);
-    const set = await stored(page, "SHORT.GZB");
-    assert.equal(set.length, 3406);
+    const set = Buffer.concat([Buffer.from("Gzorb"), Buffer.alloc(3401, 7)]);
     const paths = ["ONE.GZB", "notes.txt", "TWO.GZB"].map((name) => {
       writeFileSync(join(work, name), name === "notes.txt" ? "hello" : set);
       return join(work, name);
@@ -376,15 +402,14 @@ describe("saving in the browser", {timeout: 600000}, () => {
     assert.equal(await stored(page, "notes.txt"), null);
   });
 
-  test("Export all downloads every file in one archive, and importing it restores them after the storage was cleared", async () => {
+  test("Export all downloads every file in one archive, and importing it restores them after the storage was cleared",
+       only(["chromium"], "the DevTools protocol clears the storage"), async () => {
     await open(page);
     const names = await folder(page);
     const before = Object.fromEntries(await Promise.all(names.map(async (n) => [n, await stored(page, n)])));
     await page.click("#exportAll");
-    const archive = join(chromium.downloads, "gzorb-files.zip");
-    for (let i = 0; i < 100 && !existsSync(archive); ++i) {
-      await sleep(100);
-    }
+    const archive = join(browser.downloads, "gzorb-files.zip");
+    await downloaded(browser, "gzorb-files.zip");
     // Read by another ZIP reader than the page's own.
     const listed = execFileSync("python3", ["-c",
       "import sys, zipfile, json; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None; " +
@@ -411,7 +436,8 @@ describe("saving in the browser", {timeout: 600000}, () => {
     }
   });
 
-  test("storage the browser blocks is said plainly, and a save then fails instead of hanging", async () => {
+  test("storage the browser blocks is said plainly, and a save then fails instead of hanging",
+       only(["chromium"], "Firefox's own blocking is firefox.test.mjs's; WebDriver reaches no frame's page here"), async () => {
     // A frame sandboxed without its origin has no storage at all. (Served
     // on a second port, an origin the earlier steps left nothing in.)
     const elsewhere = await serveSite();

@@ -32,7 +32,7 @@ async function recordKeys(page) {
 
 describe("the page under a player's fingers", {timeout: 300000}, () => {
   const used = useSiteAndBrowser();
-  const open = (size, query = "") => touchPage(used.chromium.browser, used.site.url + query, size);
+  const open = (size, query = "") => touchPage(used.browser.browser, used.site.url + query, size);
 
   test("each press of an on-screen key is one key, with any number of fingers down at once", async () => {
     const page = await open(PHONE_PORTRAIT);
@@ -144,7 +144,7 @@ describe("the page under a player's fingers", {timeout: 300000}, () => {
 
   test("the keys shown by themselves on a touch screen are not kept; the player's own choice is", async () => {
     const desktop = async () => {
-      const page = await used.chromium.browser.newPage();
+      const page = await used.browser.newPage();
       await page.goto(used.site.url);
       await page.waitForFunction(() => document.body.dataset.program === "running", {timeout: 30000});
       return page;

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_host.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "platform/pc_keyboard.h"
@@ -12,6 +13,27 @@ namespace gz {
 namespace {
 
 constexpr double kRenewSeconds = 1.0;
+
+// The US keyboard's key a script step presses: a named key's, or that of
+// the character it types; null for characters only Shift types ('<').
+const HostKey* hostKeyOf(const ScriptStep& step) {
+    std::uint8_t make = step.scanCode;
+    if (make == 0 && step.key.size() == 1) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(step.key[0])));
+        for (const PcKey& key : pcKeys()) {
+            if (key.character == c && key.text.empty() && key.name.rfind("Keypad", 0) != 0) {
+                make = key.make;
+                break;
+            }
+        }
+    }
+    for (const HostKey& key : hostKeys()) {
+        if (make != 0 && key.make == make && !key.keypad) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -108,23 +130,43 @@ void HeadlessHost::setScript(std::vector<ScriptStep> steps) {
     runScript();
 }
 
+void HeadlessHost::scriptKey(const ScriptStep& step) {
+    const HostKey* host = hostKeyOf(step);
+    if (host != nullptr && step.kind != ScriptStep::Kind::Release) {
+        inputs_.pressed(std::string(host->code));
+    }
+    const PcKey* mapped = host != nullptr && step.kind != ScriptStep::Kind::Release ? inputs_.press(*host) : nullptr;
+    const std::string text = mapped != nullptr ? deviceText(*mapped) : step.key;
+    const std::uint8_t make = mapped != nullptr ? mapped->make : step.scanCode;
+    switch (step.kind) {
+        case ScriptStep::Kind::Key:
+            pushKey(text);
+            if (make != 0) {
+                // A tap: the port shows the release by the time anyone looks.
+                releaseScan(host != nullptr ? inputs_.release(*host) : make);
+            }
+            break;
+        case ScriptStep::Kind::Press:
+            // The press itself enters the buffer once, as on the PC.
+            pushKey(text);
+            pressScan(make);
+            break;
+        default: {
+            // A key the map left its own shows the release the step names.
+            const std::uint8_t released = host != nullptr ? inputs_.release(*host) : 0;
+            releaseScan(host != nullptr && released != host->make ? released : step.scanCode);
+            break;
+        }
+    }
+}
+
 void HeadlessHost::runScript() {
     while (nextStep_ < script_.size() && script_[nextStep_].atSeconds <= elapsedSeconds_) {
         const ScriptStep& step = script_[nextStep_++];
         switch (step.kind) {
             case ScriptStep::Kind::Key:
-                pushKey(step.key);
-                if (step.scanCode != 0) {
-                    // A tap: the port shows the release by the time anyone looks.
-                    releaseScan(step.scanCode);
-                }
-                break;
             case ScriptStep::Kind::Press:
-                // The press itself enters the buffer once, as on the PC.
-                pushKey(step.key);
-                pressScan(step.scanCode);
-                break;
-            case ScriptStep::Kind::Release: releaseScan(step.scanCode); break;
+            case ScriptStep::Kind::Release: scriptKey(step); break;
             case ScriptStep::Kind::Png:
                 if (const WriteOutcome written = writePagePng(step.path, screen_->page(screen_->visiblePage()));
                     !written) {

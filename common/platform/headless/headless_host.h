@@ -6,7 +6,9 @@
 //   of the speed test and a pass of a game cost the same;
 // - every tone advances it by the tone's exact duration;
 // - chance comes from a fixed seed unless randomize() is called.
-// Keys are fed by the test (or a script) and tones are logged.
+// Keys are fed by the test (or a script) and tones are logged. A script's
+// keys are a US keyboard's, typed through the key map in force (InputMap);
+// the test controls type PC keys, as they are.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/headless/script.h"
 #include "platform/host.h"
+#include "platform/input_map.h"
 
 namespace gz {
 
@@ -45,6 +48,9 @@ public:
     void sound(double frequencyHz, double durationTicks) override;
     void randomize(double seed) override { chance_.randomize(seed); }
     double rnd() override { return chance_.rnd(); }
+    void typingChanged(bool typing) override { inputs_.setTyping(typing); }
+    void useKeyMap(std::shared_ptr<const KeyMap> map) override { inputs_.use(std::move(map)); }
+    std::string takePressedInput() override { return inputs_.takePressed(); }
 
     // ---- Test controls (see HeadlessPlatform) --------------------------
     bool pushKey(const std::string& keyText);
@@ -65,6 +71,8 @@ public:
 private:
     void poll();
     void runScript();
+    // A script's key step, through the key map.
+    void scriptKey(const ScriptStep& step);
 
     Config config_;
     Files files_;
@@ -79,6 +87,7 @@ private:
     bool inHook_ = false;
     bool scriptEnded_ = false;
     bool scriptFailed_ = false;
+    InputMap inputs_;
 };
 
 }  // namespace gz

@@ -1,24 +1,21 @@
-// Replacing a file on a POSIX system: the temporary in the target's
-// directory, its lock, the old file's tail, and the rename that puts it in
-// place (see files.h for the promises).
+// Replacing a file on a POSIX system: finding the target, the old file's
+// owner, mode and tail, and putting the complete temporary in place (see
+// files.h for the promises; temporaries.cpp makes the temporary,
+// file_exchange.cpp puts it in place by exchange where it can).
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/files.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/replacement_state.h"
+#include "platform/posix/temporaries.h"
 
 namespace gz {
 namespace fs = std::filesystem;
@@ -27,86 +24,7 @@ using posix::UniqueFd;
 
 namespace {
 
-constexpr std::string_view kTempPrefix = ".gzorb-";
-constexpr std::size_t kTempRandomChars = 6;
 constexpr std::size_t kCopyChunk = 64 * 1024;
-
-// A name no other file is likely to have; creation with O_EXCL settles it.
-std::string randomTempName() {
-    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::uint64_t counter = 0;
-    std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                      (static_cast<std::uint64_t>(::getpid()) << 32) ^ (++counter * 0x9E3779B97F4A7C15ull);
-    std::string name(kTempPrefix);
-    for (std::size_t i = 0; i < kTempRandomChars; ++i) {
-        x ^= x >> 29;
-        x *= 0xBF58476D1CE4E5B9ull;
-        name += kChars[x % (sizeof kChars - 1)];
-    }
-    return name;
-}
-
-bool isTempName(const char* name) {
-    const std::size_t length = std::strlen(name);
-    if (length != kTempPrefix.size() + kTempRandomChars || std::string_view(name, kTempPrefix.size()) != kTempPrefix) {
-        return false;
-    }
-    return std::all_of(name + kTempPrefix.size(), name + length,
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-// Where a temporary left by a killed write is recognised: its name is ours
-// and nobody holds its lock (every write locks its temporary until the end,
-// and a killed process loses its locks). The lock is only ever tried, never
-// waited for. With `allNames`, every name the sweep read is kept there.
-void removeStaleTemporaries(int dirFd, FileFaults* faults, std::optional<std::vector<std::string>>* allNames) {
-    beforeCall(faults);
-    UniqueFd listFd(::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    DIR* dir = listFd ? ::fdopendir(listFd.get()) : nullptr;
-    if (dir == nullptr) {
-        return;
-    }
-    listFd.release();  // the DIR owns it now
-    if (faults != nullptr) {
-        ++faults->folderReads;
-    }
-    std::vector<std::string> stale;
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (isTempName(entry->d_name)) {
-            stale.emplace_back(entry->d_name);
-        }
-        if (allNames != nullptr && std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-            names.emplace_back(entry->d_name);
-        }
-    }
-    ::closedir(dir);
-    if (allNames != nullptr) {
-        *allNames = std::move(names);
-    }
-    for (const std::string& name : stale) {
-        beforeCall(faults);
-        UniqueFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat held {};
-        struct stat named {};
-        if (!fd || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
-            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            continue;
-        }
-        // The name may have moved on since it was opened.
-        if (::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino) {
-            beforeCall(faults);
-            ::unlinkat(dirFd, name.c_str(), 0);
-        }
-    }
-}
-
-// An unnamed temporary can be given a name only through /proc.
-bool canNameUnnamedFiles(const FileFaults* faults) {
-    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
-    return can && (faults == nullptr || !faults->noUnnamedTemporaries);
-}
 
 // The mode a new file gets: what the umask leaves of 0666. The umask can
 // only be read by setting it; it is set to 077 meanwhile, so a file that
@@ -116,8 +34,6 @@ mode_t newFileMode() {
     ::umask(mask);
     return 0666 & ~mask;
 }
-
-std::string procPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Writes all of `bytes` at `offset`; false with errno set on failure.
 bool writeAllAt(int fd, const std::uint8_t* bytes, std::size_t size, std::uint64_t offset, FileFaults* faults) {
@@ -211,55 +127,6 @@ WriteOutcome FileReplacement::State::findTarget() {
     return {};
 }
 
-// The temporary is the user's alone until it is complete: unnamed, nobody
-// else can reach it; named, it is made with mode 0600, and only the commit
-// gives it the file's mode. Its lock is taken without waiting: nobody else
-// can have opened a file that O_EXCL has just made for this user, and
-// should one of the user's own programs have (taking it for stale), another
-// name is tried.
-WriteOutcome FileReplacement::State::makeTemporary() {
-#ifdef O_TMPFILE
-    if (canNameUnnamedFiles(faults)) {
-        beforeCall(faults);
-        tempFd.reset(::openat(dirFd.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-        if (tempFd) {
-            beforeCall(faults);
-            ::flock(tempFd.get(), LOCK_EX | LOCK_NB);
-            return {};
-        }
-        // A file system without unnamed files says so in several ways; a
-        // named temporary then tells the real trouble, if there is one.
-    }
-#endif
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = randomTempName();
-        beforeCall(faults);
-        UniqueFd fd(::openat(dirFd.get(), name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            return fail(errno, errno == EACCES ? FileProblem::FolderNotWritable : FileProblem::None);
-        }
-        beforeCall(faults);
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            ::unlinkat(dirFd.get(), name.c_str(), 0);
-            continue;
-        }
-        // Between creating and locking, a cleaner may have taken it for stale.
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd.get(), &held) != 0 || ::fstatat(dirFd.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-            held.st_ino != named.st_ino || held.st_dev != named.st_dev) {
-            continue;
-        }
-        tempFd = std::move(fd);
-        tempName = name;
-        return {};
-    }
-    return fail(EEXIST);
-}
-
 // Gives the complete temporary the old file's owner, group and mode, or a
 // new file's mode.
 void FileReplacement::State::keepOwnerAndMode() {
@@ -291,7 +158,7 @@ WriteOutcome FileReplacement::State::open() {
     }
     WriteOutcome outcome = findTarget();
     if (outcome) {
-        removeStaleTemporaries(dirFd.get(), faults, newFileOnly ? &folderNames : nullptr);
+        posix::removeStaleTemporaries(dirFd.get(), faults, newFileOnly ? &folderNames : nullptr);
         outcome = makeTemporary();
     }
     if (!outcome) {
@@ -366,26 +233,6 @@ WriteOutcome FileReplacement::State::copyTail() {
     return {};
 }
 
-// Gives an unnamed temporary a name of ours, so it can be renamed.
-bool FileReplacement::State::nameTemporary() {
-    if (!tempName.empty()) {
-        return true;
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = randomTempName();
-        beforeCall(faults);
-        if (::linkat(AT_FDCWD, procPathOf(tempFd.get()).c_str(), dirFd.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            tempName = name;
-            return true;
-        }
-        if (errno != EEXIST) {
-            return false;
-        }
-    }
-    errno = EEXIST;
-    return false;
-}
-
 WriteOutcome FileReplacement::State::flushTemporary() {
     keepOwnerAndMode();
     beforeCall(faults);
@@ -410,7 +257,7 @@ WriteOutcome FileReplacement::State::publish(const std::string& name, bool repla
     }
     // link() never replaces: the name is claimed and written in one step.
     beforeCall(faults);
-    const int linked = tempName.empty() ? ::linkat(AT_FDCWD, procPathOf(tempFd.get()).c_str(), dirFd.get(),
+    const int linked = tempName.empty() ? ::linkat(AT_FDCWD, posix::procPathOf(tempFd.get()).c_str(), dirFd.get(),
                                                    name.c_str(), AT_SYMLINK_FOLLOW)
                                         : ::linkat(dirFd.get(), tempName.c_str(), dirFd.get(), name.c_str(), 0);
 #ifdef RENAME_NOREPLACE
@@ -483,10 +330,17 @@ WriteOutcome FileReplacement::commit() {
         return outcome;
     }
     outcome = s.flushTemporary();
-    if (!outcome || !s.checkStillCurrent(outcome)) {
+    if (!outcome) {
         return outcome;
     }
-    outcome = s.publish(s.baseName, true);
+    s.beforeReplace();
+    s.exchanged = false;
+    if (!s.keepDisplaced || !s.exchangeInto(s.baseName, outcome)) {
+        if (!s.checkStillCurrent(outcome)) {
+            return outcome;
+        }
+        outcome = s.publish(s.baseName, true);
+    }
     if (!outcome) {
         return outcome;
     }

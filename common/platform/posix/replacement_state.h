@@ -20,8 +20,14 @@ struct FileReplacement::State : SharedReplacementState {
     struct stat oldStat {};
     posix::UniqueFd tempFd;
     std::string tempName;  // empty while the temporary is unnamed
+    std::string swapName;  // set while an exchange has its second name
 
     void dropTemporary() {
+        // The swap name first: it is ours only while the temporary is.
+        if (!swapName.empty() && dirFd) {
+            ::unlinkat(dirFd.get(), swapName.c_str(), 0);
+        }
+        swapName.clear();
         if (!tempName.empty() && dirFd) {
             ::unlinkat(dirFd.get(), tempName.c_str(), 0);
         }
@@ -41,6 +47,11 @@ struct FileReplacement::State : SharedReplacementState {
     WriteOutcome flushTemporary();
     WriteOutcome publish(const std::string& name, bool replace);
     WriteOutcome publishNew(const std::string& name);
+    // Where the system can swap two names in one step: the temporary put in
+    // place as `name` and the displaced file read (see file_exchange.cpp).
+    // False (with nothing changed) where it cannot.
+    bool exchangeInto(const std::string& name, WriteOutcome& outcome);
+    WriteOutcome readDisplaced();
 };
 
 }  // namespace gz

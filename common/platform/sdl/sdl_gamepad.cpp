@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_gamepad.h"
 
-#include "platform/pad_keys.h"
+#include "platform/input_map.h"
 #include "platform/pc_keys.h"
 #include "platform/sdl/sdl_keyboard.h"
 
@@ -8,52 +8,48 @@ namespace gz {
 
 namespace {
 
-// The shared table numbers buttons as SDL does.
+// The shared table numbers buttons and axes as SDL does.
 static_assert(SDL_CONTROLLER_BUTTON_A == 0 && SDL_CONTROLLER_BUTTON_BACK == 4 && SDL_CONTROLLER_BUTTON_START == 6 &&
               SDL_CONTROLLER_BUTTON_LEFTSHOULDER == 9 && SDL_CONTROLLER_BUTTON_DPAD_UP == 11 &&
-              SDL_CONTROLLER_BUTTON_DPAD_RIGHT == 14);
+              SDL_CONTROLLER_BUTTON_DPAD_RIGHT == 14 && SDL_CONTROLLER_AXIS_LEFTX == 0 &&
+              SDL_CONTROLLER_AXIS_RIGHTY == 3 && SDL_CONTROLLER_AXIS_TRIGGERRIGHT == 5);
 
-PadKey keyOf(const PadBinding& binding) {
-    const PcKey* key = pcKeyByName(binding.key);
-    return key != nullptr ? PadKey{deviceText(*key), key->make} : PadKey{};
-}
+// The arrows' make codes, the directions a pad holds.
+constexpr std::uint8_t kArrowMakes[] = {72, 80, 75, 77};
 
-// The arrow key of a direction, in the order of HostGamepads::Direction.
-const PadKey& directionKey(int direction) {
-    static const PadKey keys[] = {
-        padKeyOf(SDL_CONTROLLER_BUTTON_DPAD_UP),
-        padKeyOf(SDL_CONTROLLER_BUTTON_DPAD_DOWN),
-        padKeyOf(SDL_CONTROLLER_BUTTON_DPAD_LEFT),
-        padKeyOf(SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
-    };
-    return keys[direction];
-}
-
-// The direction (HostGamepads::Direction) of a d-pad button, -1 for other
-// buttons.
-int dpadDirection(Uint8 button) {
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return 0;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return 1;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return 2;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return 3;
-        default: return -1;
+bool isArrow(std::uint8_t make) {
+    for (const std::uint8_t arrow : kArrowMakes) {
+        if (arrow == make) {
+            return true;
+        }
     }
+    return false;
 }
+
+// Whether an axis's half holds its input: far enough out to press it, and
+// once pressed until well back towards the middle.
+bool follows(bool pressed, int travel) { return pressed ? travel > kStickRelease : travel > kStickPress; }
+
+PadInput joystickInput(PadInput::Kind kind, int index) { return {kind, static_cast<std::uint8_t>(index)}; }
 
 }  // namespace
 
 PadKey padKeyOf(SDL_GameControllerButton button) {
     const PadBinding* binding = padBindingOfSdlButton(button);
-    return binding != nullptr ? keyOf(*binding) : PadKey{};
+    const PcKey* key = binding != nullptr ? pcKeyByName(binding->key) : nullptr;
+    return key != nullptr ? PadKey{deviceText(*key), key->make} : PadKey{};
 }
 
-HostGamepads::HostGamepads(HostKeyboard& keyboard) : keyboard_(keyboard.keyboard()), typematic_(keyboard_) {}
+HostGamepads::HostGamepads(HostKeyboard& keyboard)
+    : keyboard_(keyboard.keyboard()), inputs_(keyboard.inputs()), typematic_(keyboard_) {}
 
 HostGamepads::~HostGamepads() {
     for (auto& [id, pad] : pads_) {
         if (pad.controller != nullptr) {
             SDL_GameControllerClose(pad.controller);
+        }
+        if (pad.joystick != nullptr) {
+            SDL_JoystickClose(pad.joystick);
         }
     }
 }
@@ -61,7 +57,7 @@ HostGamepads::~HostGamepads() {
 std::size_t HostGamepads::connected() const {
     std::size_t count = 0;
     for (const auto& [id, pad] : pads_) {
-        count += pad.controller != nullptr ? 1 : 0;
+        count += pad.controller != nullptr || pad.joystick != nullptr ? 1 : 0;
     }
     return count;
 }
@@ -82,78 +78,164 @@ void HostGamepads::open(int deviceIndex) {
     pad.controller = controller;
 }
 
+void HostGamepads::openJoystick(int deviceIndex) {
+    if (SDL_IsGameController(deviceIndex)) {
+        return;  // opened as a controller, announced apart
+    }
+    SDL_Joystick* joystick = SDL_JoystickOpen(deviceIndex);
+    if (joystick == nullptr) {
+        return;
+    }
+    Pad& pad = pads_[SDL_JoystickInstanceID(joystick)];
+    if (pad.joystick != nullptr) {
+        SDL_JoystickClose(joystick);
+        return;
+    }
+    pad.joystick = joystick;
+    for (int a = 0; a < SDL_JoystickNumAxes(joystick) && a < kJoystickAxes; ++a) {
+        Sint16 rest = 0;
+        pad.axisRest[a] = SDL_JoystickGetAxisInitialState(joystick, a, &rest) ? rest : 0;
+    }
+}
+
+void HostGamepads::letGo(Pad& pad) {
+    for (const auto& [which, make] : pad.held) {
+        if (make != 0 && !isArrow(make)) {
+            keyboard_.releaseIfShown(make);
+        }
+    }
+    pad.held.clear();
+}
+
 void HostGamepads::close(SDL_JoystickID id) {
     const auto found = pads_.find(id);
     if (found == pads_.end()) {
         return;
     }
-    for (const auto& [button, make] : found->second.buttons) {
-        keyboard_.releaseIfShown(make);
-    }
+    letGo(found->second);
     if (found->second.controller != nullptr) {
         SDL_GameControllerClose(found->second.controller);
     }
+    if (found->second.joystick != nullptr) {
+        SDL_JoystickClose(found->second.joystick);
+    }
     pads_.erase(found);
-    // What only this pad held is let go of, as at focus loss: the port
+    releaseArrowsLetGo();
+}
+
+void HostGamepads::letGoAll() {
+    for (auto& [id, pad] : pads_) {
+        letGo(pad);
+    }
+    releaseArrowsLetGo();
+}
+
+void HostGamepads::releaseArrowsLetGo() {
+    // What no pad holds any more is let go of, as at focus loss: the port
     // shows a release only where it showed the press.
-    for (int d = 0; d < kDirections; ++d) {
-        if (held_[d] && !heldByAny(d)) {
+    for (int d = 0; d < kArrows; ++d) {
+        if (held_[d] && !heldByAny(kArrowMakes[d])) {
             held_[d] = false;
-            keyboard_.releaseIfShown(directionKey(d).make);
-            typematic_.forget(directionKey(d).make);
+            keyboard_.releaseIfShown(kArrowMakes[d]);
+            typematic_.forget(kArrowMakes[d]);
         }
     }
 }
 
-void HostGamepads::stickAxis(Pad& pad, Direction negative, Direction positive, int value) {
-    auto follow = [](bool& pressed, int travel) { pressed = pressed ? travel > kStickRelease : travel > kStickPress; };
-    follow(pad.stick[negative], -value);
-    follow(pad.stick[positive], value);
+void HostGamepads::input(Pad& pad, PadInput which, bool down, Clock::time_point now) {
+    const auto held = pad.held.find(which);
+    if (down == (held != pad.held.end())) {
+        return;
+    }
+    if (down) {
+        inputs_.pressed(padInputName(which));
+        const PcKey* key = inputs_.keyOf(which);
+        const std::uint8_t make = key != nullptr ? key->make : 0;
+        pad.held.emplace(which, make);
+        if (isArrow(make)) {
+            update(now);
+        } else if (make != 0) {
+            keyboard_.press(deviceText(*key), make);
+        }
+        return;
+    }
+    const std::uint8_t make = held->second;
+    pad.held.erase(held);
+    if (isArrow(make)) {
+        update(now);
+    } else if (make != 0) {
+        keyboard_.release(make);
+    }
+}
+
+void HostGamepads::axis(Pad& pad, std::optional<PadInput> minus, std::optional<PadInput> plus, int value,
+                        Clock::time_point now) {
+    if (minus) {
+        input(pad, *minus, follows(pad.held.contains(*minus), -value), now);
+    }
+    if (plus) {
+        input(pad, *plus, follows(pad.held.contains(*plus), value), now);
+    }
 }
 
 void HostGamepads::handle(const SDL_Event& event, Clock::time_point now) {
+    // Joystick events come for controllers too; only those read as
+    // joysticks are taken from them.
+    auto joystickPad = [this](SDL_JoystickID id) -> Pad* {
+        const auto found = pads_.find(id);
+        return found != pads_.end() && found->second.joystick != nullptr ? &found->second : nullptr;
+    };
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED: open(event.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED: close(event.cdevice.which); break;
+        case SDL_JOYDEVICEADDED: openJoystick(event.jdevice.which); break;
+        case SDL_JOYDEVICEREMOVED:
+            if (joystickPad(event.jdevice.which) != nullptr) {
+                close(event.jdevice.which);
+            }
+            break;
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-            Pad& pad = pads_[event.cbutton.which];
-            const bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
-            if (const int d = dpadDirection(event.cbutton.button); d >= 0) {
-                pad.dpad[d] = down;
-                update(now);
-                break;
-            }
-            const PadKey key = padKeyOf(static_cast<SDL_GameControllerButton>(event.cbutton.button));
-            if (key.make == 0) {
-                break;
-            }
-            if (down) {
-                pad.buttons[event.cbutton.button] = key.make;
-                keyboard_.press(key.text, key.make);
-            } else if (pad.buttons.erase(event.cbutton.button) != 0) {
-                keyboard_.release(key.make);
+        case SDL_CONTROLLERBUTTONUP:
+            if (const std::optional<PadInput> which = padInputOfSdlButton(event.cbutton.button)) {
+                input(pads_[event.cbutton.which], *which, event.type == SDL_CONTROLLERBUTTONDOWN, now);
             }
             break;
-        }
-        case SDL_CONTROLLERAXISMOTION: {
-            Pad& pad = pads_[event.caxis.which];
-            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-                stickAxis(pad, Left, Right, event.caxis.value);
-            } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-                stickAxis(pad, Up, Down, event.caxis.value);
-            } else {
-                break;
-            }
-            update(now);
+        case SDL_CONTROLLERAXISMOTION:
+            axis(pads_[event.caxis.which], padInputOfSdlAxis(event.caxis.axis, -1),
+                 padInputOfSdlAxis(event.caxis.axis, 1), event.caxis.value, now);
             break;
-        }
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            if (Pad* pad = joystickPad(event.jbutton.which);
+                pad != nullptr && event.jbutton.button < kJoystickButtons) {
+                input(*pad, joystickInput(PadInput::Kind::Button, event.jbutton.button),
+                      event.type == SDL_JOYBUTTONDOWN, now);
+            }
+            break;
+        case SDL_JOYAXISMOTION:
+            if (Pad* pad = joystickPad(event.jaxis.which); pad != nullptr && event.jaxis.axis < kJoystickAxes) {
+                const int a = event.jaxis.axis;
+                axis(*pad, joystickInput(PadInput::Kind::AxisMinus, a), joystickInput(PadInput::Kind::AxisPlus, a),
+                     event.jaxis.value - pad->axisRest[a], now);
+            }
+            break;
+        case SDL_JOYHATMOTION:
+            if (Pad* pad = joystickPad(event.jhat.which); pad != nullptr && event.jhat.hat < kJoystickHats) {
+                const std::pair<PadInput::Kind, Uint8> directions[] = {{PadInput::Kind::HatUp, SDL_HAT_UP},
+                                                                       {PadInput::Kind::HatDown, SDL_HAT_DOWN},
+                                                                       {PadInput::Kind::HatLeft, SDL_HAT_LEFT},
+                                                                       {PadInput::Kind::HatRight, SDL_HAT_RIGHT}};
+                for (const auto& [kind, bit] : directions) {
+                    input(*pad, joystickInput(kind, event.jhat.hat), (event.jhat.value & bit) != 0, now);
+                }
+            }
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // The keyboard shows the port's release; without focus no
                 // controller event arrives, so nothing may stay held here.
                 for (auto& [id, pad] : pads_) {
-                    pad = Pad{pad.controller, {}, {}, {}};
+                    pad.held.clear();
                 }
                 for (bool& h : held_) {
                     h = false;
@@ -165,27 +247,29 @@ void HostGamepads::handle(const SDL_Event& event, Clock::time_point now) {
     }
 }
 
-bool HostGamepads::heldByAny(int direction) const {
+bool HostGamepads::heldByAny(std::uint8_t arrowMake) const {
     for (const auto& [id, pad] : pads_) {
-        if (pad.dpad[direction] || pad.stick[direction]) {
-            return true;
+        for (const auto& [which, make] : pad.held) {
+            if (make == arrowMake) {
+                return true;
+            }
         }
     }
     return false;
 }
 
 void HostGamepads::update(Clock::time_point now) {
-    for (int d = 0; d < kDirections; ++d) {
-        const bool held = heldByAny(d);
+    for (int d = 0; d < kArrows; ++d) {
+        const bool held = heldByAny(kArrowMakes[d]);
         if (held == held_[d]) {
             continue;
         }
         held_[d] = held;
-        const PadKey& key = directionKey(d);
+        const PcKey* key = pcKeyByMake(kArrowMakes[d]);
         if (held) {
-            typematic_.hold(key.text, key.make, now);
+            typematic_.hold(deviceText(*key), key->make, now);
         } else {
-            typematic_.letGo(key.make);
+            typematic_.letGo(key->make);
         }
     }
 }

@@ -124,6 +124,15 @@ void SdlHost::attach(Screen& screen, HostEvents& events) {
     pumpEvents();
 }
 
+void SdlHost::typingChanged(bool typing) { keyboard_->inputs().setTyping(typing); }
+
+void SdlHost::useKeyMap(std::shared_ptr<const KeyMap> map) {
+    gamepads_->letGoAll();
+    keyboard_->inputs().use(std::move(map));
+}
+
+std::string SdlHost::takePressedInput() { return keyboard_->inputs().takePressed(); }
+
 void SdlHost::startPoll(PollKind) {
     if (Clock::now() - lastPump_ >= kPumpInterval) {
         handleEvents(true);

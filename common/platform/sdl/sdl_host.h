@@ -36,7 +36,7 @@ class SdlSpeaker;
 //   steady rate while the program sleeps until a key or window event, the
 //   clock tick a screen reads, a picture to show or a batch of turns;
 // - game controllers, plugged in at any time, type on the same keyboard
-//   (see HostGamepads);
+//   (see HostGamepads), and both type through the key map (InputMap);
 // - Alt+Enter and F11 toggle fullscreen, F12 writes the visible page to
 //   "<title>-shot-N.png" in the current directory, never overwriting;
 // - closing the window is a quit request (see Platform::inkey);
@@ -59,6 +59,9 @@ public:
     void sound(double frequencyHz, double durationTicks) override;
     void randomize(double seed) override { chance_.randomize(seed); }
     double rnd() override { return chance_.rnd(); }
+    void typingChanged(bool typing) override;
+    void useKeyMap(std::shared_ptr<const KeyMap> map) override;
+    std::string takePressedInput() override;
 
     // ---- Host side, for tests and benchmarks (see SdlPlatform) ----------
     void pumpEvents();

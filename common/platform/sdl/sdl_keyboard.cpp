@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_keyboard.h"
 
+#include <utility>
+
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 
@@ -24,6 +26,7 @@ HostCommand HostKeyboard::handle(const SDL_Event& event) {
         case SDL_KEYDOWN: {
             const SDL_Keysym& sym = event.key.keysym;
             const HostKey* key = hostKeyByUsage(static_cast<unsigned>(sym.scancode));
+            dropText_ = false;
             if (key == nullptr) {
                 return HostCommand::None;
             }
@@ -32,17 +35,29 @@ HostCommand HostKeyboard::handle(const SDL_Event& event) {
                 window.taken) {
                 return window.command;
             }
+            if (event.key.repeat == 0) {
+                inputs_.pressed(std::string(key->code));
+            }
+            if (const PcKey* mapped = inputs_.press(*key); mapped != nullptr) {
+                keyboard_.press(deviceText(*mapped), mapped->make);
+                dropText_ = true;
+                return HostCommand::None;
+            }
             keyboard_.press(pressText(*key, (sym.mod & KMOD_NUM) != 0), key->make);
             return HostCommand::None;
         }
         case SDL_KEYUP: {
             const HostKey* key = hostKeyByUsage(static_cast<unsigned>(event.key.keysym.scancode));
+            dropText_ = false;
             if (key != nullptr && !windowKeys_.release(*key)) {
-                keyboard_.release(key->make);
+                keyboard_.release(inputs_.release(*key));
             }
             return HostCommand::None;
         }
         case SDL_TEXTINPUT:
+            if (std::exchange(dropText_, false)) {
+                return HostCommand::None;
+            }
             forEachCodePoint(event.text.text, [this](char32_t cp) {
                 if (const int byte = cp437FromUnicode(cp); byte >= 0) {
                     keyboard_.press(std::string(1, static_cast<char>(byte)), 0);

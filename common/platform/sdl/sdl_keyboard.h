@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/input_map.h"
 #include "platform/pc_keyboard.h"
 #include "platform/pc_keys.h"
 
@@ -37,13 +38,18 @@ public:
     // - every press and repeat sets the port to the key's set-1 make code,
     //   every release to make + 128, losing focus to the release of the
     //   key it last showed pressed;
-    // - Alt+Enter, F11 and F12 touch neither and are returned as commands.
+    // - Alt+Enter, F11 and F12 touch neither and are returned as commands;
+    // - a key the key map binds (see inputs()) types the PC key it stands
+    //   for, its text and its make code, and the text input the layout
+    //   sends with it is dropped.
     // A full buffer drops further keys, as the BIOS did.
     HostCommand handle(const SDL_Event& event);
 
     // The keyboard typed on, and what another device (a game controller)
     // types on it as if typed here.
     PcKeyboard& keyboard() { return keyboard_; }
+    // The key map in force, which the controllers share.
+    InputMap& inputs() { return inputs_; }
     void press(const std::string& text, std::uint8_t make) { keyboard_.press(text, make); }
     void release(std::uint8_t make) { keyboard_.release(make); }
     void releaseIfShown(std::uint8_t make) { keyboard_.releaseIfShown(make); }
@@ -57,6 +63,10 @@ private:
     std::unique_ptr<PcKeyboard> own_;
     PcKeyboard& keyboard_;
     WindowKeys windowKeys_;
+    InputMap inputs_;
+    // A key the map bound went down: the text input the layout sends with
+    // it, which comes before any other key event, is not the program's.
+    bool dropText_ = false;
 };
 
 // The set-1 make code of a host key, 0 for keys the PC keyboard lacks.

@@ -60,6 +60,7 @@ BrowserKey browserKey(const EmscriptenKeyboardEvent& event) {
     key.alt = event.altKey != 0;
     key.meta = event.metaKey != 0;
     key.repeat = event.repeat != 0;
+    key.device = page::deviceKey();
     return key;
 }
 
@@ -78,8 +79,12 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
 
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
     static_cast<WebHost*>(self)->setHidden(event->hidden != 0);
-    // A page that shows again is drawn at once.
-    page::wake();
+    // A page that shows again is drawn at once. One going out of sight is
+    // left asleep: it may be closing, and Firefox ends any script a
+    // closing page still runs.
+    if (event->hidden == 0) {
+        page::wake();
+    }
     return EM_FALSE;
 }
 
@@ -105,14 +110,14 @@ WebHost::WebHost(const PlatformOptions& options)
     // mask gives the files the permissions they have there.
     ::umask(022);
     speaker_ = std::make_unique<WebSpeaker>(options_.mute);
-    files_.setCommitHook([this] { return pageGoingAway_ ? page::persistUnwaited() : page::persist(); });
+    files_.setCommitHook([this] { return inPageEvent_ ? page::persistUnwaited() : page::persist(); });
     files_.setRestoreHook([] { page::restore(); });
     // Nothing may wait while the page goes away: its saves then go without.
-    files_.setHoldHooks([this] { return !pageGoingAway_ && page::hold(Files::kHoldWaitMs); }, [] { page::letGo(); });
+    files_.setHoldHooks([this] { return !inPageEvent_ && page::hold(Files::kHoldWaitMs); }, [] { page::letGo(); });
     if (const std::string folder = page::replayFolder(); !folder.empty()) {
         replays_.emplace(folder);
         replays_->setCommitHook([this] {
-            return pageGoingAway_ ? page::persistUnwaited(page::Kept::Replays) : page::persist(page::Kept::Replays);
+            return inPageEvent_ ? page::persistUnwaited(page::Kept::Replays) : page::persist(page::Kept::Replays);
         });
         replays_->setRestoreHook([] { page::restore(page::Kept::Replays); });
     }
@@ -135,6 +140,7 @@ void WebHost::attach(Screen& screen, HostEvents& events) {
     lastPresent_ = lastYield_ - kFrameInterval;
     idleDeadline_ = lastYield_;
     presentIfDue();
+    offerKeyMapToPage();
     page::programStarted();
 }
 
@@ -177,9 +183,9 @@ bool WebHost::keyUp(const BrowserKey& key) {
 }
 
 void WebHost::pageGoingAway() {
-    pageGoingAway_ = true;
+    inPageEvent_ = true;
     events_->saveBeforeEnd();
-    pageGoingAway_ = false;
+    inPageEvent_ = false;
 }
 
 void WebHost::takeScreenshot() {
@@ -314,6 +320,12 @@ void WebHost::idle() {
     paceRunning_ = true;
     idleDeadline_ = next;
     if (next > now) {
+        // The tab may be closed in the turn to come: the storage holds by
+        // then what ending now would leave. Writing it takes a while.
+        events_->saveBeforeEnd();
+        now = clockNow(true);
+    }
+    if (next > now) {
         const bool hidden = hidden_;
         followTyping();
         presentIfDue();
@@ -392,7 +404,7 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_font() { return gz::kFont[0].data
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_shown_page() { return gz::shownPage(); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* gzorb_palette() { return gz::kPalette.data(); }
 
-// The page is being hidden, closed or reloaded (see WebHost::pageGoingAway).
+// The page is being hidden (see WebHost::pageGoingAway).
 EMSCRIPTEN_KEEPALIVE void gzorb_page_hidden() {
     if (gz::WebHost::current_ != nullptr) {
         gz::WebHost::current_->pageGoingAway();

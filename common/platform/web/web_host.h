@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -49,8 +51,10 @@ class WebSpeaker;
 //   and a write given up is taken back from the working copy;
 // - Files::hold holds the folder against the page's other tabs (a Web Lock)
 //   and first takes what they stored;
-// - the page being hidden, closed or reloaded runs the program's saver
-//   (Platform::setSaverBeforeEnd);
+// - the program's saver (Platform::setSaverBeforeEnd) runs before every
+//   turn a waiting poll gives the browser, since a tab may be closed or
+//   reloaded in any turn and not every engine completes the writes that the
+//   page's last event begins; and again when the page is hidden;
 // - a page has no window to close: no quit request ever comes.
 // Only one WebHost exists at a time (it owns the page's key handlers).
 class WebHost final : public Host {
@@ -69,7 +73,11 @@ public:
     void sound(double frequencyHz, double durationTicks) override;
     void randomize(double seed) override { chance_.randomize(seed); }
     double rnd() override { return chance_.rnd(); }
-    void typingChanged(bool typing) override { typing_ = typing; }
+    void typingChanged(bool typing) override;
+    // The page's controllers learn the map's bindings of theirs.
+    void useKeyMap(std::shared_ptr<const KeyMap> map) override;
+    // The page learns a player's keys in a dialog of its own.
+    std::string takePressedInput() override { return keyboard_->inputs().takePressed(); }
 
     // ---- Called by the page's event handlers -----------------------------
     // Both return true when the browser must not act on the key itself.
@@ -83,11 +91,17 @@ public:
     }
     // The page last drawn on the canvas, or null before the first.
     const std::uint8_t* shownPage() const { return scaler_ != nullptr ? scaler_->drawn() : nullptr; }
-    // The page is being hidden, closed or reloaded, and the program may get
-    // no further turn: its saver runs now, from inside the page's event,
+    // The page is being hidden (closing and reloading hide it first in most
+    // engines), and the program may get no further turn: its saver runs
+    // now, from inside the page's event,
     // and the saves it makes are sent to the browser's storage without
     // being waited for.
     void pageGoingAway();
+    // Runs `work` from inside one of the page's events (a call from the
+    // page's script): nothing may wait there, so the saves it makes are sent
+    // to the browser's storage without being waited for.
+    void fromPageEvent(const std::function<void()>& work);
+    const PlatformOptions& options() const { return options_; }
 
     // The one WebHost, for the page's calls; null when none runs.
     static inline WebHost* current_ = nullptr;
@@ -147,10 +161,17 @@ private:
     // after a tone (whose time is the program's own).
     bool paceRunning_ = false;
     int screenshots_ = 0;
-    bool pageGoingAway_ = false;
+    // Inside a page event, where nothing may wait.
+    bool inPageEvent_ = false;
 };
 
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options);
+// The controller bindings of a key map as the page's script takes them: a
+// line "INPUT<tab>KEY" each (see web_key_map.cpp).
+std::string padMapText(const KeyMap* map);
+// Gives the page's Key map dialog its calls into the program
+// (Module.gzorbKeyMap).
+void offerKeyMapToPage();
 // The running host's shownPage(), or null.
 const std::uint8_t* shownPage();
 

@@ -72,6 +72,16 @@ WebKeyboard::Outcome WebKeyboard::press(const BrowserKey& key) {
             return {window.command, true};
         }
     }
+    const bool shortcut = key.ctrl != key.alt || key.meta;
+    if (host != nullptr && !key.device && !key.repeat) {
+        inputs_.pressed(std::string(host->code));
+    }
+    if (host != nullptr && !key.device && !shortcut) {
+        if (const PcKey* mapped = inputs_.press(*host); mapped != nullptr) {
+            keyboard_.press(deviceText(*mapped), mapped->make);
+            return {WebCommand::None, true};
+        }
+    }
     if (isBrowserKey(key, host)) {
         return {};
     }
@@ -97,7 +107,11 @@ WebKeyboard::Outcome WebKeyboard::release(const BrowserKey& key) {
     // Every release shows, also one with a modifier pressed meanwhile, so
     // no arrow stays held on the port.
     if (host != nullptr) {
-        keyboard_.release(host->make);
+        const std::uint8_t make = key.device ? host->make : inputs_.release(*host);
+        keyboard_.release(make);
+        if (make != host->make) {
+            return {WebCommand::None, true};
+        }
     }
     return {WebCommand::None, !isBrowserKey(key, host) && typesSomething(key)};
 }

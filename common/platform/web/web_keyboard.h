@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/input_map.h"
 #include "platform/pc_keyboard.h"
 #include "platform/pc_keys.h"
 
@@ -23,6 +24,9 @@ struct BrowserKey {
     bool alt = false;
     bool meta = false;
     bool repeat = false;
+    // Sent by one of the page's own devices (its on-screen keys, the
+    // browser's game controllers), which type PC keys: no key map applies.
+    bool device = false;
 };
 
 // What a browser key event asks of the page instead of the program.
@@ -60,6 +64,9 @@ public:
     // - the browser's keys (see Outcome) touch neither;
     // - Alt+Enter, F11 and F12 touch neither and come back as commands (once
     //   per press, not per repeat).
+    // - a key the key map binds (see inputs()) types the PC key it stands
+    //   for, whatever the layout makes of it, and is the program's, but with
+    //   Ctrl, Alt or the system key (the browser's shortcuts).
     // A full buffer drops further keys, as the BIOS did.
     Outcome press(const BrowserKey& key);
     // A release sets the port to make + 128.
@@ -67,6 +74,8 @@ public:
     // The page lost focus: the key the port last showed pressed reads as
     // released, so no arrow stays held.
     void blur() { keyboard_.loseFocus(); }
+    // The key map in force.
+    InputMap& inputs() { return inputs_; }
 
     // The oldest key text, or "" when none waits.
     std::string read() { return keyboard_.read(); }
@@ -77,6 +86,7 @@ private:
     std::unique_ptr<PcKeyboard> own_;
     PcKeyboard& keyboard_;
     WindowKeys windowKeys_;
+    InputMap inputs_;
 };
 
 // The set-1 make code of a browser key code, 0 for keys the PC lacked.

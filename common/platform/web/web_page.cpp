@@ -149,6 +149,16 @@ EM_JS(void, gzTyping, (int on), {
     }
 });
 
+EM_JS(int, gzDeviceKey, (), {
+    return window.gzorbDeviceKey ? 1 : 0;
+});
+
+EM_JS(void, gzPadMap, (const char* text), {
+    if (window.gzorbControls) {
+        window.gzorbControls.usePadMap(UTF8ToString(text));
+    }
+});
+
 EM_JS(void, gzProgramStarted, (), {
     if (Module.programStarted) {
         Module.programStarted();
@@ -184,6 +194,8 @@ bool persistUnwaited(Kept folder) { return gzPersistUnwaited(static_cast<int>(fo
 bool hold(int waitMs) { return gzHold(waitMs) != 0; }
 void letGo() { gzLetGo(); }
 void restore(Kept folder) { gzRestore(static_cast<int>(folder)); }
+bool deviceKey() { return gzDeviceKey() != 0; }
+void padMap(const char* text) { gzPadMap(text); }
 void typing(bool on) { gzTyping(on ? 1 : 0); }
 void programStarted() { gzProgramStarted(); }
 void programEnded() { gzProgramEnded(); }

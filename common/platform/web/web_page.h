@@ -49,6 +49,14 @@ bool hold(int waitMs);
 void letGo();
 void restore(Kept folder = Kept::Programs);
 
+// Whether the key event being handled comes from one of the page's own
+// devices (its on-screen keys, the browser's controllers), which type PC
+// keys.
+bool deviceKey();
+// The controllers' bindings of the key map in force, for the page's script
+// (see padMapText).
+void padMap(const char* text);
+
 // The program starts or stops reading typed text.
 void typing(bool on);
 void programStarted();

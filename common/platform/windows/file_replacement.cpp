@@ -294,7 +294,11 @@ WriteOutcome FileReplacement::commit() {
         return outcome;
     }
     outcome = s.flushTemporary();
-    if (!outcome || !s.checkStillCurrent(outcome)) {
+    if (!outcome) {
+        return outcome;
+    }
+    s.beforeReplace();
+    if (!s.checkStillCurrent(outcome)) {
         return outcome;
     }
     // The old file is let go of before it is replaced.
