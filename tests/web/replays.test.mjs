@@ -5,11 +5,11 @@
 // program offers the file instead; a damaged link is refused, nothing kept.
 import {after, describe, test} from "node:test";
 import assert from "node:assert/strict";
-import {existsSync, mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync} from "node:fs";
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {randomBytes} from "node:crypto";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {sleep, startBrowser, useSiteAndBrowser, waitForMenuGone, waitForText} from "./harness.mjs";
+import {downloaded, sleep, startBrowser, useSiteAndBrowser, waitForMenuGone, waitForText} from "./harness.mjs";
 import {importPaths} from "./game-files.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
@@ -26,7 +26,7 @@ describe("replays in the page", {timeout: 300000}, () => {
     .then(() => page.$eval("#overlayText", (e) => e.textContent));
 
   test("a game played here is kept, and its link plays it in another browser to the same end", async () => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.goto(used.site.url);
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
     await page.keyboard.press("Enter");
@@ -53,14 +53,10 @@ describe("replays in the page", {timeout: 300000}, () => {
     assert.equal(await page.$eval("#watch", (e) => e.hidden), false);
 
     await page.click("#export");
-    const file = join(used.chromium.downloads, name);
-    for (let i = 0; i < 100 && !existsSync(file); ++i) {
-      await sleep(100);
-    }
-    const exported = readFileSync(file);
+    const exported = await downloaded(used.browser, name);
     assert.deepEqual(exported.subarray(0, 16), MAGIC);
     shared.replay = join(work, "mine.gzr");
-    renameSync(file, shared.replay);
+    writeFileSync(shared.replay, exported);
 
     await page.click("#shareLink");
     await page.waitForFunction(() => document.getElementById("linkDialog").open);
@@ -73,7 +69,7 @@ describe("replays in the page", {timeout: 300000}, () => {
     // A friend's browser, with nothing stored.
     const friend = await startBrowser();
     try {
-      const tab = await friend.browser.newPage();
+      const tab = await friend.newPage();
       await tab.goto(link);
       await waitForText(tab, 25, `END OF REPLAY: score ${score}, lines 0, level 1`, {timeout: 60000});
       await tab.keyboard.press("Enter");
@@ -86,7 +82,7 @@ describe("replays in the page", {timeout: 300000}, () => {
 
   test("a replay imported from the disk is watched, faster, paused and left", async () => {
     assert.ok(shared.replay, "the first test made the replay");
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.goto(used.site.url);
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
     await importPaths(page, [shared.replay]);
@@ -105,7 +101,7 @@ describe("replays in the page", {timeout: 300000}, () => {
   });
 
   test("a link too long for a chat program says so and offers the file", async () => {
-    const page = await used.chromium.browser.newPage();
+    const page = await used.browser.newPage();
     await page.goto(used.site.url);
     await waitForText(page, 23, MENU_FOOTER, {column: 24});
     const big = join(work, "big.gzr");
@@ -117,12 +113,7 @@ describe("replays in the page", {timeout: 300000}, () => {
     assert.match(await page.$eval("#linkSaid", (e) => e.textContent), /would be 1[67] KB long, too long for most chat programs/);
     assert.equal(await page.$eval("#linkText", (e) => e.hidden), true);
     await page.click("#linkFile");
-    const file = join(used.chromium.downloads, "big.gzr");
-    for (let i = 0; i < 100 && !existsSync(file); ++i) {
-      await sleep(100);
-    }
-    assert.deepEqual(readFileSync(file), readFileSync(big));
-    rmSync(file);
+    assert.deepEqual(await downloaded(used.browser, "big.gzr"), readFileSync(big));
     await page.close();
   });
 
@@ -136,7 +127,7 @@ describe("replays in the page", {timeout: 300000}, () => {
     const friend = await startBrowser();
     try {
       for (const [fragment, said] of cases) {
-        const tab = await friend.browser.newPage();
+        const tab = await friend.newPage();
         await tab.goto(used.site.url + fragment);
         await tab.waitForFunction(() => document.body.dataset.program === "failed", {timeout: 30000});
         assert.equal(await tab.$eval("#overlayText", (e) => e.textContent), said, fragment);
