@@ -277,9 +277,11 @@ TEST(ReplayCommandLine, RefusesOptionsThatDoNotGoTogether) {
     for (const Case& c : std::vector<Case>{
              {{"--record"}, "--record goes with --headless (the window keeps every game)"},
              {{"--headless", "--replay", "r.gzr", "--record"},
-              "--replay plays a recorded game: it takes no --record and no --script"},
+              "--replay plays a recorded game: it takes no --record, --script or --keys-setup"},
              {{"--headless", "--script", "s", "--replay", "r.gzr"},
-              "--replay plays a recorded game: it takes no --record and no --script"},
+              "--replay plays a recorded game: it takes no --record, --script or --keys-setup"},
+             {{"--replay", "r.gzr", "--keys-setup"},
+              "--replay plays a recorded game: it takes no --record, --script or --keys-setup"},
              {{"--replay", "r.gzr", "MYSET"},
               "--replay plays a game on its own sprite set; no sprite set goes with it"},
              {{"--replay", ""}, "--replay needs a file"},

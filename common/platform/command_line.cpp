@@ -255,8 +255,11 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
         parsed.error = "--script goes with --headless";
     } else if (parsed.record && !parsed.options.headless) {
         parsed.error = "--record goes with --headless (the window keeps every game)";
-    } else if (!parsed.replayPath.empty() && (parsed.record || !parsed.options.scriptPath.empty())) {
-        parsed.error = "--replay plays a recorded game: it takes no --record and no --script";
+    } else if (!parsed.replayPath.empty() &&
+               (parsed.record || !parsed.options.scriptPath.empty() || parsed.keysSetup)) {
+        // A key setup run plays nothing, and would write its map into the
+        // player's own folder.
+        parsed.error = "--replay plays a recorded game: it takes no --record, --script or --keys-setup";
     } else if (!parsed.replayPath.empty() && !parsed.rest.empty()) {
         parsed.error = "--replay plays a game on its own sprite set; no sprite set goes with it";
     }

@@ -1,5 +1,6 @@
 #include "platform/replay/player.h"
 
+#include <chrono>
 #include <random>
 #include <system_error>
 
@@ -19,8 +20,8 @@ std::filesystem::path makeFolder() {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
-    std::random_device seed;
-    std::mt19937_64 names(seed());
+    // Names need only differ: create_directory never takes one that is there.
+    std::mt19937_64 names(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     for (int attempt = 0; !ec && attempt < 100; ++attempt) {
         const fs::path folder = base / ("gzorb-replay-" + std::to_string(names() % 1000000000000ULL));
         if (fs::create_directory(folder, ec)) {
