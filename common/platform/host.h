@@ -102,6 +102,10 @@ public:
     // Platform::setTyping); a host with a keyboard drawn on the screen
     // brings it up.
     virtual void typingChanged(bool typing) { (void)typing; }
+    // The program starts or stops waiting on the clock's ticks (see
+    // Platform::beginClockWatch); a host that sleeps long while the program
+    // waits wakes at each tick.
+    virtual void clockWatchChanged(bool watching) { (void)watching; }
 
     // The host this one passes its calls to (see HostLayer), or null for a
     // backend's own.
@@ -135,6 +139,7 @@ public:
     double rnd() override { return inner_->rnd(); }
     void typingChanged(bool typing) override { inner_->typingChanged(typing); }
     Host* below() override { return inner_.get(); }
+    void clockWatchChanged(bool watching) override { inner_->clockWatchChanged(watching); }
     void useKeyMap(std::shared_ptr<const KeyMap> map) override { inner_->useKeyMap(std::move(map)); }
     std::string takePressedInput() override { return inner_->takePressedInput(); }
 
