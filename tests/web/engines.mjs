@@ -1,116 +1,123 @@
-// The three browser engines a player may have, each started in a real
-// window on a given X server with its sound through a given sound server:
-// Chromium and Firefox ESR through puppeteer-core (Firefox over WebDriver
-// BiDi), WebKitGTK's MiniBrowser through Debian's WebKitWebDriver. Each
-// gives a page with `goto(url)` and `evaluate(fn, ...args)` as puppeteer's
-// does (enough for the harness's screen reading), the process whose tree
-// is the engine, and close().
+// The three browser engines a player may have, started in one place for
+// the tests and the benchmark: Chromium and Firefox ESR through
+// puppeteer-core (Firefox over WebDriver BiDi), WebKitGTK's MiniBrowser
+// through Debian's WebKitWebDriver (webdriver.mjs). For the tests an
+// engine runs headless (WebKit, which has no such mode, on an X server of
+// its own) with the flags that let a page nobody looks at keep its pace and
+// play sound; on a player's desk it opens a window there, as a player's
+// browser is, and plays into the desk's sound server.
 import {spawn} from "node:child_process";
-import {mkdtempSync, rmSync} from "node:fs";
-import {createServer} from "node:net";
-import {tmpdir} from "node:os";
-import {join} from "node:path";
 import puppeteer from "puppeteer-core";
+import {launchWebKit} from "./webdriver.mjs";
 
 export const ENGINES = ["chromium", "firefox", "webkit"];
-const MINIBROWSER = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
+const FIREFOX = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
 
-// Starts `engine` with a fresh profile in a `width`x`height` window;
-// `env` holds DISPLAY and PULSE_SERVER.
-export async function startEngine(engine, {env, width = 1280, height = 1000}) {
-  const profile = mkdtempSync(join(tmpdir(), `gzorb-${engine}-`));
-  const environment = {...process.env, ...env};
-  const removeProfile = () => rmSync(profile, {recursive: true, force: true});
-  if (engine === "chromium") {
-    const args = ["--no-first-run", "--disable-background-networking", "--disable-component-update",
-                  "--disable-sync", "--disable-dev-shm-usage", "--ozone-platform=x11", "--password-store=basic",
-                  `--window-size=${width},${height}`, "--window-position=0,0"];
-    if (process.getuid?.() === 0) {
-      args.push("--no-sandbox");
-    }
-    const browser = await puppeteer.launch({executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-                                            headless: false, args, userDataDir: profile, env: environment,
-                                            defaultViewport: null});
-    return fromPuppeteer(engine, browser, removeProfile);
+// Starts `engine` on the profile folder `profile`, its downloads going to
+// `downloads`; `prefs` are Firefox's preferences for the profile. With
+// `desk` (the environment of a player's desk: DISPLAY, PULSE_SERVER, ...)
+// it opens a `width`x`height` window there instead of running headless.
+// Resolves to {browser, pid, skipRoot, close()}: `browser` is puppeteer's
+// Browser, or for WebKit one with the part of it webdriver.mjs gives; `pid`
+// is the process whose tree is the engine (`skipRoot`: without that
+// process itself, the driver).
+export async function startEngine(engine, {profile, downloads, prefs = {}, desk = null, width = 1280, height = 1000}) {
+  const start = {chromium: startChromium, firefox: startFirefox, webkit: startWebKit}[engine];
+  if (!start) {
+    throw new Error(`no engine called ${engine}: one of ${ENGINES.join(", ")}`);
   }
-  if (engine === "firefox") {
-    const browser = await puppeteer.launch({browser: "firefox", executablePath: process.env.FIREFOX ?? "/usr/bin/firefox-esr",
-                                            headless: false, userDataDir: profile, env: environment,
-                                            args: [`--width=${width}`, `--height=${height}`], defaultViewport: null,
-                                            extraPrefsFirefox: {"media.autoplay.default": 0}});
-    return fromPuppeteer(engine, browser, removeProfile);
-  }
-  if (engine === "webkit") {
-    return startWebKit(environment, width, height, removeProfile);
-  }
-  throw new Error(`no engine called ${engine}`);
+  return start({profile, downloads, prefs, desk, width, height});
 }
 
-async function fromPuppeteer(engine, browser, removeProfile) {
-  const pages = await browser.pages();
-  const page = pages[0] ?? await browser.newPage();
-  return {
-    engine, page, pid: browser.process().pid,
-    async close() {
-      await browser.close();
-      removeProfile();
-    },
-  };
-}
-
-function freePort() {
-  return new Promise((done) => {
-    const server = createServer().listen(0, "127.0.0.1", () => {
-      const {port} = server.address();
-      server.close(() => done(port));
-    });
+async function startChromium({profile, downloads, desk, width, height}) {
+  const args = [
+    "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    `--user-data-dir=${profile}`,
+    // Containers often give /dev/shm only a few megabytes.
+    "--disable-dev-shm-usage",
+  ];
+  if (desk) {
+    args.push("--ozone-platform=x11", "--password-store=basic", `--window-size=${width},${height}`, "--window-position=0,0");
+  } else {
+    args.push("--headless", "--disable-gpu", "--disable-quic",
+              // Timers and drawing keep their pace in a page nobody looks at.
+              "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+              "--autoplay-policy=no-user-gesture-required");
+  }
+  if (process.getuid?.() === 0) {
+    args.push("--no-sandbox");
+  }
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM, headless: !desk, args,
+    ...(desk ? {env: {...process.env, ...desk}, defaultViewport: null} : {defaultViewport: {width: 1024, height: 800}}),
+    downloadBehavior: {policy: "allow", downloadPath: downloads},
   });
+  return {browser, pid: browser.process().pid, skipRoot: false, close: () => browser.close()};
 }
 
-// WebDriver's classic protocol, as much of it as the page needs.
-async function startWebKit(env, width, height, removeProfile) {
-  const port = await freePort();
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`], {env, stdio: ["ignore", "ignore", "inherit"]});
-  process.on("exit", () => driver.kill());
-  const base = `http://127.0.0.1:${port}`;
-  const call = async (method, path, body) => {
-    const response = await fetch(base + path, {method, headers: {"Content-Type": "application/json"},
-                                               body: body === undefined ? undefined : JSON.stringify(body)});
-    const answer = await response.json();
-    if (answer.value?.error) {
-      throw new Error(`WebKitWebDriver: ${answer.value.error}: ${answer.value.message}`);
-    }
-    return answer.value;
-  };
-  let session = null;
-  for (const deadline = Date.now() + 10000; !session;) {
-    try {
-      session = await call("POST", "/session", {capabilities: {alwaysMatch: {
-        "webkitgtk:browserOptions": {binary: MINIBROWSER, args: ["--automation"]}}}});
-    } catch (e) {
-      if (Date.now() > deadline) {
-        driver.kill();
-        throw e;
-      }
-      await new Promise((r) => setTimeout(r, 100));
-    }
-  }
-  const at = `/session/${session.sessionId}`;
-  await call("POST", `${at}/window/rect`, {x: 0, y: 0, width, height});
-  const page = {
-    goto: (url) => call("POST", `${at}/url`, {url}),
-    evaluate: (fn, ...args) => call("POST", `${at}/execute/sync`, {
-      script: `return (${typeof fn === "function" ? fn.toString() : `() => (${fn})`}).apply(null, arguments);`, args,
-    }),
-  };
-  return {
-    engine: "webkit", page,
-    // The driver is not the engine: its tree starts at the browser.
-    pid: driver.pid, skipRoot: true,
-    async close() {
-      await call("DELETE", at).catch(() => {});
-      driver.kill();
-      removeProfile();
+async function startFirefox({profile, downloads, prefs, desk, width, height}) {
+  const browser = await puppeteer.launch({
+    browser: "firefox", executablePath: FIREFOX, headless: !desk, userDataDir: profile,
+    ...(desk ? {env: {...process.env, ...desk}, args: [`--width=${width}`, `--height=${height}`], defaultViewport: null}
+             : {defaultViewport: {width: 1024, height: 800}}),
+    extraPrefsFirefox: {
+      // Sound without a click first, as Chromium's flag allows.
+      "media.autoplay.default": 0,
+      // Downloads go to the folder without a question.
+      "browser.download.folderList": 2, "browser.download.dir": downloads, "browser.download.useDownloadDir": true,
+      "browser.download.always_ask_before_handling_new_types": false,
+      // The page's own messages on the standard output, for a failing run.
+      "devtools.console.stdout.content": true,
+      ...prefs,
     },
-  };
+  });
+  return {browser, pid: browser.process().pid, skipRoot: false, close: () => browser.close()};
+}
+
+// Headless, on display GZORB_X_DISPLAY when set, else on the first free
+// one.
+async function startWebKit({profile, desk, width, height}) {
+  if (desk) {
+    const browser = await launchWebKit({display: desk.DISPLAY, home: profile, env: desk});
+    await browser.session.send("POST", "/window/rect", {x: 0, y: 0, width, height});
+    return {browser, pid: browser.pid, skipRoot: true, close: () => browser.close()};
+  }
+  const wanted = process.env.GZORB_X_DISPLAY;
+  const args = [...(wanted ? [wanted] : ["-displayfd", "3"]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"];
+  const server = spawn("Xvfb", args, {stdio: ["ignore", "ignore", "pipe", "pipe"]});
+  const stopServer = () => new Promise((done) => {
+    if (server.exitCode !== null) {
+      done();
+      return;
+    }
+    server.once("exit", done);
+    server.kill();
+  });
+  try {
+    const display = await new Promise((done, fail) => {
+      let said = "";
+      server.once("exit", (code) => fail(new Error(`Xvfb ended (${code}): ${said}`)));
+      server.stderr.on("data", (d) => {
+        said += d;
+      });
+      if (wanted) {
+        // Ready once it takes connections: the driver's browser retries.
+        setTimeout(() => done(wanted), 500);
+      } else {
+        server.stdio[3].on("data", (d) => done(`:${String(d).trim()}`));
+      }
+    });
+    const browser = await launchWebKit({display, home: profile, args: ["--autoplay-policy=allow"]});
+    return {
+      browser, pid: browser.pid, skipRoot: true,
+      async close() {
+        await browser.close();
+        await stopServer();
+      },
+    };
+  } catch (e) {
+    await stopServer();
+    throw e;
+  }
 }

@@ -4,19 +4,14 @@
 // a browser), and reading the programs' text back from the canvas with
 // their own font.
 import {after, before} from "node:test";
-import {spawn} from "node:child_process";
 import {createServer} from "node:http";
 import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {extname, join, normalize, resolve} from "node:path";
-import puppeteer from "puppeteer-core";
-import {launchWebKit} from "./webdriver.mjs";
+import {ENGINES, startEngine} from "./engines.mjs";
 
 export const SITE = resolve(process.env.GZORB_SITE ?? new URL("../../build-web/site", import.meta.url).pathname);
 export const HEADLESS_GZORB = process.env.GZORB_HEADLESS ?? new URL("../../build/gzorb", import.meta.url).pathname;
-const CHROMIUM = process.env.CHROMIUM ?? "/usr/bin/chromium";
-const FIREFOX = process.env.FIREFOX ?? "/usr/bin/firefox-esr";
-export const ENGINES = ["chromium", "firefox", "webkit"];
 export const ENGINE = process.env.GZORB_ENGINE ?? "chromium";
 if (!ENGINES.includes(ENGINE)) {
   throw new Error(`GZORB_ENGINE=${ENGINE}: one of ${ENGINES.join(", ")}`);
@@ -94,7 +89,7 @@ export async function startBrowser({profile: kept, prefs = {}} = {}) {
   const profile = kept ?? mkdtempSync(join(tmpdir(), `gzorb-${ENGINE}-`));
   const downloads = join(profile, "downloads");
   mkdirSync(downloads, {recursive: true});
-  const started = await {chromium: startChromium, firefox: startFirefox, webkit: startWebKit}[ENGINE](profile, downloads, prefs);
+  const started = await startEngine(ENGINE, {profile, downloads, prefs});
   return {
     browser: started.browser,
     downloads,
@@ -106,87 +101,6 @@ export async function startBrowser({profile: kept, prefs = {}} = {}) {
       }
     },
   };
-}
-
-async function startChromium(profile, downloads) {
-  const args = [
-    "--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
-    // Containers often give /dev/shm only a few megabytes.
-    "--disable-dev-shm-usage",
-    // Timers and drawing keep their pace in a page nobody looks at.
-    "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-    "--autoplay-policy=no-user-gesture-required",
-  ];
-  if (process.getuid?.() === 0) {
-    args.push("--no-sandbox");
-  }
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM, headless: true, args, defaultViewport: {width: 1024, height: 800},
-    downloadBehavior: {policy: "allow", downloadPath: downloads},
-  });
-  return {browser, close: () => browser.close()};
-}
-
-// Firefox ESR headless, through WebDriver BiDi.
-async function startFirefox(profile, downloads, prefs) {
-  const browser = await puppeteer.launch({
-    browser: "firefox", executablePath: FIREFOX, headless: true, userDataDir: profile,
-    defaultViewport: {width: 1024, height: 800},
-    extraPrefsFirefox: {
-      // Sound without a click first, as Chromium's flag allows.
-      "media.autoplay.default": 0,
-      // Downloads go to the folder without a question.
-      "browser.download.folderList": 2, "browser.download.dir": downloads, "browser.download.useDownloadDir": true,
-      "browser.download.always_ask_before_handling_new_types": false,
-      // The page's own messages on the standard output, for a failing run.
-      "devtools.console.stdout.content": true,
-      ...prefs,
-    },
-  });
-  return {browser, close: () => browser.close()};
-}
-
-// WebKitGTK's MiniBrowser has no headless mode: it runs on an X server of
-// its own, on display GZORB_X_DISPLAY when set, else on the first free one.
-async function startWebKit(profile) {
-  const wanted = process.env.GZORB_X_DISPLAY;
-  const args = [...(wanted ? [wanted] : ["-displayfd", "3"]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"];
-  const server = spawn("Xvfb", args, {stdio: ["ignore", "ignore", "pipe", "pipe"]});
-  const stopServer = () => new Promise((done) => {
-    if (server.exitCode !== null) {
-      done();
-      return;
-    }
-    server.once("exit", done);
-    server.kill();
-  });
-  try {
-    const display = await new Promise((done, fail) => {
-      let said = "";
-      server.once("exit", (code) => fail(new Error(`Xvfb ended (${code}): ${said}`)));
-      server.stderr.on("data", (d) => {
-        said += d;
-      });
-      if (wanted) {
-        // Ready once it takes connections: the driver's browser retries.
-        setTimeout(() => done(wanted), 500);
-      } else {
-        server.stdio[3].on("data", (d) => done(`:${String(d).trim()}`));
-      }
-    });
-    const browser = await launchWebKit({display, home: profile, args: ["--autoplay-policy=allow"]});
-    return {
-      browser,
-      async close() {
-        await browser.close();
-        await stopServer();
-      },
-    };
-  } catch (e) {
-    await stopServer();
-    throw e;
-  }
 }
 
 // The file `name` the page downloaded, once it is whole: there, and its

@@ -17,8 +17,9 @@
 // until 2 s of quiet.
 import {spawn} from "node:child_process";
 import {createServer} from "node:http";
-import {readFileSync, readdirSync} from "node:fs";
-import {cpus} from "node:os";
+import {mkdtempSync, readFileSync, readdirSync, rmSync} from "node:fs";
+import {cpus, tmpdir} from "node:os";
+import {join} from "node:path";
 import {createInterface} from "node:readline";
 import {ENGINES, startEngine} from "./engines.mjs";
 import {SITE, readScreen, serveSite, sleep, textColour, waitForText} from "./harness.mjs";
@@ -118,8 +119,9 @@ const shown = (x) => (x === undefined ? "" : x.toFixed(3));
 const results = new Map();
 
 async function measureEngine(name) {
-  const engine = await startEngine(name, {env});
-  const {page} = engine;
+  const profile = mkdtempSync(join(tmpdir(), `gzorb-${name}-`));
+  const engine = await startEngine(name, {profile, downloads: join(profile, "downloads"), desk: env});
+  const page = (await engine.browser.pages?.())?.[0] ?? await engine.browser.newPage();
   const rows = [];
   const key = (k, settle = 300) => ask({do: "press", key: k}).then(() => sleep(settle));
 
@@ -307,6 +309,7 @@ async function measureEngine(name) {
   await waitForText(page, 18, "Mode: normal");
   await measure("designer editor", {still: showing(18, "Mode: normal")});
   await engine.close();
+  rmSync(profile, {recursive: true, force: true});
   results.set(name, {rows, pageClicks, bareClicks, sweepGaps, sweepDry});
   console.log(`${name}: key to sound ${delays(pageClicks.prompt)} ms, after quiet ${delays(pageClicks.quiet)} ms; ` +
               `a bare page ${delays(bareClicks.prompt)} ms, after quiet ${delays(bareClicks.quiet)} ms; ` +

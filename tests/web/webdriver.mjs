@@ -250,13 +250,15 @@ class Browser {
 }
 
 // Starts WebKitWebDriver on a free port and a MiniBrowser session through
-// it on X display `display`, with `home` as its home folder; resolves to a
-// Browser. The browser downloads into the home's "downloads".
-export async function launchWebKit({display, home, args = []}) {
+// it on X display `display`, with `home` as its home folder and `env` added
+// to its environment; resolves to a Browser, whose `pid` is the driver's
+// (the browser's processes are its children). The browser downloads into
+// the home's "downloads".
+export async function launchWebKit({display, home, args = [], env: added = {}}) {
   const port = await freePort();
   mkdirSync(join(home, ".config"), {recursive: true});
   writeFileSync(join(home, ".config", "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/downloads"\n');
-  const env = {...process.env, DISPLAY: display, HOME: home, XDG_CONFIG_HOME: join(home, ".config")};
+  const env = {...process.env, ...added, DISPLAY: display, HOME: home, XDG_CONFIG_HOME: join(home, ".config")};
   const driver = spawn(DRIVER, [`--port=${port}`], {env, stdio: "ignore"});
   const exited = new Promise((done) => driver.once("exit", done));
   const stop = async () => {
@@ -278,6 +280,7 @@ export async function launchWebKit({display, home, args = []}) {
     }
     const session = new Session(base, answer.value.sessionId);
     const browser = new Browser(session, stop);
+    browser.pid = driver.pid;
     browser.unused = await session.send("GET", "/window");
     session.current = browser.unused;
     return browser;
