@@ -67,8 +67,10 @@ async function startFirefox({profile, downloads, prefs, desk, width, height}) {
       // Downloads go to the folder without a question.
       "browser.download.folderList": 2, "browser.download.dir": downloads, "browser.download.useDownloadDir": true,
       "browser.download.always_ask_before_handling_new_types": false,
-      // The page's own messages on the standard output, for a failing run.
-      "devtools.console.stdout.content": true,
+      // The page's own messages on the standard output, for a failing
+      // test; not in a window on a desk, where Firefox's page stopped
+      // drawing after some clicks with them on.
+      "devtools.console.stdout.content": !desk,
       ...prefs,
     },
   });
