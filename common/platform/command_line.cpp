@@ -56,7 +56,7 @@ const OptionSpec kOptions[] = {
     {"data-dir", "DIR", OptDataDir, "work in DIR (created when missing) instead of the current directory"},
     {"user-data", nullptr, OptUserData, kUserDataHelp},
     {"headless", nullptr, OptHeadless, "run without a window, on a virtual clock (for tests)"},
-    {"script", "FILE", OptScript, "headless: the timed steps to run (see the README)"},
+    {"script", "FILE", OptScript, "headless: the timed steps to run (see docs/headless.md)"},
     {"keys", "FILE", OptKeys, "the key map to use (default: GZKEYS.TXT in the folder in use)"},
     {"keys-setup", nullptr, OptKeysSetup, "choose the program's keys in the window and write the key map"},
     {"version", nullptr, OptVersion, "the program's version"},
