@@ -82,9 +82,12 @@ web-test: web
 	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site GZORB_CONFORMANCE=$(CURDIR)/$(BUILD_WEB)/conformance \
 		GZORB_HEADLESS=$(CURDIR)/$(BUILD)/gzorb npm test
 
-# The browser's processor use on each waiting screen.
+# The browser's processor use on each waiting screen and its key to sound,
+# in each engine, in a window on a private X server with a private sound
+# server.
 web-bench: web
 	@$(NEW_LOG)
+	@$(STAGE) "installing what the benchmark needs" ./scripts/install-deps --measure
 	@$(STAGE) "installing the tests' DevTools client" sh -c 'cd tests/web && npm ci --no-audit --no-fund'
 	cd tests/web && GZORB_SITE=$(CURDIR)/$(BUILD_WEB)/site npm run bench
 

@@ -7,7 +7,8 @@
 # GZORB_BENCH (so is Google Benchmark).
 # Out: the usual PkgConfig::SDL2, PNG::PNG, ZLIB::ZLIB, GTest::*, benchmark::*
 # targets; GZORB_MISSING, the names scripts/install-deps knows, of those not
-# found; X11_FOUND and PkgConfig::X11, which the build uses where it can.
+# found; X11_FOUND and PkgConfig::X11, PULSE_FOUND and PkgConfig::PULSE,
+# which the build uses where it can.
 set(GZORB_MISSING "")
 find_package(PkgConfig)
 if(PKG_CONFIG_FOUND)
@@ -17,6 +18,8 @@ if(PKG_CONFIG_FOUND)
   endif()
   if(NOT APPLE)
     pkg_check_modules(X11 IMPORTED_TARGET x11)
+    # Sound straight to a PulseAudio server, which SDL's driver cannot pause.
+    pkg_check_modules(PULSE IMPORTED_TARGET libpulse)
   endif()
 else()
   list(APPEND GZORB_MISSING pkg-config)

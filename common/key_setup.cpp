@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "platform/key_choices.h"
 #include "platform/key_map_store.h"
@@ -22,6 +24,27 @@ constexpr int kInputsColumn = 38;
 std::string fitted(std::string text, std::size_t width) {
     text.resize(width, ' ');
     return text;
+}
+
+// The names that fit whole in `width` columns, and "+N" for those that do
+// not: a name cut in the middle reads as another name.
+std::string namesFitting(const std::vector<std::string>& names, std::size_t width) {
+    std::string shown;
+    std::size_t count = 0;
+    for (const std::string& name : names) {
+        const std::string longer = shown + (shown.empty() ? "" : " ") + name;
+        const std::size_t left = names.size() - count - 1;
+        const std::size_t roomForRest = left == 0 ? 0 : 2 + std::to_string(left).size();
+        if (longer.size() + roomForRest > width) {
+            break;
+        }
+        shown = longer;
+        ++count;
+    }
+    if (count < names.size()) {
+        shown += (shown.empty() ? "+" : " +") + std::to_string(names.size() - count);
+    }
+    return fitted(shown, width);
 }
 
 class SetupScreen {
@@ -138,12 +161,9 @@ private:
             const std::size_t i = top + row;
             std::string line;
             if (i < count) {
-                std::string inputs;
-                for (const std::string& name : choices_.inputsOf(key(i))) {
-                    inputs += (inputs.empty() ? "" : " ") + name;
-                }
+                const auto& inputs = choices_.inputsOf(key(i));
                 line = " " + fitted(std::string(keys_[i].key), 9) + " " + fitted(std::string(keys_[i].what), 25) +
-                       fitted(inputs.empty() ? "(NONE)" : inputs, 43);
+                       (inputs.empty() ? fitted("(NONE)", 43) : namesFitting({inputs.begin(), inputs.end()}, 43));
             }
             screen_.setTextColour(i == at_ ? 15 : 8);
             screen_.printAt(kFirstRow + static_cast<int>(row), 2, fitted(line, 79));

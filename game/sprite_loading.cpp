@@ -82,6 +82,7 @@ constexpr double kNoteHoldSeconds = 2.0;
 // readings compared, so midnight or a host clock set back cannot stretch
 // the hold; the first change may come at once, hence one more.
 void holdLoadingBox(Platform& platform, double seconds) {
+    const ClockWatchScope watching(platform);
     const int ticks = static_cast<int>(std::ceil(seconds / kTickSeconds));
     double last = platform.timer();
     for (int changes = 0; changes <= ticks;) {

@@ -881,20 +881,28 @@ TEST_F(SdlBackend, QueuedSoundIsPlayedOutBeforeTheBackendCloses) {
     EXPECT_NEAR(heardSeconds, 4.8 * kTickSeconds, 0.0005 + 2 * sampleSeconds * pauses) << pauses << " pauses";
 }
 
-// Silent for a while, the device closes so the sound server can rest; the
-// next tone opens it again and is heard whole, fading in from silence.
+// Tones a second apart, as a game's falls click, keep the device open;
+// silent for a while, it closes so the sound server can rest; the next
+// tone opens it again and is heard whole, fading in from silence.
 TEST_F(SdlBackend, ASilentDeviceRestsAndTheNextToneIsHeardWhole) {
     const test::TempDir out;
     if (!startRecordingSound(out)) {
         GTEST_SKIP() << "no disk audio driver";
     }
-    platform_->sound(440, 1);
-    EXPECT_FALSE(platform_->soundResting());
     // The program waits at a screen, reading the keyboard.
-    const auto until = std::chrono::steady_clock::now() + SdlSpeaker::kRestAfter + std::chrono::milliseconds(800);
-    while (!platform_->soundResting() && std::chrono::steady_clock::now() < until) {
-        platform_->inkey();
+    const auto waitFor = [&](std::chrono::steady_clock::duration wait) {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (!platform_->soundResting() && std::chrono::steady_clock::now() < until) {
+            platform_->inkey();
+        }
+    };
+    for (int fall = 0; fall < 2; ++fall) {
+        platform_->sound(100, 0.2);
+        waitFor(std::chrono::seconds(1));
+        EXPECT_FALSE(platform_->soundResting()) << "after fall " << fall;
     }
+    EXPECT_EQ(platform_->soundDeviceOpens(), 1);
+    waitFor(SdlSpeaker::kRestAfter + std::chrono::milliseconds(800));
     ASSERT_TRUE(platform_->soundResting());
     // The disk driver starts its file afresh when the device opens again.
     platform_->sound(1000, 2);

@@ -1,17 +1,32 @@
 // The program's speaker through Web Audio, started at the user's first key
 // or click (browsers allow no sound before). The page renders the samples
 // from the program's synthesiser in blocks; an AudioWorklet plays them off
-// the main thread, with two small blocks in hand, so a tone starts soon
-// after its key. Where the browser has no AudioWorklet (an old browser, a
+// the main thread, with a few small blocks in hand; a tone that follows
+// silence starts at the next sample rendered, so it is heard soon after
+// its key. Where the browser has no AudioWorklet (an old browser, a
 // page not served from a secure origin) a ScriptProcessor node pulls
 // larger blocks instead.
 "use strict";
 
 window.gzorbSound = (() => {
   const WORKLET_BLOCK = 256;
-  const WORKLET_BLOCKS_AHEAD = 2;
+  // Four in hand: an engine that plays into a sound server renders a
+  // device's whole buffer (some 10 ms) at once, and the page's main thread,
+  // which refills the node, may be held up about as long.
+  const WORKLET_BLOCKS_AHEAD = 4;
   const PROCESSOR_BLOCK = 1024;
-  const QUIET_BEFORE_SUSPEND = 2000;
+  // The audio device is let go soon after the last tone, so a game, whose
+  // tones come a second or so apart, rests between them: a running context
+  // costs the page's audio thread a pull every few milliseconds, and some
+  // engines far more (WebKit a quarter of a core). Where waking the device
+  // has taken long twice of late (Firefox takes a second to say it has,
+  // every other time, and its first tone then comes some 15 ms late), it is let
+  // go only after a quiet spell, so the clicks of a player's keys stay
+  // prompt.
+  const REST_AFTER = 100;
+  const REST_AFTER_WHEN_SLOW_TO_WAKE = 2000;
+  const SLOW_TO_WAKE = 500;
+  const WAKES_JUDGED = 5;
   const STALLED_AFTER_MS = 150;
 
   // Renders `count` samples of the program's speaker into `out` (floats).
@@ -46,11 +61,14 @@ window.gzorbSound = (() => {
     };
     // While nothing sounds the node rests: it plays out what it has and
     // then silence, and asks for nothing, so a quiet program costs the
-    // page no turns. The next tone wakes it with two blocks.
-    // Quiet for a while, the audio device is let go too: a running context
-    // costs the page's audio thread a pull every few milliseconds.
+    // page no turns. The next tone wakes it with a few blocks.
     let resting = true;
     let sleepTimer = 0;
+    // The last few wakes' lengths: a device slow to wake is so every other
+    // time; one quick to wake may take long once on a busy moment (WebKit's
+    // now and then takes over half a second).
+    const wakesMs = [];
+    const slowToWake = () => wakesMs.filter((ms) => ms > SLOW_TO_WAKE).length >= 2;
     const rest = () => {
       resting = true;
       clearTimeout(sleepTimer);
@@ -61,7 +79,14 @@ window.gzorbSound = (() => {
           context.gzorbResting = true;
           context.suspend().catch(() => {});
         }
-      }, QUIET_BEFORE_SUSPEND);
+      }, slowToWake() ? REST_AFTER_WHEN_SLOW_TO_WAKE : REST_AFTER);
+    };
+    const resume = () => {
+      const asked = performance.now();
+      return context.resume().then(() => {
+        wakesMs.push(performance.now() - asked);
+        wakesMs.splice(0, wakesMs.length - WAKES_JUDGED);
+      });
     };
     let lastAsked = 0;
     let quietBlocks = 0;
@@ -72,14 +97,21 @@ window.gzorbSound = (() => {
       if ((resting || stalled) && Module.gzorbAudio === wanted) {
         resting = false;
         clearTimeout(sleepTimer);
+        lastAsked = performance.now();
         if (context.gzorbResting) {
-          context.resume().then(() => {
+          resume().then(() => {
             context.gzorbResting = false;
           }, () => {});
         }
-        for (let i = 0; i < WORKLET_BLOCKS_AHEAD; ++i) {
-          send();
-        }
+        // Rendered once the program gives the page its turn, not at once:
+        // a tone starts at the next sample rendered, and the program goes
+        // on queueing the tones of its sweep until it waits, so they are
+        // all there to follow the first without a break.
+        queueMicrotask(() => {
+          for (let i = 0; i < WORKLET_BLOCKS_AHEAD; ++i) {
+            send();
+          }
+        });
       }
     };
     rest();
@@ -97,13 +129,25 @@ window.gzorbSound = (() => {
           send();
         }
       } else if (event.data.soundAtFrame !== undefined) {
-        Module.gzorbSoundStarts = Module.gzorbSoundStarts || [];
-        Module.gzorbSoundStarts.push({frame: event.data.soundAtFrame, stamp: context.getOutputTimestamp(),
-                                      outputLatency: context.outputLatency || 0, baseLatency: context.baseLatency || 0});
+        // The output's timestamp is kept from a moment the sample has been
+        // played at: one from before a rest of the device pairs an old
+        // wall time with the context's time, which stood still meanwhile.
+        const frame = event.data.soundAtFrame;
+        const note = (tries) => {
+          const stamp = context.getOutputTimestamp();
+          if (stamp.contextTime < frame / context.sampleRate && tries > 0) {
+            setTimeout(() => note(tries - 1), 5);
+            return;
+          }
+          Module.gzorbSoundStarts = Module.gzorbSoundStarts || [];
+          Module.gzorbSoundStarts.push({frame, stamp, outputLatency: context.outputLatency || 0,
+                                        baseLatency: context.baseLatency || 0});
+        };
+        note(40);
       }
     };
-    // Woken, the node is sent two blocks at once, then one as each is
-    // played.
+    // Woken, the node is sent its blocks in hand at once, then one as
+    // each is played.
     return {node, buffer, blockSamples: WORKLET_BLOCK, blocksAtOnce: WORKLET_BLOCKS_AHEAD,
             blocksQueued: WORKLET_BLOCKS_AHEAD, kind: "worklet"};
   }

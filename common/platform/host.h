@@ -97,6 +97,10 @@ public:
     // Platform::setTyping); a host with a keyboard drawn on the screen
     // brings it up.
     virtual void typingChanged(bool typing) { (void)typing; }
+    // The program starts or stops waiting on the clock's ticks (see
+    // Platform::beginClockWatch); a host that sleeps long while the program
+    // waits wakes at each tick.
+    virtual void clockWatchChanged(bool watching) { (void)watching; }
 
     // The key map the host's keys and controllers type through from now
     // on (key_map.h, as InputMap applies it); null for none, every key as
@@ -125,6 +129,7 @@ public:
     void randomize(double seed) override { inner_->randomize(seed); }
     double rnd() override { return inner_->rnd(); }
     void typingChanged(bool typing) override { inner_->typingChanged(typing); }
+    void clockWatchChanged(bool watching) override { inner_->clockWatchChanged(watching); }
     void useKeyMap(std::shared_ptr<const KeyMap> map) override { inner_->useKeyMap(std::move(map)); }
     std::string takePressedInput() override { return inner_->takePressedInput(); }
 

@@ -55,6 +55,18 @@ bool Platform::takeQuitRequest() {
     return was;
 }
 
+void Platform::beginClockWatch() {
+    if (clockWatch_++ == 0) {
+        host_->clockWatchChanged(true);
+    }
+}
+
+void Platform::endClockWatch() {
+    if (clockWatch_ > 0 && --clockWatch_ == 0) {
+        host_->clockWatchChanged(false);
+    }
+}
+
 void Platform::setTyping(bool typing) {
     if (typing != typing_) {
         typing_ = typing;

@@ -178,6 +178,13 @@ public:
     // busy: its key reads are checks between steps of work and take none.
     void beginWork() { pacing_.beginWork(); }
     void endWork() { pacing_.endWork(); }
+    // Between beginClockWatch() and endClockWatch() (see ClockWatchScope)
+    // the program waits for the clock to tick a number of times, and what
+    // it shows changes only when that wait ends: a host that sleeps past a
+    // tick while the program waits (the browser's) wakes at each tick
+    // instead, so the wait ends when it would on the desktop.
+    void beginClockWatch();
+    void endClockWatch();
 
     // ---- Messages ------------------------------------------------------
     // One line on the standard error stream, "<program>: <line>", for the
@@ -241,6 +248,7 @@ private:
     // What the host last said about the program being seen.
     bool hidden_ = false;
     bool typing_ = false;
+    int clockWatch_ = 0;
     std::function<void()> saverBeforeEnd_;
     bool savingBeforeEnd_ = false;
     std::string programName_ = "gzorb";
@@ -278,6 +286,18 @@ public:
     ~WorkScope() { platform_.endWork(); }
     WorkScope(const WorkScope&) = delete;
     WorkScope& operator=(const WorkScope&) = delete;
+
+private:
+    Platform& platform_;
+};
+
+// Marks a wait on the clock's ticks for a scope, however the scope is left.
+class ClockWatchScope {
+public:
+    explicit ClockWatchScope(Platform& platform) : platform_(platform) { platform_.beginClockWatch(); }
+    ~ClockWatchScope() { platform_.endClockWatch(); }
+    ClockWatchScope(const ClockWatchScope&) = delete;
+    ClockWatchScope& operator=(const ClockWatchScope&) = delete;
 
 private:
     Platform& platform_;

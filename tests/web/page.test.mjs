@@ -225,6 +225,48 @@ describe("the page loads, fails and draws visibly", {timeout: 300000}, () => {
     }
   });
 
+  test("the sprite loading box at start-up is on screen as long as on the desktop", async (t) => {
+    const {page, close} = await pageWith();
+    // How long the pictures the program puts on the canvas hold the box's
+    // two frames, for every load of the page.
+    await page.evaluateOnNewDocument(() => {
+      window.gzorbBoxSeconds = [];
+      const colourAt = (page, x, y) => Module.HEAPU8[page + y * 640 + x];
+      const boxShown = () => {
+        const page = Module._gzorb_shown_page();
+        return page !== 0 && colourAt(page, 207, 200) === 8 && colourAt(page, 300, 175) === 8 &&
+               colourAt(page, 210, 200) === 7 && colourAt(page, 300, 177) === 7;
+      };
+      let since = null;
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        put.apply(this, args);
+        const now = performance.now();
+        if (boxShown()) {
+          since ??= now;
+        } else if (since !== null) {
+          window.gzorbBoxSeconds.push((now - since) / 1000);
+          since = null;
+        }
+      };
+    });
+    const held = [];
+    for (let i = 0; i < 3; ++i) {
+      await (i === 0 ? page.goto(used.site.url) : page.reload());
+      await waitForText(page, 23, "PRESS SPACE TO VIEW HIGH SCORES");
+      held.push(...await page.evaluate(() => window.gzorbBoxSeconds));
+    }
+    await close();
+    t.diagnostic(`the box shown for ${held.map((s) => s.toFixed(3)).join(", ")} s`);
+    assert.equal(held.length, 3);
+    // The desktop holds it for 5 to 6 ticks of the clock, 0.27 to 0.33 s;
+    // with a display frame's margin for a picture held back to the
+    // display's pace, and one for a loaded machine.
+    for (const seconds of held) {
+      assert.ok(seconds >= 0.26 && seconds <= 0.37, `the box shown for ${seconds} s`);
+    }
+  });
+
   test("a browser without WebAssembly is told so", async () => {
     const {page, close} = await pageWith();
     await page.evaluateOnNewDocument(() => {

@@ -255,7 +255,48 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
     t.diagnostic(`${kind}: key to sound ${delays.map((d) => d.toFixed(1)).join(" ")} ms (output latency ${(latency * 1000).toFixed(1)} ms, base ${(base * 1000).toFixed(1)} ms)`);
     assert.equal(kind, "worklet");
     const sorted = [...delays].sort((a, b) => a - b);
+    assert.ok(sorted[0] > 0, `a click heard ${sorted[0]} ms after its key`);
     assert.ok(sorted[Math.floor(sorted.length / 2)] < 50, `median ${sorted[Math.floor(sorted.length / 2)]} ms`);
     await page.close();
+  });
+
+  test("in a game with sound on the audio device rests between the clicks of the falls", async () => {
+    // Storage of its own: sounds are off until switched on below.
+    const context = await used.browser.browser.createBrowserContext();
+    const page = await context.newPage();
+    // Every audio context the page makes, to watch its state.
+    await page.evaluateOnNewDocument(() => {
+      const Made = window.AudioContext;
+      window.gzorbContexts = [];
+      window.AudioContext = class extends Made {
+        constructor(...options) {
+          super(...options);
+          window.gzorbContexts.push(this);
+        }
+      };
+    });
+    await page.goto(used.site.url);
+    await waitForText(page, 23, MENU_FOOTER, {column: 24});
+    await page.keyboard.press("Enter");
+    await waitForMenuGone(page);
+    // Sounds on (once the game reads keys): each fall, a second apart at
+    // SLOW, clicks.
+    await sleep(1000);
+    await page.keyboard.press("s");
+    await sleep(1500);
+    const seen = await page.evaluate(async () => {
+      const context = window.gzorbContexts.at(-1);
+      const tonesBefore = (Module.gzorbSoundStarts || []).length;
+      let samples = 0;
+      let running = 0;
+      for (const end = performance.now() + 6000; performance.now() < end; ++samples) {
+        running += context.state === "running" ? 1 : 0;
+        await new Promise((resolve) => setTimeout(resolve, 20));
+      }
+      return {share: running / samples, tones: (Module.gzorbSoundStarts || []).length - tonesBefore};
+    });
+    await context.close();
+    assert.ok(seen.tones >= 4, `${seen.tones} clicks heard in 6 s of falls`);
+    assert.ok(seen.share < 0.5, `the audio device ran ${(seen.share * 100).toFixed(0)} % of the time`);
   });
 });

@@ -8,10 +8,20 @@
 
 #include "platform/platform.h"
 #include "platform/quiet_stderr.h"
+#ifdef GZORB_HAVE_PULSE
+#include "platform/sdl/pulse/pulse_output.h"
+#else
+namespace gz {
+// Built without libpulse: never made.
+class PulseOutput {};
+}  // namespace gz
+#endif
 
 namespace gz {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // How late a caller may come after a tone's end and still continue its
 // run. It is the time a program takes between two sound() calls of a sweep
@@ -39,12 +49,62 @@ bool bufferlessDriver(const char* name) {
     return driver == "dummy" || driver == "disk";
 }
 
+// The new run's lead-in: the next tone of a run must be queued before the
+// audio thread renders the closing fade of the current one, which happens
+// up to `aheadSamples` ahead (two of SDL's blocks; a request of the
+// server's, beyond the lead a new run waits for), plus the fade, after the
+// caller's join tolerance.
+std::int64_t leadInSamples(std::int64_t aheadSamples, int rate) {
+    const double joinSeconds = std::chrono::duration<double>(kJoinTolerance).count();
+    const double needed =
+        joinSeconds + SpeakerSynth::kFadeSeconds + static_cast<double>(aheadSamples) / rate + kLatencyMarginSeconds;
+    return std::llround(needed * rate);
+}
+
+Clock::duration seconds(double s) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+}
+
+#ifdef GZORB_HAVE_PULSE
+// Where SDL would play through PulseAudio (the driver it is told to use, or
+// none named), the stream goes to the server directly.
+bool pulseWanted() {
+    const char* named = SDL_getenv("SDL_AUDIODRIVER");
+    const std::string driver = named != nullptr ? named : "";
+    return driver.empty() || driver == "pulseaudio" || driver == "pulse";
+}
+#endif
+
 }  // namespace
 
 SdlSpeaker::SdlSpeaker(bool mute, const std::string& programName) : timeline_(kJoinTolerance) {
     if (mute) {
         return;
     }
+#ifdef GZORB_HAVE_PULSE
+    if (pulseWanted()) {
+        std::string why;
+        {
+            // As for SDL's drivers below: what the library would print
+            // while it looks for a server stays off the terminal.
+            const QuietStderr quiet;
+            pulse_ = PulseOutput::connect(programName, &SdlSpeaker::render, this, why);
+        }
+        if (pulse_) {
+            synth_ = std::make_unique<SpeakerSynth>(PulseOutput::kSampleRate);
+            leadInSamples_ = leadInSamples(pulse_->requestSamples(), PulseOutput::kSampleRate);
+            // Opened now, as SDL's device is: a server's idle null sink can
+            // take up to two seconds to start playing a new stream.
+            pulse_->lock();
+            if (pulse_->open()) {
+                openedAt_ = Clock::now();
+            }
+            pulse_->unlock();
+            return;
+        }
+        // No server: SDL may still find a sound card.
+    }
+#endif
     {
         const QuietStderr quiet;
         audioInitialised_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
@@ -81,27 +141,24 @@ bool SdlSpeaker::open() {
         synth_ = std::make_unique<SpeakerSynth>(have.freq);
         wantedRate_ = have.freq;
     }
-    // The next tone of a run must be queued before the audio thread renders
-    // the closing fade of the current one: that happens up to two callback
-    // buffers ahead, plus the fade, after the caller's join tolerance.
-    const double joinSeconds = std::chrono::duration<double>(kJoinTolerance).count();
-    const double needed =
-        joinSeconds + SpeakerSynth::kFadeSeconds + 2.0 * have.samples / have.freq + kLatencyMarginSeconds;
-    leadInSamples_ = std::llround(needed * have.freq);
+    leadInSamples_ = leadInSamples(2 * have.samples, have.freq);
     blockSamples_ = have.samples;
     // A callback's block is played after the one already handed over.
     const double blockSeconds = static_cast<double>(have.samples) / have.freq;
-    const double playOutSeconds =
-        2 * blockSeconds + (bufferlessDriver(SDL_GetCurrentAudioDriver()) ? 0.0 : kServerLatencySeconds);
-    playOut_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(playOutSeconds));
+    playOut_ = seconds(2 * blockSeconds + (bufferlessDriver(SDL_GetCurrentAudioDriver()) ? 0.0 : kServerLatencySeconds));
     lastFill_ = Clock::now();
     lastAudibleFill_ = lastFill_ - playOut_;
     openedAt_ = lastFill_;
+    ++deviceOpens_;
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
 SdlSpeaker::~SdlSpeaker() {
+    if (pulse_) {
+        drain();
+        pulse_.reset();
+    }
     if (device_ != 0) {
         drain();
         SDL_CloseAudioDevice(device_);
@@ -114,7 +171,68 @@ SdlSpeaker::~SdlSpeaker() {
     }
 }
 
+void SdlSpeaker::lockOutput() {
+#ifdef GZORB_HAVE_PULSE
+    if (pulse_) {
+        pulse_->lock();
+        return;
+    }
+#endif
+    SDL_LockAudioDevice(device_);
+}
+
+void SdlSpeaker::unlockOutput() {
+#ifdef GZORB_HAVE_PULSE
+    if (pulse_) {
+        pulse_->unlock();
+        return;
+    }
+#endif
+    SDL_UnlockAudioDevice(device_);
+}
+
+SdlSpeaker::Clock::duration SdlSpeaker::playOut() const {
+#ifdef GZORB_HAVE_PULSE
+    if (pulse_) {
+        // What the server holds, as much again for the sink behind it, and
+        // a margin: pausing early would drop the end of a sound.
+        return seconds(2.0 * static_cast<double>(pulse_->leadSamples()) / PulseOutput::kSampleRate + 0.02);
+    }
+#endif
+    return playOut_;
+}
+
+bool SdlSpeaker::resting() const {
+#ifdef GZORB_HAVE_PULSE
+    if (pulse_) {
+        return !pulse_->isOpen() || pulse_->paused();
+    }
+#endif
+    return synth_ && device_ == 0;
+}
+
+int SdlSpeaker::deviceOpens() const {
+#ifdef GZORB_HAVE_PULSE
+    if (pulse_) {
+        return pulse_->opens();
+    }
+#endif
+    return deviceOpens_;
+}
+
 void SdlSpeaker::rest(Clock::time_point now) {
+#ifdef GZORB_HAVE_PULSE
+    if (pulse_) {
+        pulse_->lock();
+        // Paused, the stream costs the server nothing, and it stays: a
+        // stream opened again can find the sink asleep.
+        if (pulse_->isOpen() && synth_->idle() && now >= std::max(lastAudibleFill_, openedAt_) + playOut()) {
+            pulse_->pause();
+        }
+        pulse_->unlock();
+        return;
+    }
+#endif
     if (device_ == 0) {
         return;
     }
@@ -152,6 +270,37 @@ SdlSpeaker::Clock::time_point SdlSpeaker::queue(double frequencyHz, double durat
     if (!std::isfinite(durationTicks) || durationTicks <= 0) {
         return now;
     }
+#ifdef GZORB_HAVE_PULSE
+    if (pulse_) {
+        pulse_->lock();
+        if (pulse_->failed()) {
+            // What it held is lost with it.
+            pulse_->close();
+            synth_ = std::make_unique<SpeakerSynth>(PulseOutput::kSampleRate);
+        }
+        const bool fresh = !pulse_->isOpen();
+        const bool resumed = fresh || pulse_->paused();
+        const ToneTimeline::Placed placed = timeline_.place(durationTicks, now);
+        if (placed.startsRun) {
+            // A stream opened or resumed holds nothing and is handed the
+            // whole lead at once: the run waits as long as one that finds
+            // the stream full.
+            synth_->startRun(resumed ? leadInSamples_ + pulse_->leadSamples()
+                                     : newRunDelaySamples(leadInSamples_, pulse_->lastWrite(), now,
+                                                          synth_->sampleRate(), pulse_->leadSamples()));
+        }
+        synth_->addTone(frequencyHz, durationTicks);
+        if (fresh && pulse_->open()) {
+            openedAt_ = Clock::now();
+        } else if (fresh) {
+            // No stream: the tone is not kept for a later one.
+            synth_ = std::make_unique<SpeakerSynth>(PulseOutput::kSampleRate);
+        }
+        pulse_->resume();
+        pulse_->unlock();
+        return placed.end;
+    }
+#endif
     if (device_ == 0 && synth_ && open()) {
         // Opening took a moment; the tone starts after it.
         now = Clock::now();
@@ -169,23 +318,21 @@ SdlSpeaker::Clock::time_point SdlSpeaker::queue(double frequencyHz, double durat
 }
 
 void SdlSpeaker::drain() {
-    if (device_ == 0) {
+    if (pulse_ ? resting() : device_ == 0) {
         return;
     }
-    SDL_LockAudioDevice(device_);
+    lockOutput();
     const double queuedSeconds = static_cast<double>(synth_->queuedEnd() - synth_->position()) / synth_->sampleRate();
-    SDL_UnlockAudioDevice(device_);
+    unlockOutput();
     // A device that stopped calling back must not hold the program up; one
     // that is merely late (a loaded host) is waited for a little longer.
-    const Clock::time_point limit =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(queuedSeconds)) +
-        2 * playOut_ + kLateDeviceSlack;
+    const Clock::time_point limit = Clock::now() + seconds(queuedSeconds) + 2 * playOut() + kLateDeviceSlack;
     for (;;) {
-        SDL_LockAudioDevice(device_);
+        lockOutput();
         const bool rendered = synth_->idle();
-        const Clock::time_point heard = lastAudibleFill_ + playOut_;
+        const Clock::time_point heard = lastAudibleFill_ + playOut();
         const Clock::time_point lastFill = lastFill_;
-        SDL_UnlockAudioDevice(device_);
+        unlockOutput();
         const Clock::time_point now = Clock::now();
         if ((rendered && now >= heard) || now >= limit || now - lastFill >= kStalledDevice) {
             return;
@@ -195,12 +342,17 @@ void SdlSpeaker::drain() {
 }
 
 void SDLCALL SdlSpeaker::fill(void* self, Uint8* stream, int length) {
+    render(self, reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2);
+}
+
+void SdlSpeaker::render(void* self, std::int16_t* out, std::size_t count) {
     auto* speaker = static_cast<SdlSpeaker*>(self);
     speaker->lastFill_ = Clock::now();
     if (!speaker->synth_->idle()) {
         speaker->lastAudibleFill_ = speaker->lastFill_;
     }
-    speaker->synth_->render(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2);
+    speaker->synth_->render(out, count);
 }
+
 
 }  // namespace gz

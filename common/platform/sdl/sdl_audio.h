@@ -1,9 +1,13 @@
 // The PC speaker on the host's sound card: the program's side keeps the
 // tones' timeline on the wall clock, the audio thread plays the same runs
 // through SpeakerSynth a small constant latency later, so the next tone of
-// a run is always queued before it is needed. A device that has been
-// silent for a while is closed, so the sound server rests too, and opened
-// again for the next tone.
+// a run is always queued before it is needed. Sound goes straight to a
+// PulseAudio server where there is one (see PulseOutput), else through
+// SDL's audio device. A PulseAudio stream pauses as soon as its sound has
+// been heard, so the server rests between tones, and resumes for the next.
+// SDL's device stays open between tones that come a few seconds apart or
+// closer; silent longer, it is closed, so the sound server rests too, and
+// opened again for the next tone.
 #pragma once
 
 #include <SDL.h>
@@ -21,6 +25,8 @@
 #include "platform/tone_timeline.h"
 
 namespace gz {
+
+class PulseOutput;
 
 class SdlSpeaker {
 public:
@@ -48,14 +54,18 @@ public:
 
     bool muted() const { return !synth_; }
 
-    // Closes the device when nothing has sounded for kRestAfter; the next
-    // queue() opens it again. Call it while the program waits.
+    // Pauses a PulseAudio stream once its sound has been heard, closes
+    // SDL's device when nothing has sounded for kRestAfter; the next
+    // queue() resumes or opens it. Call it while the program waits.
     void rest(Clock::time_point now);
-    // The device is closed for silence.
-    bool resting() const { return synth_ && device_ == 0; }
-    // Short: while a device is open the sound server works for its small
-    // buffers; opening one again takes a couple of milliseconds.
-    static constexpr Clock::duration kRestAfter = std::chrono::milliseconds(500);
+    // The device is closed or paused for silence.
+    bool resting() const;
+    // A few seconds: a game's falls click about once a second, and each
+    // device opened again costs the sound server a new stream; a waiting
+    // screen still lets it rest after a moment.
+    static constexpr Clock::duration kRestAfter = std::chrono::seconds(3);
+    // Devices opened so far (streams, with PulseAudio).
+    int deviceOpens() const;
 
     // Returns once every queued tone has been rendered and the device has
     // had time to play what it holds, so a program that ends right after a
@@ -65,8 +75,13 @@ public:
 
 private:
     static void SDLCALL fill(void* self, Uint8* stream, int length);
-    // Opens the device and starts its audio thread; false when it cannot.
+    static void render(void* self, std::int16_t* out, std::size_t count);
+    // Opens SDL's device and starts its audio thread; false when it cannot.
     bool open();
+    void lockOutput();
+    void unlockOutput();
+    // How long after a callback its samples have surely been heard.
+    Clock::duration playOut() const;
     // Hands the open device to a thread that closes it: SDL takes seconds to
     // close a sound server's stream, which the program must not wait for.
     void closeInBackground();
@@ -87,8 +102,9 @@ private:
     // The last callback that rendered sound (audio thread, device lock).
     Clock::time_point lastAudibleFill_;
     Clock::time_point openedAt_;
-    // How long after a callback its samples have surely been heard.
-    Clock::duration playOut_{};
+    Clock::duration playOut_{};  // SDL's device
+    int deviceOpens_ = 0;         // SDL's devices
+    std::unique_ptr<PulseOutput> pulse_;
 
     ToneTimeline timeline_;
 };

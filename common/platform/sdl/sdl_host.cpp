@@ -342,6 +342,7 @@ int SdlHost::clientHeight() const { return video_->clientSize().y; }
 bool SdlHost::fullscreen() const { return video_->fullscreen(); }
 bool SdlHost::muted() const { return speaker_->muted(); }
 bool SdlHost::soundResting() const { return speaker_->resting(); }
+int SdlHost::soundDeviceOpens() const { return speaker_->deviceOpens(); }
 std::size_t SdlHost::gamepadsConnected() const { return gamepads_->connected(); }
 
 }  // namespace gz

@@ -71,6 +71,7 @@ public:
     bool fullscreen() const;
     bool muted() const;
     bool soundResting() const;
+    int soundDeviceOpens() const;
     std::size_t gamepadsConnected() const;
     std::uint64_t presentedFrames() const { return presentedFrames_; }
 

@@ -27,8 +27,10 @@ public:
     int clientHeight() const { return host_.clientHeight(); }
     bool fullscreen() const { return host_.fullscreen(); }
     bool muted() const { return host_.muted(); }
-    // The sound device is closed until the next tone (see SdlSpeaker::rest).
+    // The sound device is closed or paused until the next tone (see
+    // SdlSpeaker::rest), and how often one has been opened.
     bool soundResting() const { return host_.soundResting(); }
+    int soundDeviceOpens() const { return host_.soundDeviceOpens(); }
     std::size_t gamepadsConnected() const { return host_.gamepadsConnected(); }
     // Presents so far.
     std::uint64_t presentedFrames() const { return host_.presentedFrames(); }

@@ -322,6 +322,11 @@ void WebHost::idle() {
         followTyping();
         presentIfDue();
         Clock::time_point end = hidden ? now + kHiddenTurn : forecast_.sleepEnd(now, kIdleTurn, kLearningTurn);
+        if (watchingClock_) {
+            // The wait may end at the clock's next tick.
+            end = std::min(end, now + std::chrono::duration_cast<Clock::duration>(untilNextTick(knownWall_)) +
+                                    std::chrono::milliseconds(1));
+        }
         if (screen_->visibleVersion() != presentedVersion_ && !hidden) {
             // A change held back to the display's pace is shown at its next frame.
             end = std::min(end, std::max(lastPresent_ + kFrameInterval, now + std::chrono::milliseconds(1)));
@@ -369,7 +374,10 @@ double WebHost::timeOfDay() {
         idleDeadline_ = now;
     }
     auto wall = knownWall_;
-    if (idleDeadline_ < now && paceRunning_ && now - idleDeadline_ < kCatchUpLimit) {
+    // A wait on the clock's ticks counts them as they come, from its start:
+    // polls owed from before it (the work of drawing what it holds up)
+    // must not read as ticks of the wait.
+    if (idleDeadline_ < now && paceRunning_ && now - idleDeadline_ < kCatchUpLimit && !watchingClock_) {
         wall -= std::chrono::duration_cast<std::chrono::system_clock::duration>(now - idleDeadline_);
     }
     return timeOfDaySeconds(wall);

@@ -72,6 +72,7 @@ public:
     void randomize(double seed) override { chance_.randomize(seed); }
     double rnd() override { return chance_.rnd(); }
     void typingChanged(bool typing) override;
+    void clockWatchChanged(bool watching) override { watchingClock_ = watching; }
     // The page's controllers learn the map's bindings of theirs.
     void useKeyMap(std::shared_ptr<const KeyMap> map) override;
     // The page learns a player's keys in a dialog of its own.
@@ -150,6 +151,7 @@ private:
     std::uint64_t seenVersion_ = 0;
     bool hidden_ = false;
     bool typing_ = false;
+    bool watchingClock_ = false;
     bool pageTyping_ = false;
     // Whether waiting polls behind their pace are owed and caught up: from
     // the first waiting poll or read of the clock, and again from the first

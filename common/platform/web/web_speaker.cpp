@@ -11,15 +11,14 @@ namespace gz {
 
 namespace {
 
-// While sound plays, a caller goes on this long before its tone's end, so
-// that the next tone of a run is queued before the run has played out; a
-// run still lasts the sum of its tones.
-constexpr auto kCallerAhead = std::chrono::milliseconds(12);
-// How late a caller may come after a tone's end and still continue its
-// run: the browser runs its own work between the program's turns, which
-// on a loaded machine can hold the program up for a frame or so, less the
-// head start above. Every millisecond here is one more from a key to its
-// sound.
+// How late a caller may come after the moment it was let go and still be
+// in time for its next tone to join on: the browser runs its own work
+// between the program's turns, which on a loaded machine can hold the
+// program up for a frame or two (the tone's head start used to give it
+// as much).
+constexpr auto kCallerLateness = std::chrono::milliseconds(30);
+// How late a tone may come after the previous one's end in the program's
+// timeline and still continue its run.
 constexpr auto kJoinTolerance = std::chrono::milliseconds(13);
 constexpr double kLatencyMarginSeconds = 0.003;
 // What the page's node asks for before it has said: a pull of 1024
@@ -70,16 +69,15 @@ void WebSpeaker::setRunning(bool running, int blockSamples, int blocksAtOnce, in
     }
     blockSamples_ = blockSamples;
     blocksQueued_ = std::max(1, blocksQueued);
-    // The next tone of a run must be queued before the node renders the
-    // closing fade of the current one: the node renders up to
-    // `blocksAtOnce` blocks in one go, and the caller may be as late as
-    // the join tolerance.
-    const double joinSeconds = std::chrono::duration<double>(kJoinTolerance).count();
-    const double needed = joinSeconds + SpeakerSynth::kFadeSeconds +
-                          static_cast<double>(std::max(1, blocksAtOnce)) * blockSamples / synth_->sampleRate() +
-                          kLatencyMarginSeconds;
-    leadInSamples_ = std::llround(needed * synth_->sampleRate());
-    lastFill_ = Clock::now();
+    // A run starts at the next sample the node renders, so a key's tone is
+    // heard as soon as the node can play it. The caller is let go early
+    // instead: its next tone must be queued before the node renders the
+    // closing fade of the current one, and the node renders up to
+    // `blocksAtOnce` blocks in one go, ahead of what it plays.
+    const double renderedAhead = static_cast<double>(std::max(1, blocksAtOnce)) * blockSamples / synth_->sampleRate();
+    callerAhead_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+        std::chrono::duration<double>(kCallerLateness).count() + SpeakerSynth::kFadeSeconds + renderedAhead +
+        kLatencyMarginSeconds));
 }
 
 WebSpeaker::Clock::time_point WebSpeaker::queue(double frequencyHz, double durationTicks, Clock::time_point now) {
@@ -89,11 +87,11 @@ WebSpeaker::Clock::time_point WebSpeaker::queue(double frequencyHz, double durat
     const ToneTimeline::Placed placed = timeline_.place(durationTicks, now);
     if (running_) {
         if (placed.startsRun) {
-            synth_->startRun(newRunDelaySamples(leadInSamples_, lastFill_, now, synth_->sampleRate(), blockSamples_));
+            synth_->startRun(0);
         }
         synth_->addTone(frequencyHz, durationTicks);
         gzAudioWake();
-        return placed.end - kCallerAhead;
+        return placed.end - callerAhead_;
     }
     return placed.end;
 }
@@ -104,7 +102,6 @@ WebSpeaker::Clock::duration WebSpeaker::playOut() const {
 }
 
 void WebSpeaker::render(std::int16_t* out, int count) {
-    lastFill_ = Clock::now();
     if (synth_ == nullptr || count <= 0) {
         std::fill(out, out + std::max(count, 0), std::int16_t{0});
         return;

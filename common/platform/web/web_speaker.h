@@ -26,10 +26,12 @@ public:
     WebSpeaker& operator=(const WebSpeaker&) = delete;
 
     // Queues a tone and returns the moment the caller may go on: when it
-    // has played in the program's timeline, or while sound plays a few
-    // milliseconds before, so the next tone of a run is in time. A call within a few milliseconds of the previous
-    // tone's end continues its run exactly where that tone ended, so a run lasts the sum of its durations whatever the
-    // caller's own delays.
+    // has played in the program's timeline, or while sound plays some tens
+    // of milliseconds before, so the next tone of a run is in time. The
+    // first tone of a run is heard as soon as the node can play it. A call
+    // within a few milliseconds of the previous tone's end continues its
+    // run exactly where that tone ended, so a run lasts the sum of its
+    // durations whatever the caller's own delays.
     Clock::time_point queue(double frequencyHz, double durationTicks, Clock::time_point now);
 
     // True while queued tones are still to be rendered by a running node.
@@ -52,10 +54,9 @@ private:
     bool mute_;
     bool running_ = false;
     std::unique_ptr<SpeakerSynth> synth_;
-    std::int64_t leadInSamples_ = 0;
+    Clock::duration callerAhead_{0};
     std::int64_t blockSamples_ = 0;
     int blocksQueued_ = 2;
-    Clock::time_point lastFill_;
     ToneTimeline timeline_;
 };
 
