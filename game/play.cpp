@@ -199,28 +199,35 @@ StepOutcome gameStep(Game& game) {
     return StepOutcome::Continue;
 }
 
-NextScreen playGame(Game& game) {
+NextScreen playOneGame(Game& game) {
     const QuitRequestsDeferred inGame(game.platform, true);
+    startGame(game);
+    StepOutcome outcome = StepOutcome::Continue;
+    while (outcome == StepOutcome::Continue) {
+        outcome = gameStep(game);
+    }
+    if (outcome == StepOutcome::Restart) {
+        return NextScreen::RestartGame;
+    }
+    if (outcome == StepOutcome::LeaveProgram) {
+        return NextScreen::ExitProgram;
+    }
+    if (outcome == StepOutcome::GameOver) {
+        switch (gameOver(game)) {
+            case AfterGameOver::PlayAgain: return NextScreen::RestartGame;
+            case AfterGameOver::LeaveProgram: return NextScreen::ExitProgram;
+            case AfterGameOver::Menu: break;
+        }
+    }
+    return NextScreen::MenuFull;
+}
+
+NextScreen playGame(Game& game) {
     for (;;) {
-        startGame(game);
-        StepOutcome outcome = StepOutcome::Continue;
-        while (outcome == StepOutcome::Continue) {
-            outcome = gameStep(game);
+        const NextScreen next = playOneGame(game);
+        if (next != NextScreen::RestartGame) {
+            return next;
         }
-        if (outcome == StepOutcome::Restart) {
-            continue;
-        }
-        if (outcome == StepOutcome::LeaveProgram) {
-            return NextScreen::ExitProgram;
-        }
-        if (outcome == StepOutcome::GameOver) {
-            switch (gameOver(game)) {
-                case AfterGameOver::PlayAgain: continue;
-                case AfterGameOver::LeaveProgram: return NextScreen::ExitProgram;
-                case AfterGameOver::Menu: break;
-            }
-        }
-        return NextScreen::MenuFull;
     }
 }
 

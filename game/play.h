@@ -35,10 +35,16 @@ StepOutcome gameStep(Game& game);
 // else. A closed window ends the pause too; then it returns true.
 bool pauseGame(Game& game);
 
-// Runs games from a new start until the player leaves: restarts (Q, or "Y"
-// to play again) loop inside. Returns NextScreen::MenuFull, or ExitProgram
-// when the window was closed and the game left for it. Quit requests are
-// deferred while a game runs, so a close is taken between two passes.
+// Plays one game from a new start to its end, the game-over box, the
+// high-score entry and the question after it included. Returns
+// NextScreen::RestartGame when another game follows (Q, or "Y" to play
+// again), MenuFull, or ExitProgram when the window was closed and the game
+// left for it. Quit requests are deferred while a game runs, so a close is
+// taken between two passes.
+NextScreen playOneGame(Game& game);
+
+// Runs games from a new start until the player leaves: restarts loop
+// inside. Returns what playOneGame returns other than RestartGame.
 NextScreen playGame(Game& game);
 
 }  // namespace gz

@@ -4,7 +4,7 @@
 #include "info.h"
 #include "menu.h"
 #include "options.h"
-#include "play.h"
+#include "replays.h"
 #include "sprite_loading.h"
 #include "startup.h"
 
@@ -20,13 +20,17 @@ void runScreens(Game& game, NextScreen next) {
             case NextScreen::Credits: next = creditsRoll(game); break;
             case NextScreen::ChangeSprites: next = changeSprites(game); break;
             case NextScreen::NewGame:
-            case NextScreen::RestartGame: next = playGame(game); break;
+            case NextScreen::RestartGame: next = playOnRecord(game); break;
             case NextScreen::ExitProgram: break;
         }
     }
 }
 
 void runGzorb(Platform& platform, const std::string& commandLine) {
+    if (ReplayPlayer* player = platform.layer<ReplayPlayer>()) {
+        runReplay(platform, *player);
+        return;
+    }
     Game game(platform);
     // A host that may end the program unasked gets what leaving by the
     // menu would have saved. Until the file was read there is nothing to

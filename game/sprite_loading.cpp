@@ -171,6 +171,26 @@ void buildImages(Game& game, SpriteStream& stream) {
 
 }  // namespace
 
+SpriteImageTable spriteTableOf(SpriteStream stream) {
+    const auto blank = [] { return Image{kSheetSpriteWidth, kSheetSpriteHeight, Bytes(kSheetSpritePixels, 0)}; };
+    SpriteImageTable table;
+    Image& background = table.slots[kBackgroundSlot] = blank();
+    for (std::uint8_t& pixel : background.pixels) {
+        const int value = stream.next();
+        pixel = static_cast<std::uint8_t>(isColour(value) ? value : 0);
+    }
+    for (int slot = 0; slot < kSlotCount - 1; ++slot) {
+        Image& image = table.slots[static_cast<std::size_t>(slot)] = background;
+        for (std::uint8_t& pixel : image.pixels) {
+            const int value = stream.next();
+            if (isColour(value)) {
+                pixel = static_cast<std::uint8_t>(value);
+            }
+        }
+    }
+    return table;
+}
+
 SpriteLoadStatus loadSprites(Game& game, const std::string& fileName, const std::string& failedName) {
     const std::string file = withSpriteExtension(fileName);
     const std::string failed = withSpriteExtension(failedName);

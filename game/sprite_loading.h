@@ -38,6 +38,9 @@ private:
     std::size_t position_ = 0;
 };
 
+// The images loadSprites builds from `stream`, built off the screen.
+SpriteImageTable spriteTableOf(SpriteStream stream);
+
 // `name` with ".GZB" appended when its file name (the part after any
 // folder part, see folderPartLength) holds no ".".
 std::string withSpriteExtension(const std::string& name);

@@ -1,10 +1,12 @@
 // The page around the two programs: picks the program from the address,
 // keeps its files in the browser's storage, gives it sound once the browser
-// allows it, and offers fullscreen, file import and export.
+// allows it, and offers fullscreen, file import and export, and replays.
 "use strict";
 
 (() => {
   const DIRECTORY = "/gzorb";
+  // The game's replays, kept apart from the programs' folder.
+  const REPLAYS = "/gzorb-replays";
   const params = new URLSearchParams(location.search);
   const program = params.get("program") === "gzorbd" ? "gzorbd" : "gzorb";
   const canvas = document.getElementById("screen");
@@ -26,7 +28,8 @@
   // The Key map dialog takes the keys before anything else on the page.
   const keyMap = GzorbKeyMap.setUp({program, say, canvas});
   // Import and export; files chosen before the program runs wait for it.
-  const transfer = GzorbTransfer.setUp({program, say, keyMapChanged: () => keyMap.fileChanged()});
+  const transfer = GzorbTransfer.setUp({program, say, keyMapChanged: () => keyMap.fileChanged(),
+                                        onListed: () => replays?.follow()});
 
   // ---- Loading, and a program that cannot run --------------------------------
   const loading = document.getElementById("loading");
@@ -56,6 +59,16 @@
     document.getElementById("overlay").hidden = false;
     restart.focus();
   }
+
+  // A replay asked for by the address, and the Watch and Link buttons.
+  const replays = GzorbReplays.setUp({program, params, directory: REPLAYS, say, fail,
+                                      download: (name, blob) => GzorbTransfer.download(name, blob)});
+  const watching = replays.request !== null;
+  if (watching) {
+    document.title = "gzorb: a replay";
+  }
+  // What the program last said: how a replay ended, or why it could not.
+  let lastSaid = "";
 
   // A trap in the program (a fault the runtime did not turn into an abort)
   // ends it as an abort does.
@@ -257,6 +270,7 @@
   if (params.has("filter")) {
     programArguments.push("--filter", params.get("filter"));
   }
+  programArguments.push(...replays.arguments);
 
   window.Module = {
     canvas,
@@ -268,8 +282,19 @@
     onAbort(what) {
       fail(`${program} stopped with an error (${what}). Reload the page to start again.`);
     },
-    print: (text) => console.log(`${program}: ${text}`),
-    printErr: (text) => console.warn(`${program}: ${text}`),
+    print: (text) => {
+      lastSaid = text;
+      console.log(`${program}: ${text}`);
+    },
+    printErr: (text) => {
+      console.warn(`${program}: ${text}`);
+      const said = replays.plain(text.replace(/^gzorb: /, ""));
+      if (watching && document.body.dataset.program !== "running") {
+        // Refused before it started: the program ends without a window.
+        fail(`This replay cannot be watched: ${said}`);
+      }
+      lastSaid = said;
+    },
     gzorbPicture: picture,
     gzorbTyping: (on) => window.gzorbControls.typing(on),
     preRun: [() => {
@@ -278,14 +303,20 @@
       const storage = GzorbStorage.attach(Module, {
         directory: DIRECTORY, say, onChange, fit: GzorbTransfer.fitStored, sayCut: GzorbTransfer.sayCut,
       });
+      const kept = GzorbStorage.attachReplays(Module, {directory: REPLAYS, onChange});
+      replays.prepare(Module);
+      replays.attach({FS: Module.FS});
+      // A refused change is taken back, so the folder shows what is stored.
+      const persisted = (stored, restore) => () => stored.persist().then((error) => {
+        if (error) {
+          restore();
+        }
+        return !error;
+      });
       transfer.attach({
         FS: Module.FS, directory: DIRECTORY, onChange,
-        persist: () => Module.gzorbStorage.persist().then((error) => {
-          if (error) {
-            storage.restore();
-          }
-          return !error;
-        }),
+        persist: persisted(Module.gzorbStorage, () => storage.restore()),
+        replays: {directory: REPLAYS, persist: persisted(Module.gzorbReplayStorage, () => kept.restore())},
       });
     }],
     pageCommand(command, argument, shot) {
@@ -315,6 +346,9 @@
       canvas.focus();
       transfer.ready();
       keyMap.started();
+      if (watching) {
+        say("A replay: P pauses, 1 to 4 set the speed (1x to 8x), Esc leaves");
+      }
     },
     programEnded() {
       if (failed) {
@@ -322,9 +356,15 @@
       }
       document.body.dataset.program = "ended";
       window.gzorbSound.stop();
-      document.getElementById("overlayText").textContent = `${program} has ended.`;
+      const restart = document.getElementById("restart");
+      document.getElementById("overlayText").textContent = !watching ? `${program} has ended.`
+        : /^score /.test(lastSaid) ? `The replay has ended: ${lastSaid}.` : lastSaid ? `The replay has ended: ${lastSaid}` : "The replay has ended.";
+      if (watching) {
+        restart.textContent = "Watch again";
+        document.getElementById("playInstead").hidden = false;
+      }
       document.getElementById("overlay").hidden = false;
-      document.getElementById("restart").focus();
+      restart.focus();
     },
   };
 

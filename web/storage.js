@@ -60,12 +60,14 @@ const GzorbStorage = (() => {
   class Storage {
     // `FS` is the programs' file system, `directory` their folder in it;
     // `onChange` runs when another tab's change reached the copy;
-    // `fit(name, bytes)` gives the part of a stored file to take (a view).
-    constructor(FS, directory, onChange, fit = (name, bytes) => bytes) {
+    // `fit(name, bytes)` gives the part of a stored file to take (a view);
+    // `database` is the one it is kept in.
+    constructor(FS, directory, onChange, fit = (name, bytes) => bytes, database = DB_NAME) {
       this.FS = FS;
       this.directory = directory;
       this.onChange = onChange;
       this.fit = fit;
+      this.database = database;
       // The files load() found over what `fit` takes: {name, length}.
       this.cut = [];
       // What the database holds, as far as this tab knows: name -> entry.
@@ -78,7 +80,7 @@ const GzorbStorage = (() => {
       this.letGoHold = null;
       this.channel = null;
       try {
-        this.channel = new BroadcastChannel("gzorb-files");
+        this.channel = new BroadcastChannel(database === DB_NAME ? "gzorb-files" : `gzorb-files${database}`);
         this.channel.onmessage = (event) => this.takeOthersChange(event.data);
       } catch (e) {
         // None in this browser, or refused with the site's data (Firefox
@@ -101,7 +103,7 @@ const GzorbStorage = (() => {
           if (!window.indexedDB) {
             throw failure("Blocked");
           }
-          request = indexedDB.open(DB_NAME, DB_VERSION);
+          request = indexedDB.open(this.database, DB_VERSION);
         } catch (e) {
           done(reject, e);
           return;
@@ -502,5 +504,29 @@ const GzorbStorage = (() => {
     return storage;
   }
 
-  return {Storage, attach, reason};
+  // The game's replays, in a folder and a database of their own, loaded
+  // before the program starts: every save of the programs' own files then
+  // reads and compares none of them. Quiet where the programs' folder
+  // speaks: the program itself tells when a replay was not kept.
+  function attachReplays(Module, {directory, onChange}) {
+    Module.FS.mkdir(directory);
+    const storage = new Storage(Module.FS, directory, onChange, undefined, `${DB_NAME}${directory}`);
+    Module.addRunDependency("gzorb-replays");
+    storage.load().then(() => Module.removeRunDependency("gzorb-replays"));
+    Module.gzorbReplayFolder = directory;
+    Module.gzorbReplayStorage = {
+      persist: () => storage.persist().then((error) => {
+        onChange();
+        return error;
+      }),
+      persistUnwaited() {
+        storage.persist().then(onChange);
+        return true;
+      },
+      restore: () => storage.restore(),
+    };
+    return storage;
+  }
+
+  return {Storage, attach, attachReplays, reason};
 })();

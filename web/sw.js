@@ -6,7 +6,7 @@
 const CACHE = "gzorb-site";
 const FILES = [
   "./", "index.html", "page.js", "key-tables.js", "controls.js", "typing.js", "sound.js", "speaker-worklet.js", "storage.js", "zip.js",
-  "transfer.js", "keymap.js", "page.css", "manifest.webmanifest", "icon-64.png", "icon-128.png", "icon-256.png", "icon-512.png",
+  "transfer.js", "keymap.js", "replays.js", "page.css", "manifest.webmanifest", "icon-64.png", "icon-128.png", "icon-256.png", "icon-512.png",
   "icon-maskable-512.png", "gzorb.js", "gzorb.wasm", "gzorbd.js", "gzorbd.wasm",
 ];
 

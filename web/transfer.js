@@ -1,5 +1,5 @@
 // Files between the player's disk and the programs' folder: Import (sprite
-// sets, GZORB.DAT, the key map GZKEYS.TXT, or an archive of them), Export of one file and Export
+// sets, GZORB.DAT, the key map GZKEYS.TXT, replays, or an archive of them), Export of one file and Export
 // all, which downloads every file in one ZIP archive, a backup that Import
 // restores. Every kind of file has a bound, far above what the programs
 // need, and a file over it is refused before anything of it is read or
@@ -13,6 +13,7 @@ const GzorbTransfer = (() => {
   // The GZORB.DAT an import replaced, kept for Undo import. No program
   // reads it.
   const REPLACED = "GZORB.OLD";
+  const REPLAY = "a replay";
   const KiB = 1024;
   const MiB = 1024 * KiB;
   // `used`: the bytes the programs read; the rest only travels with the
@@ -22,10 +23,12 @@ const GzorbTransfer = (() => {
     {what: SETTINGS, bound: 64 * KiB, used: 768, is: (upper) => upper === SETTINGS},
     // Text: a cut one would be refused, so it is never cut.
     {what: "a key map", bound: 64 * KiB, used: 64 * KiB, is: (upper) => upper === KEY_MAP},
+    // Some 30 KB an hour of play; a replay is read whole.
+    {what: REPLAY, bound: 1 * MiB, used: 1 * MiB, is: (upper) => upper.endsWith(".GZR")},
   ];
   // Both the archive's own size and what its game files unpack to.
   const ARCHIVE_BOUND = 4 * MiB;
-  const WRONG_KIND = "not a sprite set, .GZB, GZORB.DAT or GZKEYS.TXT";
+  const WRONG_KIND = "not a sprite set, .GZB, GZORB.DAT, GZKEYS.TXT or a replay, .gzr";
 
   function kindOf(name) {
     const upper = name.toUpperCase();
@@ -135,25 +138,30 @@ const GzorbTransfer = (() => {
   // The page's import and export. Files chosen before the programs' folder
   // is there wait for it; `say(text, isError)` is the status line;
   // `keyMapChanged()` puts an imported key map in force and gives why it is
-  // refused, or "".
-  function setUp({program, say, keyMapChanged = () => ""}) {
+  // refused, or ""; `onListed()` follows each new list of the files.
+  function setUp({program, say, keyMapChanged = () => "", onListed = () => {}}) {
     const exportName = document.getElementById("exportName");
     const importFile = document.getElementById("importFile");
     const undoImport = document.getElementById("undoImport");
     const question = document.getElementById("replaceScores");
-    // Set by attach: {FS, directory, persist, onChange}.
+    // Set by attach: {FS, directory, persist, onChange}, and the game's
+    // replays where the page keeps them apart: replays {directory, persist}.
     let folder = null;
     let running = false;
     let waiting = [];
     let cannotRun = null;
 
-    const path = (name) => `${folder.directory}/${name}`;
+    // The folder a file of this name belongs in.
+    const home = (name) => (folder.replays && kindOf(name)?.what === REPLAY ? folder.replays : folder);
+    const path = (name) => `${home(name).directory}/${name}`;
     const exists = (name) => folder.FS.analyzePath(path(name)).exists;
 
-    function names() {
+    // The game files, and with `replays` the replays kept apart too.
+    function names({replays = true} = {}) {
       const upper = (name) => name.toUpperCase();
-      return folder.FS.readdir(folder.directory)
-        .filter((name) => kindOf(name) && folder.FS.isFile(folder.FS.stat(path(name)).mode))
+      const homes = folder.replays && replays ? [folder, folder.replays] : [folder];
+      return homes.flatMap(({directory}) => folder.FS.readdir(directory).filter((name) => kindOf(name) &&
+          home(name).directory === directory && folder.FS.isFile(folder.FS.stat(path(name)).mode)))
         .sort((a, b) => (upper(a) < upper(b) ? -1 : upper(a) > upper(b) ? 1 : 0));
     }
 
@@ -164,18 +172,19 @@ const GzorbTransfer = (() => {
       const chosen = exportName.value;
       exportName.replaceChildren(...names().map((name) => new Option(name, name, false, name === chosen)));
       undoImport.hidden = !exists(REPLACED);
+      onListed();
     }
 
     // The name a program would find for `name`: the existing spelling when a
     // file of that name in any letter case is there.
     function entryFor(name) {
       const upper = name.toUpperCase();
-      return folder.FS.readdir(folder.directory).find((entry) => entry.toUpperCase() === upper) || name;
+      return folder.FS.readdir(home(name).directory).find((entry) => entry.toUpperCase() === upper) || name;
     }
 
     // As the programs write: a temporary file, renamed over the old one.
     function write(name, bytes) {
-      const temp = path(".gzorb-import");
+      const temp = `${home(name).directory}/.gzorb-import`;
       folder.FS.writeFile(temp, bytes);
       folder.FS.rename(temp, path(name));
     }
@@ -228,9 +237,11 @@ const GzorbTransfer = (() => {
         taken.push(entry);
       }
       const note = refused.length ? `; not taken: ${refusedText(refused)}` : "";
-      if (taken.length && !(await folder.persist())) {
-        folder.onChange();
-        return;
+      for (const kept of new Set(taken.map(home))) {
+        if (!(await kept.persist())) {
+          folder.onChange();
+          return;
+        }
       }
       folder.onChange();
       const keyMapNote = byName.has(KEY_MAP) ? keyMapChanged() : "";
@@ -307,8 +318,9 @@ const GzorbTransfer = (() => {
         download(name, new Blob([folder.FS.readFile(path(name))], {type: "application/octet-stream"}));
         say(`Exported ${name}`);
       },
+      // The programs' folder; replays are exported one at a time.
       exportAll() {
-        const all = folder ? names() : [];
+        const all = folder ? names({replays: false}) : [];
         if (all.length === 0) {
           say("No file to export yet", true);
           return;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/platform.h"
 
 namespace gz {
@@ -28,6 +29,14 @@ struct PlatformOptions {
     bool mute = false;
     ScaleFilter filter = ScaleFilter::Sharp;
     std::string title = "gzorb";
+    // Every game is recorded and kept (replay/recorder.h): gzorb's window
+    // and page; a headless run with --record.
+    bool recordGames = false;
+    // --replay: a replay plays instead of the program (and ends by itself).
+    bool playsReplay = false;
+    // What goes between the front and the backend's host (the recorder of
+    // games, the player of a replay); empty for nothing.
+    HostLayering layering;
 };
 
 // A headless script that cannot be run as written: a directory, unreadable,

@@ -16,6 +16,7 @@
 #include "platform/host_path.h"
 #include "platform/key_map_store.h"
 #include "platform/printable.h"
+#include "platform/replay/byte_io.h"
 #include "platform/termination.h"
 
 namespace gz {
@@ -34,6 +35,8 @@ enum OptionId : int {
     OptDataDir,
     OptUserData,
     OptVersion,
+    OptReplay,
+    OptRecord,
     OptKeys,
     OptKeysSetup,
 };
@@ -57,6 +60,8 @@ const OptionSpec kOptions[] = {
     {"user-data", nullptr, OptUserData, kUserDataHelp},
     {"headless", nullptr, OptHeadless, "run without a window, on a virtual clock (for tests)"},
     {"script", "FILE", OptScript, "headless: the timed steps to run (see docs/headless.md)"},
+    {"replay", "FILE", OptReplay, "gzorb: play the replay FILE back (headless: at full speed, and check its end)"},
+    {"record", nullptr, OptRecord, "gzorb, headless: keep the games' replays, as the window does"},
     {"keys", "FILE", OptKeys, "the key map to use (default: GZKEYS.TXT in the folder in use)"},
     {"keys-setup", nullptr, OptKeysSetup, "choose the program's keys in the window and write the key map"},
     {"version", nullptr, OptVersion, "the program's version"},
@@ -194,6 +199,13 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
                     parsed.error = "--script needs a file";
                 }
                 break;
+            case OptReplay:
+                parsed.replayPath = optarg;
+                if (parsed.replayPath.empty()) {
+                    parsed.error = "--replay needs a file";
+                }
+                break;
+            case OptRecord: parsed.record = true; break;
             case OptKeys:
                 parsed.keysPath = optarg;
                 if (parsed.keysPath.empty()) {
@@ -241,6 +253,15 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
     }
     if (!parsed.options.scriptPath.empty() && !parsed.options.headless) {
         parsed.error = "--script goes with --headless";
+    } else if (parsed.record && !parsed.options.headless) {
+        parsed.error = "--record goes with --headless (the window keeps every game)";
+    } else if (!parsed.replayPath.empty() &&
+               (parsed.record || !parsed.options.scriptPath.empty() || parsed.keysSetup)) {
+        // A key setup run plays nothing, and would write its map into the
+        // player's own folder.
+        parsed.error = "--replay plays a recorded game: it takes no --record, --script or --keys-setup";
+    } else if (!parsed.replayPath.empty() && !parsed.rest.empty()) {
+        parsed.error = "--replay plays a game on its own sprite set; no sprite set goes with it";
     }
     return parsed;
 }
@@ -279,6 +300,9 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
                    "'; a sprite set whose name starts with '-' goes after '--', as in: " + title + " -- " +
                    printableForMessage(cl.unknownOption);
     }
+    if (cl.error.empty() && entry.replays == nullptr && (!cl.replayPath.empty() || cl.record)) {
+        cl.error = "records no games; --replay and --record are gzorb's";
+    }
     if (!cl.error.empty()) {
         std::fprintf(stderr, "%s: %s\n", title.c_str(), cl.error.c_str());
         return 2;
@@ -308,8 +332,16 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         if (!folder.empty() && !cl.keysPath.empty()) {
             cl.keysPath = utf8Of(std::filesystem::absolute(hostPath(cl.keysPath)));
         }
-        // A run refused for its script changes nothing, not even the folder.
+        // A run refused for its script or its replay changes nothing, not
+        // even the folder.
         checkPlatformOptions(cl.options);
+        if (entry.replays != nullptr) {
+            const std::shared_ptr<const Replay> replay =
+                cl.replayPath.empty() ? nullptr : entry.replays->read(cl.replayPath);
+            cl.options.playsReplay = replay != nullptr;
+            cl.options.recordGames = !replay && (!cl.options.headless || cl.record);
+            cl.options.layering = entry.replays->layering(replay, cl.options);
+        }
         if (!folder.empty()) {
             enterDataDirectory(folder);
         }
@@ -328,6 +360,10 @@ int runFromCommandLine(int argc, const char* const* argv, const ProgramEntry& en
         }
     } catch (const ScriptError& e) {
         // Refused as a bad option is: nothing has started.
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
+        status = 2;
+    } catch (const ReplayError& e) {
+        // Refused as a bad script is.
         std::fprintf(stderr, "%s: %s\n", title.c_str(), e.what());
         status = 2;
     } catch (const ProgramTerminated&) {

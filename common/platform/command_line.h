@@ -4,11 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/backend.h"
 
 namespace gz {
+
+struct Replay;
 
 // What a program's command line asks for. Words that are no option are
 // left, in order, in `rest`; "--" ends the options, so a word after it that
@@ -26,6 +29,10 @@ struct ParsedCommandLine {
     std::string error;
     // The word refused as an unknown option, as it was given.
     std::string unknownOption;
+    // --replay FILE: a host path, as typed.
+    std::string replayPath;
+    // --record: a headless run keeps its games' replays as the window does.
+    bool record = false;
     // The key map file --keys names (empty: GZKEYS.TXT in the data
     // folder), and whether --keys-setup asks for the keys and writes it
     // instead of running the program.
@@ -46,6 +53,18 @@ std::string versionLine(const std::string& title);
 // directory.
 std::string dataFolderInUse(const ParsedCommandLine& commandLine);
 
+// What a program that records its games and plays them back gives.
+struct ReplaySupport {
+    // The replay --replay names, read and checked (a host path, as typed),
+    // for `layering`; throws ReplayError, naming the file, for one it
+    // cannot play. Called before anything starts.
+    std::function<std::shared_ptr<const Replay>(const std::string& path)> read;
+    // What goes between the front and the host for the options: the
+    // player of `replay` when there is one, the recorder of the games when
+    // options.recordGames.
+    std::function<HostLayering(std::shared_ptr<const Replay> replay, const PlatformOptions& options)> layering;
+};
+
 // A program as its main hands it over.
 struct ProgramEntry {
     std::string title;          // the program's name, in messages and the window
@@ -54,13 +73,17 @@ struct ProgramEntry {
     // the options; returns when it ends. Its exceptions end the program with
     // status 1 and their message on stderr.
     std::function<void(Platform&, const std::string& rest)> run;
+    // Set for a program that records its games and plays them back (gzorb);
+    // without it, --replay and --record are refused.
+    const ReplaySupport* replays = nullptr;
 };
 
 // All that main does: parses the command line; answers --help (which
 // names the data folder in use) and --version on stdout (status 0);
 // refuses a bad command line with one line on stderr and status 2, before
-// anything is opened or written; refuses a headless script that cannot run
-// the same way, before the data folder is made; enters the data folder
+// anything is opened or written; refuses a headless script that cannot run,
+// or a replay that cannot be played (--replay), the same way, before the
+// data folder is made; enters the data folder
 // (dataFolderInUse); starts the backend the options ask for and runs the
 // program with its key map (key_map_store.h), or the key setup instead. A failure to start, or to enter the data
 // folder, is one line on stderr and status 1, and so is a run that reported a failure. The backend is closed (its sound

@@ -14,6 +14,7 @@
 // sees every answer pass, poll by poll.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -77,6 +78,10 @@ public:
 
     // The files the programs read and write (see files.h).
     virtual Files& files() = 0;
+    // Where the game keeps the replays of its games: the same folder,
+    // unless the backend keeps them apart (the page does, so that each save
+    // of the programs' own files does not carry every replay along).
+    virtual Files& replayFiles() { return files(); }
 
     // A poll begins: the host takes the events it has waiting (or, where
     // taking them costs, every so often).
@@ -102,6 +107,9 @@ public:
     // waits wakes at each tick.
     virtual void clockWatchChanged(bool watching) { (void)watching; }
 
+    // The host this one passes its calls to (see HostLayer), or null for a
+    // backend's own.
+    virtual Host* below() { return nullptr; }
     // The key map the host's keys and controllers type through from now
     // on (key_map.h, as InputMap applies it); null for none, every key as
     // the tables have it. Keys held meanwhile are released as they were
@@ -122,6 +130,7 @@ public:
 
     void attach(Screen& screen, HostEvents& events) override { inner_->attach(screen, events); }
     Files& files() override { return inner_->files(); }
+    Files& replayFiles() override { return inner_->replayFiles(); }
     void startPoll(PollKind kind) override { inner_->startPoll(kind); }
     void endPoll(const PollEnd& poll) override { inner_->endPoll(poll); }
     double timeOfDay() override { return inner_->timeOfDay(); }
@@ -129,6 +138,7 @@ public:
     void randomize(double seed) override { inner_->randomize(seed); }
     double rnd() override { return inner_->rnd(); }
     void typingChanged(bool typing) override { inner_->typingChanged(typing); }
+    Host* below() override { return inner_.get(); }
     void clockWatchChanged(bool watching) override { inner_->clockWatchChanged(watching); }
     void useKeyMap(std::shared_ptr<const KeyMap> map) override { inner_->useKeyMap(std::move(map)); }
     std::string takePressedInput() override { return inner_->takePressedInput(); }
@@ -139,5 +149,9 @@ protected:
 private:
     std::unique_ptr<Host> inner_;
 };
+
+// Given a backend's host, gives the host a front runs on: that one
+// itself, or a layer over it.
+using HostLayering = std::function<std::unique_ptr<Host>(std::unique_ptr<Host> backend)>;
 
 }  // namespace gz

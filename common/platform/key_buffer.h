@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace gz {
 
@@ -30,6 +31,8 @@ public:
         return key;
     }
     std::size_t size() const { return keys_.size(); }
+    // The key texts waiting, oldest first, without reading them.
+    std::vector<std::string> waiting() const { return {keys_.begin(), keys_.end()}; }
 
 private:
     std::deque<std::string> keys_;

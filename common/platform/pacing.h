@@ -17,9 +17,15 @@
 // working, the first read of the clock or the port after a key read.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace gz {
+
+// How long a waiting poll lasts in the window and in the page: a game loop
+// runs some two thousand passes a second, fine enough for every delay it
+// counts.
+constexpr std::chrono::microseconds kWaitingPollInterval{500};
 
 class PollPacing {
 public:

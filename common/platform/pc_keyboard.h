@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/key_buffer.h"
 
@@ -50,10 +51,16 @@ public:
         }
     }
 
+    // The port shows `value`, whatever it was: a replay gives the port as
+    // it was recorded.
+    void showOnPort(std::uint8_t value) { port_ = value; }
+
     // The oldest key text, or "" when none waits.
     std::string read() { return buffer_.read(); }
     std::uint8_t port() const { return port_; }
     std::size_t buffered() const { return buffer_.size(); }
+    // What waits in the buffer, oldest first, left where it is.
+    std::vector<std::string> waiting() const { return buffer_.waiting(); }
 
 private:
     KeyBuffer buffer_;

@@ -160,6 +160,8 @@ public:
 
     // ---- Files ---------------------------------------------------------
     Files& files() { return host_->files(); }
+    // Where the game's replays are kept (see Host::replayFiles).
+    Files& replayFiles() { return host_->replayFiles(); }
     // The folder the program was started in, before it entered its data
     // folder (runFromCommandLine sets it): a relative path the player typed
     // is taken from there. Empty: from the current directory.
@@ -216,6 +218,20 @@ public:
     // player; it may run many times in one run or never, and never inside
     // itself. An empty function removes it.
     void setSaverBeforeEnd(std::function<void()> saver) { saverBeforeEnd_ = std::move(saver); }
+
+    // ---- Layers ----------------------------------------------------------
+    // The layer of type T between the front and the backend's host (see
+    // HostLayer), or null when there is none: the program's dispatcher
+    // finds the recorder of its games here, or the player of a replay.
+    template <class T>
+    T* layer() {
+        for (Host* host = host_.get(); host != nullptr; host = host->below()) {
+            if (T* found = dynamic_cast<T*>(host)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
 
 private:
     // What the host tells the front (see HostEvents).

@@ -82,6 +82,11 @@ void Screen::copyPage(int from, int to) {
     }
 }
 
+void Screen::putPage(const Page& picture) {
+    activeRef() = picture;
+    touch(active_);
+}
+
 void Screen::setPixel(int x, int y, int colour) {
     if (onPage(x, y)) {
         std::uint8_t& dst = activeRef()[at(x, y)];

@@ -69,6 +69,9 @@ public:
     void clear();
     // Copies one whole page onto the other.
     void copyPage(int from, int to);
+    // Puts `picture` on the active page as it is, as a change (a replay's
+    // player shows the program's page under its own line this way).
+    void putPage(const Page& picture);
 
     // Drawing on the active page; everything is clipped to the page.
     void setPixel(int x, int y, int colour);

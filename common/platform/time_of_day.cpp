@@ -12,12 +12,7 @@ namespace {
 
 // Seconds since local midnight at the start of the whole second t.
 double wholeSecondsSinceMidnight(std::time_t t) {
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
+    const std::tm local = localTimeOf(t);
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
 }
 
@@ -39,6 +34,16 @@ double secondsSinceMidnight(std::chrono::system_clock::time_point now) {
 }
 
 }  // namespace
+
+std::tm localTimeOf(std::time_t t) {
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &t);
+#else
+    localtime_r(&t, &local);
+#endif
+    return local;
+}
 
 double timeOfDaySeconds(std::chrono::system_clock::time_point now) {
     const double seconds = secondsSinceMidnight(now);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 
 namespace gz {
 
@@ -13,5 +14,8 @@ double timeOfDaySeconds(std::chrono::system_clock::time_point now);
 // How long after `now` the clock's reading next changes: a program that
 // waits on the clock need not look again before then.
 std::chrono::system_clock::duration untilNextTick(std::chrono::system_clock::time_point now);
+
+// The local date and time of `t`.
+std::tm localTimeOf(std::time_t t);
 
 }  // namespace gz

@@ -9,9 +9,13 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/headless/headless.h"
+#include "platform/replay/recorder.h"
+#include "program.h"
 #include "settings_file.h"
 #include "spritefile.h"
 #include "standard_sprites.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -70,6 +74,26 @@ Bytes session(std::uint8_t flags, std::uint8_t commandLine, std::initializer_lis
         out.push_back(wait);
     }
     return out;
+}
+
+// A game recorded as the window records one, from a headless script.
+Bytes recordedGame(const gz::SettingsRecord& settings, const std::string& script) {
+    const gz::test::TempDir dir;
+    dir.writeBytes(gz::kSettingsFileName, gz::encodeSettingsFile(settings, gz::defaultHighScores()));
+    gz::HeadlessPlatform::Config config;
+    config.directory = dir.path();
+    config.pollCostSeconds = std::chrono::duration<double>(gz::kWaitingPollInterval).count();
+    gz::HeadlessPlatform platform(
+        config, [](std::unique_ptr<gz::Host> host) { return std::make_unique<gz::GameRecorder>(std::move(host)); });
+    platform.setScript(gz::parseScript(script));
+    gz::runGzorb(platform, "");
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        if (entry.path().extension() == ".gzr") {
+            return dir.readBytes(entry.path().filename().string());
+        }
+    }
+    std::fprintf(stderr, "gzorb_fuzz_seeds: the game kept no replay\n");
+    std::exit(1);
 }
 
 }  // namespace
@@ -156,5 +180,16 @@ int main(int argc, char** argv) {
     write("game", "scores-and-credits", session(0x00, 1, {{Space, 100}, {Esc, 60}, {C, 255}, {C, 255}, {Esc, 40}}));
     write("game", "pause-and-restart",
           session(0x02, 2, {{Enter, 100}, {P, 100}, {P, 30}, {R, 30}, {Y, 60}, {S, 30}, {Esc, 40}, {Y, 40}}));
+
+    // Short games, so that a fuzzing run plays each back many times: turns,
+    // a held arrow and Esc; a pause and the window closed in it.
+    write("replay", "turns-and-esc",
+          recordedGame({1, 0, 1},
+                       "wait 2\nkey ENTER\nwait 1\nkey .\nhold LEFT\nwait 0.3\nrelease LEFT\n"
+                       "key ,\nwait 1\nkey ESC\nwait 0.2\nkey Y\nwait 0.5\nkey ESC\n"));
+    write("replay", "paused-and-closed",
+          recordedGame({0, 3, 1},
+                       "wait 2\nkey ENTER\nwait 1\nhold DOWN\nwait 0.5\nrelease DOWN\nkey P\n"
+                       "wait 0.5\nend\nwait 0.2\nkey Y\n"));
     return 0;
 }

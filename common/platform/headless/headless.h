@@ -18,7 +18,7 @@ public:
     using Config = HeadlessHost::Config;
     // Given the headless host, gives the host the front runs on: the
     // headless one itself, or a layer over it (see HostLayer).
-    using Layering = std::function<std::unique_ptr<Host>(std::unique_ptr<Host> headless)>;
+    using Layering = HostLayering;
     HeadlessPlatform();
     explicit HeadlessPlatform(Config config, const Layering& layering = {});
 

@@ -1,16 +1,12 @@
 #include "platform/headless/script.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
 #include "platform/backend.h"
-#include "platform/host_path.h"
+#include "platform/host_file.h"
 #include "platform/pc_keys.h"
 #include "platform/printable.h"
 
@@ -155,44 +151,11 @@ std::vector<ScriptStep> parseScript(const std::string& text, const std::string& 
 }
 
 std::vector<ScriptStep> readScriptFile(const std::string& path) {
-    namespace fs = std::filesystem;
-    const std::string shown = printableForMessage(path, kLongestShownPath);
-    std::error_code ec;
-    const fs::file_status status = fs::status(hostPath(path), ec);
-    if (status.type() == fs::file_type::not_found) {
-        throw ScriptError(shown + ": no such file");
+    const HostFileRead read = readHostFile(path, kLongestScriptBytes, "script");
+    if (!read.refusal.empty()) {
+        throw ScriptError(read.refusal);
     }
-    if (fs::is_directory(status)) {
-        throw ScriptError(shown + ": is a directory, not a script");
-    }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        // A device or a pipe may never end.
-        throw ScriptError(shown + ": is not a regular file, not a script");
-    }
-    const std::uintmax_t size = fs::file_size(hostPath(path), ec);
-    if (!ec && size > kLongestScriptBytes) {
-        throw ScriptError(shown + ": is " + std::to_string(size) + " bytes long; a script has at most " +
-                          std::to_string(kLongestScriptBytes));
-    }
-    errno = 0;
-    std::ifstream in(hostPath(path), std::ios::binary);
-    const int openError = errno;
-    std::string text;
-    if (in) {
-        // Bounded even if the file grows after the look.
-        text.resize(static_cast<std::size_t>(kLongestScriptBytes) + 1);
-        in.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    if (!in && !in.eof()) {
-        throw ScriptError(shown + ": cannot read the script" +
-                          (openError != 0 ? " (" + std::string(std::strerror(openError)) + ")" : std::string()));
-    }
-    if (text.size() > kLongestScriptBytes) {
-        throw ScriptError(shown + ": is longer than " + std::to_string(kLongestScriptBytes) +
-                          " bytes, the most a script has");
-    }
-    return parseScript(text, path);
+    return parseScript(read.bytes, path);
 }
 
 }  // namespace gz

@@ -270,6 +270,22 @@ WriteOutcome FileReplacement::State::publish(const std::string& name, bool repla
         }
     }
 #endif
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has neither hard links nor a rename that
+    // refuses to replace. Only this program works in it (the page's other
+    // tabs have folders of their own), so no writer can take the name
+    // between the look and the rename.
+    if (linked != 0 && !tempName.empty() && errno == EMLINK) {
+        struct stat st {};
+        if (::fstatat(dirFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            return fail(EEXIST);
+        }
+        if (errno == ENOENT && ::renameat(dirFd.get(), tempName.c_str(), dirFd.get(), name.c_str()) == 0) {
+            tempName.clear();
+            return {};
+        }
+    }
+#endif
     if (linked != 0) {
         return fail(errno);
     }

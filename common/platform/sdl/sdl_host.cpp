@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/host_path.h"
+#include "platform/pacing.h"
 #include "platform/png.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_event_wait.h"
@@ -28,9 +29,7 @@ const std::string kNoDisplayAdvice =
     "set DISPLAY to play; --headless plays no game, it runs the timed steps of --script FILE";
 
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
-// The length of a waiting poll: a game loop runs some two thousand passes
-// a second, fine enough for every delay it counts.
-constexpr auto kPassInterval = std::chrono::microseconds(500);
+constexpr auto kPassInterval = kWaitingPollInterval;
 // How many passes' turns one sleep gathers. A pass-counted delay (a fall, a
 // held arrow's repeat, the PAUSED blink) lands up to this much late, within
 // the display refresh that shows it; a key, a window event, a clock tick

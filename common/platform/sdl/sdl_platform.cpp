@@ -2,12 +2,14 @@
 
 namespace gz {
 
-SdlPlatform::SdlPlatform(const PlatformOptions& options) : SdlPlatform(new SdlHost(options)) {}
+SdlPlatform::SdlPlatform(const PlatformOptions& options, const HostLayering& layering)
+    : SdlPlatform(new SdlHost(options), layering) {}
 
-SdlPlatform::SdlPlatform(SdlHost* host) : Platform(std::unique_ptr<Host>(host)), host_(*host) {}
+SdlPlatform::SdlPlatform(SdlHost* host, const HostLayering& layering)
+    : Platform(layering ? layering(std::unique_ptr<Host>(host)) : std::unique_ptr<Host>(host)), host_(*host) {}
 
-std::unique_ptr<Platform> makeSdlPlatform(const PlatformOptions& options) {
-    return std::make_unique<SdlPlatform>(options);
+std::unique_ptr<Platform> makeSdlPlatform(const PlatformOptions& options, const HostLayering& layering) {
+    return std::make_unique<SdlPlatform>(options, layering);
 }
 
 }  // namespace gz

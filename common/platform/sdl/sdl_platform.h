@@ -15,8 +15,9 @@ namespace gz {
 class SdlPlatform final : public Platform {
 public:
     // Opens the window; throws std::runtime_error when there is no display
-    // to open it on.
-    explicit SdlPlatform(const PlatformOptions& options);
+    // to open it on. The front runs on the window's host, or on what
+    // `layering` puts over it.
+    explicit SdlPlatform(const PlatformOptions& options, const HostLayering& layering = {});
 
     // ---- Host side, for tests and benchmarks ----------------------------
     // Handles every waiting host event, then presents if a present is due.
@@ -36,11 +37,11 @@ public:
     std::uint64_t presentedFrames() const { return host_.presentedFrames(); }
 
 private:
-    explicit SdlPlatform(SdlHost* host);
+    SdlPlatform(SdlHost* host, const HostLayering& layering);
 
     SdlHost& host_;
 };
 
-std::unique_ptr<Platform> makeSdlPlatform(const PlatformOptions& options);
+std::unique_ptr<Platform> makeSdlPlatform(const PlatformOptions& options, const HostLayering& layering = {});
 
 }  // namespace gz

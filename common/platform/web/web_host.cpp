@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/font.h"
+#include "platform/pacing.h"
 #include "platform/picture_scaler.h"
 #include "platform/time_of_day.h"
 #include "platform/web/web_page.h"
@@ -20,7 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The average length of an empty keyboard read, as on the desktop.
-constexpr auto kIdleRead = std::chrono::microseconds(500);
+constexpr auto kIdleRead = kWaitingPollInterval;
 // A waiting program gives the browser turns and then runs the reads that
 // fell due meanwhile at once. Each turn costs the browser a timer and a task,
 // more than the reads it then runs (a timer twenty times a second takes
@@ -113,6 +114,13 @@ WebHost::WebHost(const PlatformOptions& options)
     files_.setRestoreHook([] { page::restore(); });
     // Nothing may wait while the page goes away: its saves then go without.
     files_.setHoldHooks([this] { return !inPageEvent_ && page::hold(Files::kHoldWaitMs); }, [] { page::letGo(); });
+    if (const std::string folder = page::replayFolder(); !folder.empty()) {
+        replays_.emplace(folder);
+        replays_->setCommitHook([this] {
+            return inPageEvent_ ? page::persistUnwaited(page::Kept::Replays) : page::persist(page::Kept::Replays);
+        });
+        replays_->setRestoreHook([] { page::restore(page::Kept::Replays); });
+    }
 }
 
 void WebHost::attach(Screen& screen, HostEvents& events) {
@@ -386,7 +394,8 @@ double WebHost::timeOfDay() {
 const std::uint8_t* shownPage() { return WebHost::current_ != nullptr ? WebHost::current_->shownPage() : nullptr; }
 
 std::unique_ptr<Platform> makeWebPlatform(const PlatformOptions& options) {
-    return std::make_unique<Platform>(std::make_unique<WebHost>(options));
+    auto host = std::make_unique<WebHost>(options);
+    return std::make_unique<Platform>(options.layering ? options.layering(std::move(host)) : std::move(host));
 }
 
 }  // namespace gz

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ public:
 
     void attach(Screen& screen, HostEvents& events) override;
     Files& files() override { return files_; }
+    Files& replayFiles() override { return replays_ ? *replays_ : files_; }
     void startPoll(PollKind) override {}
     void endPoll(const PollEnd& poll) override;
     double timeOfDay() override;
@@ -128,6 +130,9 @@ private:
     Screen* screen_ = nullptr;
     HostEvents* events_ = nullptr;
     Files files_;
+    // The game's replays, in a folder the page keeps apart (see
+    // web_page.h); none when it keeps none.
+    std::optional<Files> replays_;
     std::unique_ptr<WebKeyboard> keyboard_;
     std::unique_ptr<WebSpeaker> speaker_;
     Chance chance_;

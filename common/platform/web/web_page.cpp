@@ -99,19 +99,21 @@ EM_JS(void, gzPageCommand, (const char* command, const char* argument), {
 // Passes the working directory's changes on to the browser's storage and
 // waits for its answer, which comes within seconds whatever the browser
 // does; 1 when stored. A failure is also shown on the page.
-EM_ASYNC_JS(int, gzPersist, (), {
-    if (!Module.gzorbStorage) {
+EM_ASYNC_JS(int, gzPersist, (int replays), {
+    const storage = replays ? Module.gzorbReplayStorage : Module.gzorbStorage;
+    if (!storage) {
         return 0;
     }
-    const error = await Module.gzorbStorage.persist();
+    const error = await storage.persist();
     return error ? 0 : 1;
 });
 
 // The same from inside a page event while the page goes away: nothing may
 // wait there, so the changes are sent and the page shows the answer if it
 // is still there to get it.
-EM_JS(int, gzPersistUnwaited, (), {
-    return Module.gzorbStorage && Module.gzorbStorage.persistUnwaited() ? 1 : 0;
+EM_JS(int, gzPersistUnwaited, (int replays), {
+    const storage = replays ? Module.gzorbReplayStorage : Module.gzorbStorage;
+    return storage && storage.persistUnwaited() ? 1 : 0;
 });
 
 // Holds the folder against the other tabs for a read, merge and write
@@ -129,10 +131,16 @@ EM_JS(void, gzLetGo, (), {
     }
 });
 
-EM_JS(void, gzRestore, (), {
-    if (Module.gzorbStorage) {
-        Module.gzorbStorage.restore();
+EM_JS(void, gzRestore, (int replays), {
+    const storage = replays ? Module.gzorbReplayStorage : Module.gzorbStorage;
+    if (storage) {
+        storage.restore();
     }
+});
+
+// Written into `out` (at most `size` bytes with the ending 0).
+EM_JS(void, gzReplayFolder, (char* out, int size), {
+    stringToUTF8(Module.gzorbReplayFolder || "", out, size);
 });
 
 EM_JS(void, gzTyping, (int on), {
@@ -176,11 +184,16 @@ void present(const void* rgba, int width, int height, const int* rects, int rect
 }
 void screenshot(const void* rgba, int width, int height, const char* name) { gzScreenshot(rgba, width, height, name); }
 void command(const char* command, const char* argument) { gzPageCommand(command, argument); }
-bool persist() { return gzPersist() != 0; }
-bool persistUnwaited() { return gzPersistUnwaited() != 0; }
+std::string replayFolder() {
+    char folder[256] = {};
+    gzReplayFolder(folder, sizeof folder);
+    return folder;
+}
+bool persist(Kept folder) { return gzPersist(static_cast<int>(folder)) != 0; }
+bool persistUnwaited(Kept folder) { return gzPersistUnwaited(static_cast<int>(folder)) != 0; }
 bool hold(int waitMs) { return gzHold(waitMs) != 0; }
 void letGo() { gzLetGo(); }
-void restore() { gzRestore(); }
+void restore(Kept folder) { gzRestore(static_cast<int>(folder)); }
 bool deviceKey() { return gzDeviceKey() != 0; }
 void padMap(const char* text) { gzPadMap(text); }
 void typing(bool on) { gzTyping(on ? 1 : 0); }

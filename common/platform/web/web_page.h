@@ -3,6 +3,8 @@
 // wait hand the browser its turn (Asyncify) and carry on where they were.
 #pragma once
 
+#include <string>
+
 namespace gz::page {
 
 // A turn for the browser that ends at once: pending input, drawing and
@@ -26,19 +28,26 @@ void screenshot(const void* rgba, int width, int height, const char* name);
 // A command of the page's own ("fullscreen").
 void command(const char* command, const char* argument);
 
-// Passes the working directory's changes on to the browser's storage and
-// waits for its answer, which comes within seconds whatever the browser
-// does; true when stored. A failure is also shown on the page.
-bool persist();
+// The folders the page keeps in the browser's storage: the programs' own
+// (the working directory) and, apart from it, the game's replays.
+enum class Kept { Programs = 0, Replays = 1 };
+// The folder of the replays, as the page named it; "" when it keeps none
+// apart.
+std::string replayFolder();
+
+// Passes a folder's changes on to the browser's storage and waits for its
+// answer, which comes within seconds whatever the browser does; true when
+// stored. A failure of the programs' folder is also shown on the page.
+bool persist(Kept folder = Kept::Programs);
 // The same from inside a page event while the page goes away: nothing may
 // wait there, so the changes are sent and the page shows the answer if it
 // is still there to get it.
-bool persistUnwaited();
+bool persistUnwaited(Kept folder = Kept::Programs);
 // Holds the folder against the other tabs for a read, merge and write
 // (Files::hold); true when held.
 bool hold(int waitMs);
 void letGo();
-void restore();
+void restore(Kept folder = Kept::Programs);
 
 // Whether the key event being handled comes from one of the page's own
 // devices (its on-screen keys, the browser's controllers), which type PC
