@@ -10,10 +10,11 @@
 
 window.gzorbSound = (() => {
   const WORKLET_BLOCK = 256;
-  // Four in hand: an engine that plays into a sound server renders a
-  // device's whole buffer (some 10 ms) at once, and the page's main thread,
-  // which refills the node, may be held up about as long.
-  const WORKLET_BLOCKS_AHEAD = 4;
+  // Eight in hand (43 ms): an engine that plays into a sound server renders
+  // a device's whole buffer (some 10 ms) at once, and the page's main
+  // thread, which refills the node, is held up 20 ms and more now and then
+  // on a loaded machine (with four, a real window's sweeps broke).
+  const WORKLET_BLOCKS_AHEAD = 8;
   const PROCESSOR_BLOCK = 1024;
   // The audio device is let go soon after the last tone, so a game, whose
   // tones come a second or so apart, rests between them: a running context
