@@ -16,6 +16,12 @@ void yield();
 void idleSleep(double milliseconds);
 void wake();
 void sleep(double milliseconds);
+// Whether the page is out of sight (a tab in the background, a minimised
+// window); a hidden page wakes the program when it shows again. Read
+// after each turn: only in a turn can it change.
+bool hidden();
+// The window's blur calls gzorb_blur while `on`.
+void watchBlur(bool on);
 
 // The page's wanted picture size in device pixels, into out[0] and out[1];
 // returns a number that changes whenever the size does (0: none yet).
