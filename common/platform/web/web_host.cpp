@@ -185,6 +185,12 @@ void WebHost::followHeldKey() {
 void WebHost::followPage() {
     if (const bool hidden = page::hidden(); hidden != hidden_) {
         setHidden(hidden);
+        // A page that shows again is drawn at once, changed or not: until
+        // then it shows what it drew before it went out of sight.
+        showAgain_ = !hidden;
+        if (showAgain_) {
+            presentIfDue();
+        }
     }
 }
 
@@ -234,7 +240,8 @@ void WebHost::presentIfDue() {
     // that size to show, and a still screen's next turn may be far off.
     const bool resized = followPictureSize();
     const Clock::time_point now = clockNow(true);
-    if (screen_->visibleVersion() == presentedVersion_ || (!resized && now - lastPresent_ < kFrameInterval)) {
+    if (!showAgain_ &&
+        (screen_->visibleVersion() == presentedVersion_ || (!resized && now - lastPresent_ < kFrameInterval))) {
         return;
     }
     presentedVersion_ = screen_->visibleVersion();
@@ -252,10 +259,11 @@ void WebHost::presentIfDue() {
                           {columns.left, runs[i].first, columns.right - columns.left, runs[i].end - runs[i].first});
         }
     }
-    if (!rects_.empty()) {
+    if (!rects_.empty() || showAgain_) {
         page::present(picture_.data(), pictureWidth_, pictureHeight_, rects_.data(),
                       static_cast<int>(rects_.size() / 4));
     }
+    showAgain_ = false;
 }
 
 void WebHost::followTyping() {

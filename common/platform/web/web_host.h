@@ -158,6 +158,8 @@ private:
     std::uint64_t seenVersion_ = 0;
     bool hidden_ = false;
     bool watchingBlur_ = false;
+    // Shown again since the last picture put on the canvas.
+    bool showAgain_ = false;
     bool typing_ = false;
     bool watchingClock_ = false;
     bool pageTyping_ = false;
