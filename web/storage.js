@@ -452,17 +452,14 @@ const GzorbStorage = (() => {
     FS.chdir(directory);
     const storage = new Storage(FS, directory, onChange, fit);
     const keeping = showKeeping();
-    // `ask`: a page going away asks nothing.
-    const show = (error, ask = true) => {
+    const show = (error) => {
       if (error) {
         say(`Not saved: ${error}.`, true);
       } else {
         if (document.getElementById("status").className === "error") {
           say("");
         }
-        if (ask) {
-          keeping.stored();
-        }
+        keeping.stored();
       }
       onChange();
     };
@@ -483,7 +480,7 @@ const GzorbStorage = (() => {
         return error;
       }),
       persistUnwaited() {
-        storage.persist().then((error) => show(error, false));
+        storage.persist().then(show);
         return true;
       },
       restore: () => storage.restore(),

@@ -96,7 +96,8 @@ WebHost::WebHost(const PlatformOptions& options)
     speaker_ = std::make_unique<WebSpeaker>(options_.mute);
     files_.setCommitHook([this] { return inPageEvent_ ? page::persistUnwaited() : page::persist(); });
     files_.setRestoreHook([] { page::restore(); });
-    // Nothing may wait while the page goes away: its saves then go without.
+    // Nothing may wait inside one of the page's events: its saves then go
+    // without.
     files_.setHoldHooks([this] { return !inPageEvent_ && page::hold(Files::kHoldWaitMs); }, [] { page::letGo(); });
     if (const std::string folder = page::replayFolder(); !folder.empty()) {
         replays_.emplace(folder);

@@ -141,9 +141,9 @@ EM_ASYNC_JS(int, gzPersist, (int replays), {
     return error ? 0 : 1;
 });
 
-// The same from inside a page event while the page goes away: nothing may
-// wait there, so the changes are sent and the page shows the answer if it
-// is still there to get it.
+// The same from inside one of the page's events (the key map dialog's
+// save): nothing may wait there, so the changes are sent and the page shows
+// the answer when it comes.
 EM_JS(int, gzPersistUnwaited, (int replays), {
     const storage = replays ? Module.gzorbReplayStorage : Module.gzorbStorage;
     return storage && storage.persistUnwaited() ? 1 : 0;
