@@ -105,8 +105,9 @@ test:
 	@$(STAGE) "browser build and tests in Chromium, Firefox and WebKit" $(MAKE) --no-print-directory web-test
 	@echo "make test: all passed"
 
-# The README's pictures, from the scripts in docs/screenshots, into
-# $(BUILD)/screenshots; copy them over the committed ones to update those.
+# The docs' pictures, from the scripts in docs/screenshots (and its keys/),
+# into $(BUILD)/screenshots; copy them over the committed ones to update
+# those.
 screenshots: deps
 	$(configured)
 	@$(STAGE) "building gzorb and gzorbd" cmake --build $(BUILD) -j $(JOBS) --target gzorb gzorbd

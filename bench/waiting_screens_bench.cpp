@@ -242,9 +242,9 @@ BENCHMARK(BM_WaitingScreensOfTheDesigner)->Iterations(1)->UseRealTime()->Unit(be
 
 // What the game does between printing "DONE." after its speed test and
 // entering the main menu: loading the sprite set, the standard one or one
-// from a file, each drawn pixel by pixel with a keyboard check per pixel.
-// It leaves out drawing the menu and showing it in a window (on Xvfb the
-// menu is on screen 18 to 20 ms after "DONE.").
+// from a file, each drawn pixel by pixel with a keyboard check per pixel,
+// then the loading box held on screen so it can be read, which is nearly
+// all of the time. It leaves out drawing the menu and showing it.
 void BM_SpeedTestDoneToMenu(benchmark::State& state) {
     const ScratchDirectory scratch;
     auto platform = openPlatform(state);

@@ -20,3 +20,10 @@ if ! diff <(grep -v '^//' "$committed") <(grep -v '^//' "$made"); then
        "renew it as its first lines say" >&2
   exit 1
 fi
+# `make format` runs clang-format over every source: it must leave the
+# table as fontgen wrote it.
+if command -v clang-format >/dev/null &&
+   ! clang-format "$committed" | diff -q - "$committed" >/dev/null; then
+  echo "FAIL: clang-format (make format) would change $committed" >&2
+  exit 1
+fi

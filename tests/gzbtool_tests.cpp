@@ -360,9 +360,13 @@ TEST(Gzbtool, BadInputsAreRefusedAndLeaveNoOutput) {
         }
         const std::set<std::string> before = entries(dir);
         const ToolRun run = gzbtool(dir, c.command);
-        EXPECT_EQ(run.status, 1) << c.what;
-        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.what << ": " << run.output;
-        EXPECT_EQ(entries(dir), before) << c.what;
+        // All a run said, so that a failure seen once on a loaded machine
+        // can be read from the log alone.
+        const std::string said = std::string(c.what) + ": status " + std::to_string(run.status) + ", said \"" +
+                                 run.output + "\"";
+        EXPECT_EQ(run.status, 1) << said;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << said;
+        EXPECT_EQ(entries(dir), before) << said;
         if (c.outputExists) {
             EXPECT_EQ(dir.read("OUT"), "OLD") << c.what;
         }

@@ -6,6 +6,7 @@
 set -euo pipefail
 build=$1
 version=$2
+source=$(cd "$(dirname "$0")/.." && pwd)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 prefix=/opt/gzorb
@@ -24,8 +25,10 @@ expected=(games/gzorb games/gzorbd bin/gzbtool
           share/applications/gzorb.desktop share/applications/gzorbd.desktop
           share/metainfo/org.gzorb.gzorb.metainfo.xml
           share/man/man6/gzorb.6.gz share/man/man6/gzorbd.6.gz share/man/man1/gzbtool.1.gz
-          share/doc/gzorb/README.md share/doc/gzorb/faithful.md share/doc/gzorb/copyright
-          share/doc/gzorb/changelog.gz)
+          share/doc/gzorb/README.md share/doc/gzorb/copyright share/doc/gzorb/changelog.gz)
+for page in "$source"/docs/*.md; do
+  expected+=("share/doc/gzorb/docs/$(basename "$page")")
+done
 for s in "${sizes[@]}"; do
   expected+=("share/icons/hicolor/${s}x${s}/apps/gzorb.png")
 done
@@ -34,6 +37,10 @@ diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$p" && find . -type f -print
 
 for program in games/gzorb games/gzorbd bin/gzbtool; do
   [ -x "$p/$program" ] || fail "$program is not executable"
+done
+# The installed README's pages are beside it, as in the source tree.
+for page in $(grep -o 'docs/[a-z-]*\.md' "$p/share/doc/gzorb/README.md" | sort -u); do
+  [ -f "$p/share/doc/gzorb/$page" ] || fail "the installed README names $page, which is not installed"
 done
 [ "$("$p/bin/gzbtool" --version)" = "gzbtool $version" ] || fail "gzbtool --version is not $version"
 

@@ -1,6 +1,6 @@
-// The README's pictures are what the headless scripts beside them make
-// today: every script still runs, writes every picture it names, and each
-// is the committed one pixel for pixel.
+// The docs' pictures are what the headless scripts beside them make today:
+// every script still runs, writes every picture it names, and each is the
+// committed one pixel for pixel.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,8 +45,11 @@ TEST(Screenshots, EveryScriptStillMakesTheCommittedPictures) {
     ASSERT_EQ(std::system(command.c_str()), 0) << "a script failed or did not write a picture it names";
 
     int compared = 0;
-    for (const auto& entry : fs::directory_iterator(out.path())) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry : fs::recursive_directory_iterator(out.path())) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        const std::string name = entry.path().lexically_relative(out.path()).generic_string();
         SCOPED_TRACE(name);
         std::optional<Page> made = readPagePng(entry.path().string());
         std::optional<Page> kept = readPagePng((committed / name).string());
@@ -66,8 +69,9 @@ TEST(Screenshots, EveryScriptStillMakesTheCommittedPictures) {
         }
         ++compared;
     }
-    // title, menu, high scores, game, game over; the designer's two.
-    EXPECT_EQ(compared, 7);
+    // title, menu, high scores, game, game over; the designer's two; the
+    // game's key setup.
+    EXPECT_EQ(compared, 8);
 #endif
 }
 

@@ -59,7 +59,7 @@ const OptionSpec kOptions[] = {
     {"data-dir", "DIR", OptDataDir, "work in DIR (created when missing) instead of the current directory"},
     {"user-data", nullptr, OptUserData, kUserDataHelp},
     {"headless", nullptr, OptHeadless, "run without a window, on a virtual clock (for tests)"},
-    {"script", "FILE", OptScript, "headless: the timed steps to run (see the README)"},
+    {"script", "FILE", OptScript, "headless: the timed steps to run (see docs/headless.md)"},
     {"replay", "FILE", OptReplay, "gzorb: play the replay FILE back (headless: at full speed, and check its end)"},
     {"record", nullptr, OptRecord, "gzorb, headless: keep the games' replays, as the window does"},
     {"keys", "FILE", OptKeys, "the key map to use (default: GZKEYS.TXT in the folder in use)"},

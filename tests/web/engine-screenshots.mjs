@@ -1,6 +1,7 @@
-// The README's pictures of the page in a game, in the engine GZORB_ENGINE
-// names: docs/screenshots/web-<engine>.png. Not a test; run from tests/web
-// with GZORB_ENGINE=firefox (or webkit) node engine-screenshots.mjs.
+// The pictures of the page in a game that docs/browser.md shows, in the
+// engine GZORB_ENGINE names: docs/screenshots/web-<engine>.png. Not a test;
+// run from tests/web with GZORB_ENGINE=firefox (or webkit) node
+// engine-screenshots.mjs.
 import {ENGINE, serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
 
 const OUT = new URL(`../../docs/screenshots/web-${ENGINE}.png`, import.meta.url).pathname;

@@ -1,6 +1,6 @@
 // The headless backend's scripts: timed steps of keys, pictures and window
 // events, as `--headless --script FILE` runs them and the tests and the
-// README's pictures are made from.
+// docs' pictures are made from.
 #pragma once
 
 #include <cstdint>
