@@ -155,8 +155,9 @@ describe("Firefox's storage settings", {timeout: 300000, ...only(["firefox"], "F
   });
 
   test("closing tabs of a running game ends none of the page's scripts", async () => {
-    // Firefox ends every script a closing tab's own events run, and says so
-    // on its output; the page leaves nothing for those events.
+    // Firefox ends whatever script a tab runs as it closes, and may end the
+    // next one it runs too, and says so on its output; the page runs
+    // nothing in a closing tab's events and waits between its turns.
     const browser = await startBrowser();
     let said = "";
     for (const stream of [browser.browser.process().stdout, browser.browser.process().stderr]) {
