@@ -48,15 +48,22 @@ window.gzorbControls = (() => {
 
   // Held keys; the directions repeat, the one pressed last only, as on the
   // PC.
+  // What it holds it lets go of when the window loses focus. The blur is
+  // heard only while something is held: a closing tab loses focus first,
+  // and Firefox ends whatever script the closing tab runs.
   class Repeater {
     constructor() {
       this.held = new Set();
       this.timer = 0;
       this.last = null;
+      this.onBlur = () => this.releaseAll();
     }
     press(name, repeats = true) {
       if (this.held.has(name)) {
         return;
+      }
+      if (this.held.size === 0) {
+        window.addEventListener("blur", this.onBlur);
       }
       this.held.add(name);
       send("keydown", keyOf(name));
@@ -78,6 +85,9 @@ window.gzorbControls = (() => {
     release(name) {
       if (!this.held.delete(name)) {
         return;
+      }
+      if (this.held.size === 0) {
+        window.removeEventListener("blur", this.onBlur);
       }
       send("keyup", keyOf(name));
       if (this.last === name) {
@@ -180,7 +190,6 @@ window.gzorbControls = (() => {
     pad.querySelector("#padMoreToggle").addEventListener("click", () => {
       more.hidden = !more.hidden;
     });
-    window.addEventListener("blur", () => repeater.releaseAll());
     typing.addEventListener("blur", () => canvas.focus({preventScroll: true}));
   }
 
@@ -326,7 +335,6 @@ window.gzorbControls = (() => {
       start();
     });
     setInterval(start, 500);
-    window.addEventListener("blur", () => repeater.releaseAll());
     letGoOfPads = () => {
       repeater.releaseAll();
       for (const key of buttonsHeld.values()) {

@@ -444,25 +444,22 @@ const GzorbStorage = (() => {
 
   // Before the program starts (a preRun step): the folder, filled from the
   // database; then what the program calls on every change (persist: waited
-  // for; persistUnwaited: from a page that is going away; restore), and the
-  // page's going away handed to the program. Returns the Storage.
+  // for; persistUnwaited: from inside one of the page's events, where
+  // nothing may wait; restore). Returns the Storage.
   function attach(Module, {directory, say, onChange, fit, sayCut}) {
     const FS = Module.FS;
     FS.mkdir(directory);
     FS.chdir(directory);
     const storage = new Storage(FS, directory, onChange, fit);
     const keeping = showKeeping();
-    // `ask`: a page going away asks nothing.
-    const show = (error, ask = true) => {
+    const show = (error) => {
       if (error) {
         say(`Not saved: ${error}.`, true);
       } else {
         if (document.getElementById("status").className === "error") {
           say("");
         }
-        if (ask) {
-          keeping.stored();
-        }
+        keeping.stored();
       }
       onChange();
     };
@@ -483,24 +480,18 @@ const GzorbStorage = (() => {
         return error;
       }),
       persistUnwaited() {
-        storage.persist().then((error) => show(error, false));
+        storage.persist().then(show);
         return true;
       },
       restore: () => storage.restore(),
       hold: (waitMs) => storage.hold(waitMs),
       letGo: () => storage.letGo(),
     };
-    // Hiding the tab may be the last the page hears before it is
-    // discarded, so the program saves now what its exit would. (It keeps
-    // that as it goes anyway: a closing or reloading tab's own events are
-    // no moment to save in, as WebKit drops the writes they begin and
-    // Firefox ends the scripts they run, even a bare page's.)
-    document.addEventListener("visibilitychange", () => {
-      if (document.visibilityState === "hidden" && document.body.dataset.program === "running" &&
-          Module._gzorb_page_hidden) {
-        Module._gzorb_page_hidden();
-      }
-    });
+    // Nothing is left for the page's going away: the program keeps what its
+    // exit would before every turn it gives the browser. A closing or
+    // reloading tab's own events are no moment to save in: WebKit drops the
+    // writes they begin, and Firefox ends any script the tab runs as it
+    // closes, a bare page's one-line handler too.
     return storage;
   }
 

@@ -212,9 +212,9 @@ public:
     // or between two, so what the program's own exit keeps is kept then
     // too. A host whose last moment cannot be counted on (a tab closed or
     // reloaded in a browser that drops the writes its last event began)
-    // has it run at its waiting polls as well, so what the exit would keep
-    // is kept as it changes; the saver must then cost next to nothing while
-    // that is kept already. The saver must not read keys or wait for the
+    // has it run before every turn it gives its world as well, so what the
+    // exit would keep is kept as it changes; the saver must then cost next
+    // to nothing while that is kept already. The saver must not read keys or wait for the
     // player; it may run many times in one run or never, and never inside
     // itself. An empty function removes it.
     void setSaverBeforeEnd(std::function<void()> saver) { saverBeforeEnd_ = std::move(saver); }

@@ -2,8 +2,8 @@
 // program of its own that the browser test (tests/web/conformance.test.mjs)
 // runs in a real Chromium. Keys come as the browser's own KeyboardEvents on
 // the window, a lost focus as its blur event, hiding as another tab the
-// test brings to the front, and the page going away as the page's script
-// announces it. One line on the console for each check.
+// test brings to the front; the page's going away is never announced. One
+// line on the console for each check.
 #include <emscripten.h>
 
 #include <chrono>
@@ -25,11 +25,6 @@ EM_JS(void, rigBlur, (), {
 
 EM_ASYNC_JS(void, rigSetHidden, (int hidden), {
     await Module.rigSetHidden(hidden !== 0);
-});
-
-// What the page's storage script does as the page goes away.
-EM_JS(void, rigPageHidden, (), {
-    Module._gzorb_page_hidden();
 });
 
 EM_JS(void, rigSay, (const char* line), {
@@ -61,7 +56,9 @@ public:
     void close() override {}
     void hide() override { rigSetHidden(1); }
     void show() override { rigSetHidden(0); }
-    void endComing() override { rigPageHidden(); }
+    // A browser gives no word before it ends a page: the host's saver runs
+    // before every turn instead.
+    void endComing() override {}
     double seconds() override {
         return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }

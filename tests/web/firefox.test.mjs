@@ -99,9 +99,65 @@ describe("Firefox's storage settings", {timeout: 300000, ...only(["firefox"], "F
     }
   });
 
+  test("a running game listens to none of the events a closing tab fires, but while it must", async () => {
+    // A closing tab loses focus, hides and unloads; Firefox ends whatever
+    // script runs then, however short (a pending end falls on the next one
+    // the tab runs). The page's listeners are counted as they come and go.
+    const CLOSING = ["window blur", "window pagehide", "window unload", "window beforeunload",
+                     "document visibilitychange"];
+    const browser = await startBrowser();
+    try {
+      const page = await browser.newPage();
+      await page.evaluateOnNewDocument((watched) => {
+        const listening = new Map(watched.map((name) => [name, new Set()]));
+        const nameOf = (target, type) => `${target === window ? "window" : target === document ? "document" : ""} ${type}`;
+        const {addEventListener: add, removeEventListener: remove} = EventTarget.prototype;
+        EventTarget.prototype.addEventListener = function (type, listener, options) {
+          const those = listening.get(nameOf(this, type));
+          those?.add(listener);
+          if (those && options?.once) {
+            add.call(this, type, () => those.delete(listener), {once: true});
+          }
+          return add.call(this, type, listener, options);
+        };
+        EventTarget.prototype.removeEventListener = function (type, listener, options) {
+          listening.get(nameOf(this, type))?.delete(listener);
+          return remove.call(this, type, listener, options);
+        };
+        window.gzorbListening = () => watched.filter((name) => listening.get(name).size > 0 ||
+          (name.startsWith("window") ? window : document)[`on${name.split(" ")[1]}`]);
+      }, CLOSING);
+      await page.goto(site.url);
+      await waitForText(page, 23, MENU_FOOTER, {column: 24});
+      const listening = () => page.evaluate(() => window.gzorbListening());
+      // The menu moved (a tone, a setting kept), its key let go of.
+      await page.keyboard.press("ArrowDown");
+      await page.waitForFunction(() => Module.gzorbPresents > 1);
+      assert.deepEqual(await listening(), [], "on the menu");
+      // A held key is let go of when the focus goes.
+      await page.keyboard.down("ArrowDown");
+      await page.waitForFunction(() => window.gzorbListening().length > 0);
+      assert.deepEqual(await listening(), ["window blur"], "a key held");
+      await page.keyboard.up("ArrowDown");
+      await page.waitForFunction(() => window.gzorbListening().length === 0);
+      // A hidden tab closes without hiding again; it is woken when it shows.
+      const other = await browser.newPage();
+      await page.waitForFunction(() => document.visibilityState === "hidden");
+      await page.waitForFunction(() => window.gzorbListening().length > 0);
+      assert.deepEqual(await listening(), ["document visibilitychange"], "hidden");
+      await other.close();
+      await page.bringToFront();
+      await page.waitForFunction(() => document.visibilityState === "visible");
+      assert.deepEqual(await listening(), [], "shown again");
+    } finally {
+      await browser.close();
+    }
+  });
+
   test("closing tabs of a running game ends none of the page's scripts", async () => {
-    // Firefox ends every script a closing tab's own events run, and says so
-    // on its output; the page leaves nothing for those events.
+    // Firefox ends whatever script a tab runs as it closes, and may end the
+    // next one it runs too, and says so on its output; the page runs
+    // nothing in a closing tab's events and waits between its turns.
     const browser = await startBrowser();
     let said = "";
     for (const stream of [browser.browser.process().stdout, browser.browser.process().stderr]) {

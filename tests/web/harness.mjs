@@ -279,6 +279,18 @@ export async function compareCanvasWith(page, pngBase64) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Brings `tab` to the front and waits until its picture is the program's
+// own again: a tab in the background draws nothing and shows what it drew
+// before, until the program draws it afresh (at its first turn after the
+// tab shows).
+export async function bringBack(tab) {
+  const drawn = await tab.evaluate(() => document.visibilityState === "hidden" && (Module.gzorbPresents ?? 0));
+  await tab.bringToFront();
+  if (drawn !== false) {
+    await tab.waitForFunction((before) => Module.gzorbPresents > before, {}, drawn);
+  }
+}
+
 // Waits until the main menu has left the screen (a game has started).
 export async function waitForMenuGone(page, timeout = 20000) {
   const deadline = Date.now() + timeout;

@@ -8,11 +8,12 @@ import {execFileSync} from "node:child_process";
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import {join} from "node:path";
-import {downloaded, only, readScreen, serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
+import {bringBack, downloaded, only, readScreen, serveSite, sleep, startBrowser, waitForText} from "./harness.mjs";
 import {freshSet, importPaths, settingsFile, tableNames} from "./game-files.mjs";
 
 const MENU_FOOTER = " PRESS SPACE TO VIEW HIGH SCORES ";
 const TABLE_FOOTER = " PRESS ANY KEY TO EXIT HIGH SCORES ";
+const CREDITS_FOOTER = "  PRESS ANY KEY TO EXIT CREDITS  ";
 const SAVE_FAILED = "ERROR: Couldn't save file!  Try again?[Y/N] ";
 // A refusal must reach the program within a few seconds.
 const FAILURE_MS = 8000;
@@ -85,24 +86,35 @@ describe("saving in the browser", {timeout: 600000}, () => {
                             {origin: new URL(site.url).origin, ...(bytes === null ? {} : {quotaSize: bytes})});
   }
 
+  // Brings `tab`, left on the main menu, to the front with the menu ready
+  // for a key. A menu left alone for 10 s (a tab in the background while
+  // another plays) rolls the credits, which take the next key and drop
+  // those that follow until the menu is drawn again: the credits are ended
+  // first.
+  async function toMenu(tab) {
+    await bringBack(tab);
+    const footers = [MENU_FOOTER, CREDITS_FOOTER];
+    // Nothing is drawn yet in a tab whose program just started.
+    const footer = () => readScreen(tab).then((screen) => screen.rows[22].substr(23, MENU_FOOTER.length), () => "");
+    const deadline = Date.now() + 30000;
+    let shown = await footer();
+    while (!footers.includes(shown) && Date.now() < deadline) {
+      await sleep(50);
+      shown = await footer();
+    }
+    assert.ok(footers.includes(shown), `the menu or the credits, not ${JSON.stringify(shown)}`);
+    if (shown === CREDITS_FOOTER) {
+      await tab.keyboard.press("x");
+    }
+    await waitForText(tab, 23, MENU_FOOTER, {column: 24});
+  }
+
   // From the menu: a game left at once with Esc and Y, which enters the
   // table when any score qualifies, and `name` typed into it.
   async function typeScore(tab, name) {
-    await tab.bringToFront();
-    // A menu left alone long enough rolls the credits and the table, which
-    // take the Enter meant for it: then again, once the menu is back.
-    for (let tries = 1; ; ++tries) {
-      await waitForText(tab, 23, MENU_FOOTER, {column: 24});
-      await tab.keyboard.press("Enter");
-      try {
-        await waitForText(tab, 16, "LINES", {column: 45, timeout: 5000});
-        break;
-      } catch (e) {
-        if (tries === 3) {
-          throw e;
-        }
-      }
-    }
+    await toMenu(tab);
+    await tab.keyboard.press("Enter");
+    await waitForText(tab, 16, "LINES", {column: 45});
     await tab.keyboard.press("Escape");
     await waitForText(tab, 0, "EXIT GAME");
     await tab.keyboard.press("y");
@@ -331,7 +343,7 @@ describe("saving in the browser", {timeout: 600000}, () => {
       // The other tab enters a score; this one, idle all along, leaves later.
       await enterScore(other, "Bee");
       await leaveTable(other);
-      await page.bringToFront();
+      await toMenu(page);
       await page.keyboard.press("Escape");
       await page.waitForFunction(() => document.body.dataset.program === "ended", {timeout: FAILURE_MS});
       assert.deepEqual(tableNames(await stored(page, "GZORB.DAT")).slice(0, 1), ["Bee"]);

@@ -72,22 +72,6 @@ EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void* self) {
     return static_cast<WebHost*>(self)->keyUp(browserKey(*event)) ? EM_TRUE : EM_FALSE;
 }
 
-EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void* self) {
-    static_cast<WebHost*>(self)->blur();
-    return EM_FALSE;
-}
-
-EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* self) {
-    static_cast<WebHost*>(self)->setHidden(event->hidden != 0);
-    // A page that shows again is drawn at once. One going out of sight is
-    // left asleep: it may be closing, and Firefox ends any script a
-    // closing page still runs.
-    if (event->hidden == 0) {
-        page::wake();
-    }
-    return EM_FALSE;
-}
-
 std::uint32_t canvasPixel(std::uint32_t rgb) {
     // Canvas bytes are R, G, B, A in memory order.
     return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16) | 0xFF000000u;
@@ -112,7 +96,8 @@ WebHost::WebHost(const PlatformOptions& options)
     speaker_ = std::make_unique<WebSpeaker>(options_.mute);
     files_.setCommitHook([this] { return inPageEvent_ ? page::persistUnwaited() : page::persist(); });
     files_.setRestoreHook([] { page::restore(); });
-    // Nothing may wait while the page goes away: its saves then go without.
+    // Nothing may wait inside one of the page's events: its saves then go
+    // without.
     files_.setHoldHooks([this] { return !inPageEvent_ && page::hold(Files::kHoldWaitMs); }, [] { page::letGo(); });
     if (const std::string folder = page::replayFolder(); !folder.empty()) {
         replays_.emplace(folder);
@@ -130,12 +115,10 @@ void WebHost::attach(Screen& screen, HostEvents& events) {
     current_ = this;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyDown);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyUp);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onBlur);
-    emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibilityChange);
-    EmscriptenVisibilityChangeEvent visibility{};
-    if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS) {
-        setHidden(visibility.hidden != 0);
-    }
+    // Hiding and losing focus are not handled in the page's events but
+    // seen after each turn (followPage): a tab that closes hides and loses
+    // focus first, and Firefox ends whatever script the closing tab runs.
+    followPage();
     lastYield_ = clockNow(true);
     lastPresent_ = lastYield_ - kFrameInterval;
     idleDeadline_ = lastYield_;
@@ -148,8 +131,9 @@ WebHost::~WebHost() {
     current_ = nullptr;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
+    if (watchingBlur_) {
+        page::watchBlur(false);
+    }
     // A program that ends right after a sweep (the game's exit) is heard to
     // its end, as on the desktop; a stalled node holds it up for a moment
     // at most.
@@ -168,6 +152,7 @@ WebHost::~WebHost() {
 
 bool WebHost::keyDown(const BrowserKey& key) {
     const WebKeyboard::Outcome outcome = keyboard_->press(key);
+    followHeldKey();
     page::wake();
     switch (outcome.command) {
         case WebCommand::ToggleFullscreen: page::command("fullscreen", ""); break;
@@ -179,13 +164,44 @@ bool WebHost::keyDown(const BrowserKey& key) {
 
 bool WebHost::keyUp(const BrowserKey& key) {
     page::wake();
-    return keyboard_->release(key).consumed;
+    const bool consumed = keyboard_->release(key).consumed;
+    followHeldKey();
+    return consumed;
 }
 
-void WebHost::pageGoingAway() {
-    inPageEvent_ = true;
+void WebHost::blur() {
+    keyboard_->blur();
+    followHeldKey();
+}
+
+void WebHost::followHeldKey() {
+    // Only a key the port shows held is let go of when the focus goes.
+    const bool held = keyboard_->port() != 0 && keyboard_->port() < 0x80;
+    if (held != watchingBlur_) {
+        watchingBlur_ = held;
+        page::watchBlur(held);
+    }
+}
+
+void WebHost::followPage() {
+    if (const bool hidden = page::hidden(); hidden != hidden_) {
+        setHidden(hidden);
+        // A page that shows again is drawn at once, changed or not: until
+        // then it shows what it drew before it went out of sight.
+        showAgain_ = !hidden;
+        if (showAgain_) {
+            presentIfDue();
+        }
+    }
+}
+
+void WebHost::turnAhead() {
+    // The tab may be closed or reloaded in the turn to come, and no engine
+    // lets a closing page's own events be counted on: the storage holds by
+    // then what ending now would leave.
     events_->saveBeforeEnd();
-    inPageEvent_ = false;
+    followTyping();
+    presentIfDue();
 }
 
 void WebHost::takeScreenshot() {
@@ -225,7 +241,8 @@ void WebHost::presentIfDue() {
     // that size to show, and a still screen's next turn may be far off.
     const bool resized = followPictureSize();
     const Clock::time_point now = clockNow(true);
-    if (screen_->visibleVersion() == presentedVersion_ || (!resized && now - lastPresent_ < kFrameInterval)) {
+    if (!showAgain_ &&
+        (screen_->visibleVersion() == presentedVersion_ || (!resized && now - lastPresent_ < kFrameInterval))) {
         return;
     }
     presentedVersion_ = screen_->visibleVersion();
@@ -243,10 +260,11 @@ void WebHost::presentIfDue() {
                           {columns.left, runs[i].first, columns.right - columns.left, runs[i].end - runs[i].first});
         }
     }
-    if (!rects_.empty()) {
+    if (!rects_.empty() || showAgain_) {
         page::present(picture_.data(), pictureWidth_, pictureHeight_, rects_.data(),
                       static_cast<int>(rects_.size() / 4));
     }
+    showAgain_ = false;
 }
 
 void WebHost::followTyping() {
@@ -257,9 +275,9 @@ void WebHost::followTyping() {
 }
 
 void WebHost::yieldToBrowser() {
-    followTyping();
-    presentIfDue();
+    turnAhead();
     page::yield();
+    followPage();
     lastYield_ = clockNow(true);
 }
 
@@ -320,15 +338,12 @@ void WebHost::idle() {
     paceRunning_ = true;
     idleDeadline_ = next;
     if (next > now) {
-        // The tab may be closed in the turn to come: the storage holds by
-        // then what ending now would leave. Writing it takes a while.
-        events_->saveBeforeEnd();
+        // Writing what the saver keeps takes a while.
+        turnAhead();
         now = clockNow(true);
     }
     if (next > now) {
         const bool hidden = hidden_;
-        followTyping();
-        presentIfDue();
         Clock::time_point end = hidden ? now + kHiddenTurn : forecast_.sleepEnd(now, kIdleTurn, kLearningTurn);
         if (watchingClock_) {
             // The wait may end at the clock's next tick.
@@ -340,6 +355,7 @@ void WebHost::idle() {
             end = std::min(end, std::max(lastPresent_ + kFrameInterval, now + std::chrono::milliseconds(1)));
         }
         page::idleSleep(std::chrono::duration<double, std::milli>(end - now).count());
+        followPage();
         lastYield_ = clockNow(true);
     } else {
         poll();
@@ -348,6 +364,9 @@ void WebHost::idle() {
 
 void WebHost::sound(double frequencyHz, double durationTicks) {
     const Clock::time_point end = speaker_->queue(frequencyHz, durationTicks, Clock::now());
+    if (Clock::now() < end) {
+        turnAhead();
+    }
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
         presentIfDue();
         const double left = std::chrono::duration<double, std::milli>(end - now).count();
@@ -359,6 +378,7 @@ void WebHost::sound(double frequencyHz, double durationTicks) {
         } else {
             page::yield();
         }
+        followPage();
         lastYield_ = Clock::now();
     }
     // The time spent sounding is the program's own, not owed to its polls.
@@ -412,10 +432,10 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_font() { return gz::kFont[0].data
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* gzorb_shown_page() { return gz::shownPage(); }
 EMSCRIPTEN_KEEPALIVE const std::uint32_t* gzorb_palette() { return gz::kPalette.data(); }
 
-// The page is being hidden (see WebHost::pageGoingAway).
-EMSCRIPTEN_KEEPALIVE void gzorb_page_hidden() {
+// The window lost focus while a key was held (page::watchBlur).
+EMSCRIPTEN_KEEPALIVE void gzorb_blur() {
     if (gz::WebHost::current_ != nullptr) {
-        gz::WebHost::current_->pageGoingAway();
+        gz::WebHost::current_->blur();
     }
 }
 }

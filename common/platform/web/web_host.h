@@ -52,9 +52,11 @@ class WebSpeaker;
 // - Files::hold holds the folder against the page's other tabs (a Web Lock)
 //   and first takes what they stored;
 // - the program's saver (Platform::setSaverBeforeEnd) runs before every
-//   turn a waiting poll gives the browser, since a tab may be closed or
-//   reloaded in any turn and not every engine completes the writes that the
-//   page's last event begins; and again when the page is hidden;
+//   turn the browser gets, since a tab may be closed or reloaded in any
+//   turn and no engine lets a closing page's own events be counted on:
+//   WebKit drops the writes they begin, Firefox ends the scripts they run;
+// - hiding and losing focus are seen after the turns, not in the page's
+//   events (see page::hidden), so a closing tab runs nothing of ours;
 // - a page has no window to close: no quit request ever comes.
 // Only one WebHost exists at a time (it owns the page's key handlers).
 class WebHost final : public Host {
@@ -84,20 +86,10 @@ public:
     // Both return true when the browser must not act on the key itself.
     bool keyDown(const BrowserKey& key);
     bool keyUp(const BrowserKey& key);
-    void blur() { keyboard_->blur(); }
-    // The tab went into the background (hidden) or came back.
-    void setHidden(bool hidden) {
-        hidden_ = hidden;
-        events_->setHidden(hidden);
-    }
+    // The window lost focus while a key was held.
+    void blur();
     // The page last drawn on the canvas, or null before the first.
     const std::uint8_t* shownPage() const { return scaler_ != nullptr ? scaler_->drawn() : nullptr; }
-    // The page is being hidden (closing and reloading hide it first in most
-    // engines), and the program may get no further turn: its saver runs
-    // now, from inside the page's event,
-    // and the saves it makes are sent to the browser's storage without
-    // being waited for.
-    void pageGoingAway();
     // Runs `work` from inside one of the page's events (a call from the
     // page's script): nothing may wait there, so the saves it makes are sent
     // to the browser's storage without being waited for.
@@ -120,6 +112,16 @@ private:
     // Gives the browser a turn that ends as soon as its pending work is done.
     void yieldToBrowser();
     void presentIfDue();
+    // Before any turn the browser gets: the saver, typing, the picture.
+    void turnAhead();
+    // After a turn: whether the tab went into the background or came back.
+    void followPage();
+    void setHidden(bool hidden) {
+        hidden_ = hidden;
+        events_->setHidden(hidden);
+    }
+    // Has the page's blur heard while a key is held.
+    void followHeldKey();
     // Tells the page when the program starts or stops reading typed text.
     void followTyping();
     // Makes the picture the size the page asks for; true when it changed.
@@ -155,6 +157,9 @@ private:
     ChangeForecast forecast_;
     std::uint64_t seenVersion_ = 0;
     bool hidden_ = false;
+    bool watchingBlur_ = false;
+    // Shown again since the last picture put on the canvas.
+    bool showAgain_ = false;
     bool typing_ = false;
     bool watchingClock_ = false;
     bool pageTyping_ = false;

@@ -47,6 +47,39 @@ EM_JS(void, gzWake, (), {
     }
 });
 
+// Whether the page is out of sight. A hidden page is woken when it shows
+// again, by a listener that is there only while it is hidden: a closing
+// tab's own events (blur, pagehide, visibilitychange, unload) then run
+// nothing of ours, and Firefox ends any script that runs as a tab closes.
+EM_JS(int, gzHidden, (), {
+    if (document.visibilityState !== "hidden") {
+        return 0;
+    }
+    if (!Module.gzorbOnShow) {
+        Module.gzorbOnShow = () => {
+            Module.gzorbOnShow = null;
+            if (Module.gzorbWake) {
+                Module.gzorbWake();
+            }
+        };
+        document.addEventListener("visibilitychange", Module.gzorbOnShow, {once : true});
+    }
+    return 1;
+});
+
+// The same for focus: the window's blur is heard only while `on` (a key is
+// held), and then calls the program's gzorb_blur.
+EM_JS(void, gzWatchBlur, (int on), {
+    if (!Module.gzorbOnBlur) {
+        Module.gzorbOnBlur = () => Module._gzorb_blur();
+    }
+    if (on) {
+        window.addEventListener("blur", Module.gzorbOnBlur);
+    } else {
+        window.removeEventListener("blur", Module.gzorbOnBlur);
+    }
+});
+
 EM_ASYNC_JS(void, gzSleep, (double milliseconds), {
     await new Promise(resolve => setTimeout(resolve, milliseconds));
 });
@@ -121,9 +154,9 @@ EM_ASYNC_JS(int, gzPersist, (int replays), {
     return error ? 0 : 1;
 });
 
-// The same from inside a page event while the page goes away: nothing may
-// wait there, so the changes are sent and the page shows the answer if it
-// is still there to get it.
+// The same from inside one of the page's events (the key map dialog's
+// save): nothing may wait there, so the changes are sent and the page shows
+// the answer when it comes.
 EM_JS(int, gzPersistUnwaited, (int replays), {
     const storage = replays ? Module.gzorbReplayStorage : Module.gzorbStorage;
     return storage && storage.persistUnwaited() ? 1 : 0;
@@ -191,6 +224,8 @@ void yield() { gzYield(); }
 void idleSleep(double milliseconds) { gzIdleSleep(milliseconds); }
 void wake() { gzWake(); }
 void sleep(double milliseconds) { gzSleep(milliseconds); }
+bool hidden() { return gzHidden() != 0; }
+void watchBlur(bool on) { gzWatchBlur(on ? 1 : 0); }
 int pictureSize(int* out) { return gzPictureSize(out); }
 void present(const void* rgba, int width, int height, const int* rects, int rectCount) {
     gzPresent(rgba, width, height, rects, rectCount);

@@ -16,6 +16,12 @@ void yield();
 void idleSleep(double milliseconds);
 void wake();
 void sleep(double milliseconds);
+// Whether the page is out of sight (a tab in the background, a minimised
+// window); a hidden page wakes the program when it shows again. Read
+// after each turn: only in a turn can it change.
+bool hidden();
+// The window's blur calls gzorb_blur while `on`.
+void watchBlur(bool on);
 
 // The page's wanted picture size in device pixels, into out[0] and out[1];
 // returns a number that changes whenever the size does (0: none yet).
@@ -39,9 +45,9 @@ std::string replayFolder();
 // answer, which comes within seconds whatever the browser does; true when
 // stored. A failure of the programs' folder is also shown on the page.
 bool persist(Kept folder = Kept::Programs);
-// The same from inside a page event while the page goes away: nothing may
-// wait there, so the changes are sent and the page shows the answer if it
-// is still there to get it.
+// The same from inside one of the page's events (the key map dialog's
+// save): nothing may wait there, so the changes are sent and the page shows
+// the answer when it comes.
 bool persistUnwaited(Kept folder = Kept::Programs);
 // Holds the folder against the other tabs for a read, merge and write
 // (Files::hold); true when held.
