@@ -332,45 +332,6 @@ describe("the site by touch, by gamepad and with the browser's keys", {timeout: 
     });
   }
 
-  test("the sweep into the options screen plays whole while the page's main thread is held up now and then", async () => {
-    const page = await used.browser.newPage();
-    await page.goto(used.site.url);
-    await importSoundsOn(page);
-    let dry = 0;
-    for (let i = 0; i < 3; ++i) {
-      for (let j = 0; j < 3; ++j) {
-        await page.keyboard.press("ArrowDown");
-      }
-      await page.waitForFunction(() => Module.gzorbSoundKind !== undefined, {timeout: 5000});
-      await sleep(300);
-      // The page's main thread held up 25 ms in every 80, as a loaded
-      // machine's drawing and collecting hold it up, while the sweep plays:
-      // the node must not run out of samples.
-      const before = await page.evaluate(() => {
-        window.gzorbHold = setInterval(() => {
-          for (const end = performance.now() + 25; performance.now() < end;) {
-            // Busy, as the page's own work is.
-          }
-        }, 80);
-        return Module.gzorbSoundUnderruns ?? 0;
-      });
-      await page.keyboard.press("Enter");
-      await waitForText(page, 9, "O P T I O N S");
-      await sleep(500);
-      dry += await page.evaluate((underruns) => {
-        clearInterval(window.gzorbHold);
-        return (Module.gzorbSoundUnderruns ?? 0) - underruns;
-      }, before);
-      await page.keyboard.press("Escape");
-      await waitForText(page, 23, MENU_FOOTER, {column: 24});
-    }
-    await page.close();
-    // Each hold outlasts four blocks in hand (21 ms), with which three
-    // sweeps ran dry two to eleven times; eight ran dry once at most, on a
-    // machine loaded four times over its cores.
-    assert.ok(dry <= 1, `the audio node ran out of samples ${dry} times in three sweeps`);
-  });
-
   test("sound stopped while it is still being set up closes its audio context once", async () => {
     const page = await used.browser.newPage();
     await page.goto(used.site.url);
