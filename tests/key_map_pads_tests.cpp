@@ -16,6 +16,7 @@
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_platform.h"
+#include "sdl_fixture.h"
 #include "temp_dir.h"
 
 namespace gz {
@@ -96,20 +97,12 @@ TEST_F(MappedPad, AnInputBoundToAnArrowIsHeldAndRepeatsAnyOtherIsOneKey) {
 }
 
 // A controller with no standard layout, plugged into the window.
-class OddPad : public testing::Test {
+class OddPad : public test::DummySdlTest {
 protected:
     void SetUp() override {
-        test::setEnv("SDL_VIDEODRIVER", "dummy");
-        test::setEnv("SDL_AUDIODRIVER", "dummy");
-        test::setEnv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-        PlatformOptions options;
-        options.mute = true;
-        try {
-            platform_ = std::make_unique<SdlPlatform>(options);
-        } catch (const std::runtime_error& e) {
-            GTEST_SKIP() << e.what();
+        startSdl();
+        if (IsSkipped()) {
+            return;
         }
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -131,16 +124,7 @@ protected:
             SDL_JoystickClose(joystick_);
             SDL_JoystickDetachVirtual(index_);
         }
-        platform_.reset();
-        std::filesystem::current_path(previous_);
-    }
-    std::vector<std::string> keys() {
-        platform_->pumpEvents();
-        std::vector<std::string> texts;
-        for (std::string k = platform_->inkey(); !k.empty(); k = platform_->inkey()) {
-            texts.push_back(k);
-        }
-        return texts;
+        DummySdlTest::TearDown();
     }
     void tap(int button) {
         SDL_JoystickSetVirtualButton(joystick_, button, 1);
@@ -149,9 +133,6 @@ protected:
         platform_->pumpEvents();
     }
 
-    test::TempDir dir_;
-    std::filesystem::path previous_;
-    std::unique_ptr<SdlPlatform> platform_;
     int index_ = -1;
     SDL_Joystick* joystick_ = nullptr;
 };

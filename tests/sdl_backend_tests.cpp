@@ -26,6 +26,7 @@
 #include "platform/sdl/sdl_video.h"
 #include "platform/speaker.h"
 #include "platform/time_of_day.h"
+#include "sdl_fixture.h"
 #include "temp_dir.h"
 
 namespace gz {
@@ -110,27 +111,9 @@ protected:
         e.key.keysym.mod = mod;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
-    static void pushText(const std::string& utf8) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        SDL_strlcpy(e.text.text, utf8.c_str(), sizeof e.text.text);
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
-    static void pushWindowEvent(Uint8 which) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = which;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
-    // Every key text waiting after the pushed events are handled.
-    std::vector<std::string> keys() {
-        platform_->pumpEvents();
-        std::vector<std::string> texts;
-        for (std::string k = platform_->inkey(); !k.empty(); k = platform_->inkey()) {
-            texts.push_back(k);
-        }
-        return texts;
-    }
+    static void pushText(const std::string& utf8) { test::pushText(utf8.c_str()); }
+    static void pushWindowEvent(Uint8 which) { test::pushWindowEvent(which); }
+    std::vector<std::string> keys() { return test::waitingKeys(*platform_); }
     std::uint8_t port() {
         platform_->pumpEvents();
         return platform_->keyboardPort();

@@ -11,51 +11,29 @@
 
 #include "game.h"
 #include "highscores.h"
-#include "host_environment.h"
-#include "platform/sdl/sdl_platform.h"
+#include "sdl_fixture.h"
 #include "settings_file.h"
-#include "temp_dir.h"
 
 namespace gz {
 namespace {
 
-class SdlWindowGame : public testing::Test {
+using test::pushText;
+using test::pushWindowEvent;
+
+class SdlWindowGame : public test::DummySdlTest {
 protected:
     void SetUp() override {
-        test::setEnv("SDL_VIDEODRIVER", "dummy");
-        test::setEnv("SDL_AUDIODRIVER", "dummy");
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
-        PlatformOptions options;
-        options.mute = true;
-        try {
-            platform_ = std::make_unique<SdlPlatform>(options);
-        } catch (const std::runtime_error& e) {
-            GTEST_SKIP() << e.what();
+        startSdl();
+        if (IsSkipped()) {
+            return;
         }
         game_ = std::make_unique<Game>(*platform_);
     }
     void TearDown() override {
         game_.reset();
-        platform_.reset();
-        std::filesystem::current_path(previous_);
-    }
-    static void pushWindowEvent(Uint8 which) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = which;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
-    static void pushText(const char* text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        DummySdlTest::TearDown();
     }
 
-    test::TempDir dir_;
-    std::filesystem::path previous_;
-    std::unique_ptr<SdlPlatform> platform_;
     std::unique_ptr<Game> game_;
 };
 
